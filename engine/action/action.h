@@ -1,0 +1,60 @@
+// Actions: timed changes run on a node by the action manager, one step per frame.
+//
+// An action is a step function that hands back the time it did not use: `step(dt)` advances the
+// action by dt seconds and returns the part of dt left over once the action is done (0 while it
+// still runs). Containers (sequence, repeat) pass that left-over time on to what follows, so
+// boundaries crossed within one frame all run in that frame and nothing drifts.
+//
+// Finite actions also accept an absolute progress `update(t)`, t in [0, 1]; eases wrap a whole
+// inner action and feed it ease(t) instead of t.
+//
+// Ownership: actions are Refs; `create()` returns an autoreleased action; the action manager
+// retains a running action until it is done or stopped; containers retain their children.
+#pragma once
+
+#include "engine/core/ref.h"
+
+namespace mt {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    // A fresh copy that has not started.
+    virtual Action* clone() const = 0;
+    // Called when the action starts running on `target`.
+    virtual void startWithTarget(Node* target);
+    // Called once when the action is removed (done or stopped); may restore state (blink).
+    virtual void stop();
+    virtual bool isDone() const { return done_; }
+    // Advances by dt (>= 0) seconds; returns the unused part of dt once done.
+    virtual float step(float dt) = 0;
+
+    Node* getTarget() const { return target_; }
+    Node* getOriginalTarget() const { return originalTarget_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+
+protected:
+    Action() = default;
+    Node* target_ = nullptr;          // not retained: the manager drops actions of a dying node
+    Node* originalTarget_ = nullptr;
+    bool done_ = false;
+    int tag_ = kInvalidTag;
+};
+
+// An action with a known duration (0 for instant actions).
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+    // Applies absolute progress t in [0, 1] (eases may pass values slightly outside).
+    virtual void update(float t) = 0;
+    FiniteTimeAction* clone() const override = 0;
+
+protected:
+    float duration_ = 0.f;
+};
+
+}  // namespace mt

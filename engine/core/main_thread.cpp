@@ -1,0 +1,32 @@
+#include "engine/core/main_thread.h"
+
+#include <deque>
+#include <mutex>
+
+namespace mt::main_thread {
+namespace {
+std::mutex g_mutex;
+std::deque<std::function<void()>> g_tasks;
+}  // namespace
+
+void post(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_tasks.push_back(std::move(task));
+}
+
+int runPending() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        batch.swap(g_tasks);
+    }
+    for (auto& task : batch) task();
+    return static_cast<int>(batch.size());
+}
+
+size_t pendingCount() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_tasks.size();
+}
+
+}  // namespace mt::main_thread

@@ -1,0 +1,21 @@
+// Hand-over of work from worker threads (HTTP, downloads, picture decoding, capture encoding)
+// to the main thread. `post` may be called from any thread; the director runs everything posted
+// at the start of the next frame, in posting order. Tasks posted while running are run in the
+// next frame, not the current one.
+#pragma once
+
+#include <functional>
+
+namespace mt {
+
+namespace main_thread {
+
+void post(std::function<void()> task);
+// Runs the tasks queued so far; returns how many ran. Main thread only.
+int runPending();
+// Number of tasks waiting (any thread).
+size_t pendingCount();
+
+}  // namespace main_thread
+
+}  // namespace mt

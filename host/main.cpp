@@ -1,0 +1,2 @@
+// The desktop host (replaced by the runner).
+int main() { return 0; }
