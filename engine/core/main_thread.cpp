@@ -2,11 +2,13 @@
 
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace mt::main_thread {
 namespace {
 std::mutex g_mutex;
 std::deque<std::function<void()>> g_tasks;
+std::vector<std::function<void()>> g_frameEndHooks;
 }  // namespace
 
 void post(std::function<void()> task) {
@@ -27,6 +29,16 @@ int runPending() {
 size_t pendingCount() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_tasks.size();
+}
+
+}  // namespace mt::main_thread
+
+namespace mt::main_thread {
+
+void addFrameEndHook(std::function<void()> hook) { g_frameEndHooks.push_back(std::move(hook)); }
+
+void runFrameEndHooks() {
+    for (auto& hook : g_frameEndHooks) hook();
 }
 
 }  // namespace mt::main_thread

@@ -16,6 +16,12 @@ int runPending();
 // Number of tasks waiting (any thread).
 size_t pendingCount();
 
+// Work that must happen once at the end of every frame, after drawing (the settings store writes
+// its file there, so that a burst of writes within one frame costs one write). Main thread only;
+// hooks run in registration order and stay registered.
+void addFrameEndHook(std::function<void()> hook);
+void runFrameEndHooks();
+
 }  // namespace main_thread
 
 }  // namespace mt
