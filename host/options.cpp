@@ -1,0 +1,129 @@
+#include "host/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+namespace {
+
+bool parseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && out >= 0;
+}
+
+bool parseLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: meadowtale [options]\n"
+           "  --headless               no window: frames are stepped on a virtual clock (1/30 s)\n"
+           "  --script FILE            input script; \"-\" reads standard input\n"
+           "  --seconds S              stop after S seconds of game time\n"
+           "  --trace FILE             write the trace as JSON Lines; \"-\" is standard output\n"
+           "  --out DIR                where shot and dump files go (default ./out)\n"
+           "  --assets DIR             asset root (default: the placeholder pack built with the project)\n"
+           "  --writable DIR           the app's writable folder\n"
+           "  --screen WxH             window size in pixels (default 960x640)\n"
+           "  --promo off|embedded|URL promotion server (default: embedded)\n"
+           "  --banner PX              banner height reported after \"loadAdMobBanner\" (default 100; 0 = never)\n"
+           "  --interstitial S|never   seconds an interstitial stays up (default 2)\n"
+           "  --seed N                 seed of the exit dialog's pseudo-random row (default 1)\n"
+           "  --help                   this text\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) {
+                error = "missing value for " + arg;
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--script") {
+            if (!value(o.scriptPath)) return std::nullopt;
+        } else if (arg == "--trace") {
+            if (!value(o.tracePath)) return std::nullopt;
+        } else if (arg == "--out") {
+            if (!value(o.outDir)) return std::nullopt;
+        } else if (arg == "--assets") {
+            if (!value(o.assetsDir)) return std::nullopt;
+        } else if (arg == "--writable") {
+            if (!value(o.writableDir)) return std::nullopt;
+        } else if (arg == "--seconds") {
+            double s;
+            if (!value(v)) return std::nullopt;
+            if (!parseDouble(v, s)) {
+                error = "--seconds needs a number of seconds, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (arg == "--screen") {
+            if (!value(v)) return std::nullopt;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
+                h <= 0 || w > 16384 || h > 16384) {
+                error = "--screen needs WxH, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.screenWidth = w;
+            o.screenHeight = h;
+        } else if (arg == "--promo") {
+            if (!value(v)) return std::nullopt;
+            if (v != "off" && v != "embedded" && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                error = "--promo needs off, embedded or an http(s) address, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            while (v.size() > 8 && v.back() == '/') v.pop_back();
+            o.promo = v;
+        } else if (arg == "--banner") {
+            long px;
+            if (!value(v)) return std::nullopt;
+            if (!parseLong(v, px) || px < 0 || px > 100000) {
+                error = "--banner needs a height in pixels, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.bannerPx = static_cast<int>(px);
+        } else if (arg == "--interstitial") {
+            if (!value(v)) return std::nullopt;
+            double s;
+            if (v == "never") {
+                o.interstitialSeconds.reset();
+            } else if (parseDouble(v, s)) {
+                o.interstitialSeconds = s;
+            } else {
+                error = "--interstitial needs seconds or never, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!parseLong(v, o.seed)) {
+                error = "--seed needs an integer, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace host

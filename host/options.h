@@ -1,0 +1,30 @@
+// The runner's command line (the contract the acceptance scripts use; keep every flag as it is).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct Options {
+    bool headless = false;
+    std::string scriptPath;          // "" = none, "-" = standard input
+    std::optional<double> seconds;   // stop after this much game time
+    std::string tracePath;           // "" = no trace, "-" = standard output
+    std::string outDir = "out";
+    std::string assetsDir;           // "" = the pack built with the project
+    std::string writableDir;         // "" = headless: a fresh temp folder; window: per-user folder
+    int screenWidth = 960;
+    int screenHeight = 640;
+    std::string promo = "embedded";  // "off", "embedded" or a scheme://host[:port] address
+    int bannerPx = 100;              // 0 = the banner size is never reported
+    std::optional<double> interstitialSeconds = 2.0;  // nullopt = never closes
+    long seed = 1;
+    bool help = false;
+};
+
+// Parses argv. On a usage error returns nullopt and sets `error` to a message for the user.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();
+
+}  // namespace host

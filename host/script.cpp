@@ -1,0 +1,119 @@
+#include "host/script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace host {
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool toNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+// A shot or dump name becomes a file name in the output folder: keep it a plain name.
+bool isPlainName(const std::string& s) {
+    if (s.empty() || s == "." || s == "..") return false;
+    for (char c : s)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Script> parseScript(const std::string& text, std::string& error) {
+    Script script;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = raw;
+        std::string word;
+        {
+            std::string t = trim(line);
+            if (t.empty() || t[0] == '#') continue;
+            line = t;
+        }
+        size_t sp = line.find_first_of(" \t");
+        word = line.substr(0, sp);
+        std::string rest = sp == std::string::npos ? "" : trim(line.substr(sp));
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return std::nullopt;
+        };
+        // Everything but `java` may carry a trailing comment.
+        if (word != "java") {
+            size_t hash = rest.find('#');
+            if (hash != std::string::npos) rest = trim(rest.substr(0, hash));
+        }
+        std::vector<std::string> args;
+        {
+            std::istringstream as(rest);
+            std::string a;
+            while (as >> a) args.push_back(a);
+        }
+        auto numbers = [&](size_t n, std::vector<double>& out) -> bool {
+            if (args.size() != n) return false;
+            out.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                if (!toNumber(args[i], out[i])) return false;
+            return true;
+        };
+        ScriptCommand c{};
+        c.line = lineNo;
+        std::vector<double> v;
+        using K = ScriptCommand::Kind;
+        if (word == "wait") {
+            if (!numbers(1, v) || v[0] < 0) return fail("wait needs a number of seconds");
+            c.kind = K::Wait;
+            c.seconds = v[0];
+        } else if (word == "tap" || word == "down" || word == "move" || word == "up") {
+            if (!numbers(2, v)) return fail(word + " needs X Y");
+            c.kind = word == "tap" ? K::Tap : word == "down" ? K::Down : word == "move" ? K::Move : K::Up;
+            c.x1 = static_cast<float>(v[0]);
+            c.y1 = static_cast<float>(v[1]);
+        } else if (word == "drag") {
+            if (!numbers(5, v) || v[4] < 1 || v[4] != std::floor(v[4]) || v[4] > 100000)
+                return fail("drag needs X1 Y1 X2 Y2 N (N a whole number of moves, at least 1)");
+            c.kind = K::Drag;
+            c.x1 = static_cast<float>(v[0]);
+            c.y1 = static_cast<float>(v[1]);
+            c.x2 = static_cast<float>(v[2]);
+            c.y2 = static_cast<float>(v[3]);
+            c.steps = static_cast<int>(v[4]);
+        } else if (word == "key") {
+            if (args.size() != 1 || (args[0] != "back" && args[0] != "backspace" && args[0] != "other"))
+                return fail("key needs back, backspace or other");
+            c.kind = K::Key;
+            c.text = args[0];
+        } else if (word == "background" || word == "foreground" || word == "quit") {
+            if (!args.empty()) return fail(word + " takes no arguments");
+            c.kind = word == "background" ? K::Background : word == "foreground" ? K::Foreground : K::Quit;
+        } else if (word == "shot" || word == "dump") {
+            if (args.size() != 1 || !isPlainName(args[0])) return fail(word + " needs a NAME (no path)");
+            c.kind = word == "shot" ? K::Shot : K::Dump;
+            c.text = args[0];
+        } else if (word == "java") {
+            if (rest.empty()) return fail("java needs a JSON text");
+            c.kind = K::Java;
+            c.text = rest;
+        } else {
+            return fail("unknown command \"" + word + "\"");
+        }
+        script.commands.push_back(std::move(c));
+    }
+    return script;
+}
+
+}  // namespace host

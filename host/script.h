@@ -1,0 +1,29 @@
+// The runner's input script: one command a line, '#' starts a comment, blank lines ignored.
+// Coordinates are design coordinates; only wait, tap and drag advance the clock.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ScriptCommand {
+    enum class Kind { Wait, Tap, Down, Move, Up, Drag, Key, Background, Foreground, Shot, Dump, Java, Quit };
+    Kind kind;
+    int line = 0;
+    double seconds = 0;           // wait
+    float x1 = 0, y1 = 0;         // tap, down, move, up, drag start
+    float x2 = 0, y2 = 0;         // drag end
+    int steps = 0;                // drag moves
+    std::string text;             // key name (back, backspace, other), shot/dump name, java text
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// Parses script text. On an error returns nullopt and sets `error` to "line N: ...".
+std::optional<Script> parseScript(const std::string& text, std::string& error);
+
+}  // namespace host
