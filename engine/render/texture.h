@@ -1,6 +1,8 @@
 // A decoded picture. Its size is known as soon as it is created (read from the file's header);
 // its pixels may still be decoding on a worker thread and are waited for by `pixels()`.
-// A missing or corrupt file gives an empty (0 x 0) texture, logged once per file.
+// A missing or corrupt file gives an empty (0 x 0) texture, logged once per file. A PNG whose
+// header is sound but whose body turns out broken keeps its header's size and is fully
+// transparent (the size was already handed out), also logged once.
 //
 // Pixels are RGBA8 with premultiplied alpha, rows top to bottom.
 // Ownership: Ref-counted; the texture cache holds one reference per cached file.
@@ -40,7 +42,9 @@ public:
 
     ~Texture2D() override;
 
-    // Used by the texture cache and by code that makes pictures in memory.
+    // Used by the texture cache and by code that makes pictures in memory. Both return an
+    // autoreleased texture (retain it to keep it). A buffer whose size does not match its
+    // width x height, or with a zero side, gives an empty texture.
     static Texture2D* createFromPixels(const std::string& path, PixelBuffer pixels);
     struct Pending;
     static Texture2D* createPending(const std::string& path, int width, int height, std::shared_ptr<Pending> pending);

@@ -6,6 +6,7 @@
 // `removeUnusedTextures` drop them (a texture still used by a sprite lives on in that sprite).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace mt {
@@ -25,6 +26,11 @@ public:
     // Blocks until every picture requested so far is decoded.
     void waitForPending();
     size_t size() const;
+
+    // How a picture name becomes a file path ("" when there is no such file). The default keeps
+    // the name as it is (relative to the working folder); the file utilities install their
+    // search-path lookup here.
+    void setSearchFunction(std::function<std::string(const std::string& name)> resolve);
 
 private:
     TextureCache();

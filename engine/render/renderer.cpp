@@ -1,0 +1,7 @@
+#include "engine/render/renderer.h"
+
+namespace mt {
+
+Renderer::~Renderer() = default;
+
+}  // namespace mt

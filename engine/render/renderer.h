@@ -1,0 +1,35 @@
+// A drawing backend: turns one frame's DrawList into pixels of the window (or of an image in
+// memory for headless frames and captures). The director owns the one renderer of the program
+// and calls `render` once per drawn frame; screen captures read the last frame back.
+//
+// Backends: software/ (pixman, headless frames and captures), sdl/ (the window, through SDL's
+// renderer; its factory lives in engine/render/sdl/ and only the host includes it), null/ (draws
+// nothing, for runs that never look at pixels).
+#pragma once
+
+#include <memory>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/texture.h"
+
+namespace mt {
+
+class Renderer {
+public:
+    virtual ~Renderer();
+    // Draws one frame, cleared to black first. Design space (960 x 640, y up) is stretched over
+    // the whole target (exact fit). Waits for pictures still decoding.
+    virtual void render(const DrawList& list) = 0;
+    // The last frame drawn, in window pixels, top row first (premultiplied RGBA; the frame is
+    // opaque, so it is plain RGBA too). False when the backend has no pixels to give.
+    virtual bool readPixels(PixelBuffer& out) = 0;
+    virtual int pixelWidth() const = 0;
+    virtual int pixelHeight() const = 0;
+};
+
+// Headless frames and captures; `w` x `h` window pixels.
+std::unique_ptr<Renderer> createSoftwareRenderer(int w, int h);
+// Draws nothing; readPixels gives a black frame of the size.
+std::unique_ptr<Renderer> createNullRenderer(int w, int h);
+
+}  // namespace mt

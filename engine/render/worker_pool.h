@@ -1,0 +1,39 @@
+// A fixed set of worker threads running queued jobs in order of submission (picture decoding,
+// capture encoding). Jobs must not touch Ref objects or anything else main-thread only; they
+// hand results back through main_thread::post or a Texture2D::Pending.
+// The destructor finishes every queued job, then joins the threads.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mt {
+
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    void submit(std::function<void()> job);
+    // Blocks until every job submitted so far has finished.
+    void waitIdle();
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> jobs_;
+    size_t busy_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace mt
