@@ -1,0 +1,48 @@
+// The asset manifest: one line per generated file, read once by the generator.
+//
+//   png  <path> <w> <h> <colour>[/<shape>] [label]
+//   tone <path> <seconds> <hz> [loop]
+//
+// Colours are "#rrggbb". Shapes: rect (default), round, inset, ground, frame (see picture.h).
+// The label is the rest of the line; "-" draws none; without one the file's short name is drawn.
+// '#' starts a comment at the start of a line, or after a blank when no hex digit follows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mtgen {
+
+enum class Shape { Rect, Round, Inset, Ground, Frame };
+
+struct PictureEntry {
+  std::string path;
+  int width = 0;
+  int height = 0;
+  std::uint32_t rgb = 0;  // 0xrrggbb
+  Shape shape = Shape::Rect;
+  std::string label;  // empty: no label
+};
+
+struct ToneEntry {
+  std::string path;
+  double seconds = 0;
+  double hz = 0;
+  bool loop = false;  // whole cycles, no fades, so the file repeats without a click
+};
+
+struct Manifest {
+  std::vector<PictureEntry> pictures;
+  std::vector<ToneEntry> tones;
+};
+
+// Parses the manifest text. On the first bad line returns false and sets `error` to
+// "line N: what is wrong"; a path given twice is an error too.
+bool parseManifest(const std::string& text, Manifest& out, std::string& error);
+
+// The label drawn when a line gives none: the file name without extension, prefixed by its
+// folder when it is a bare number (frames "water/1" rather than "1").
+std::string defaultLabel(const std::string& path);
+
+}  // namespace mtgen

@@ -1,0 +1,13 @@
+// Renders one placeholder sound: a sine tone as RIFF WAV data (16-bit PCM, mono, 22050 Hz).
+// The files keep the ".mp3" names the game asks for; the audio backend tells the format by content.
+#pragma once
+
+#include "manifest.h"
+
+#include <string>
+
+namespace mtgen {
+
+std::string renderTone(const ToneEntry& entry);
+
+}  // namespace mtgen
