@@ -1,0 +1,98 @@
+// Downloading files into the writable folder, one at a time or in batches.
+//
+// Each unit is streamed into "<destination>.part" and renamed into place only when the whole
+// body arrived with a 2xx status: a failed, refused or cut download never leaves a file at the
+// destination (nor a stale temporary file). Only http and https (redirects followed within
+// those), a size cap (default 8 MiB) and a connection timeout (default 4 s); a transfer that
+// stalls for 10 s is ended.
+//
+// Callbacks run on the main thread, and only while the Downloader is alive: destroying it aborts
+// its transfers and no callback runs afterwards.
+//  - `onFileTaskSuccess(task)`: a unit arrived (task.identifier = the unit's custom id); when a
+//    batch ends with every unit arrived, once more with task.identifier = the batch id and empty
+//    URL and path.
+//  - `onTaskError(task, errorCode, errorCodeInternal, message)`: a unit failed; task.identifier is
+//    the batch id (the unit's custom id for createDownloadFileTask), URL and path are the unit's.
+//    errorCodeInternal is the HTTP status for kErrorHttpStatus, else the transport's code.
+//  - `onTaskProgress(task, bytesReceived, totalReceived, totalExpected)`: optional.
+// Trace events: "download" {url, path, batch} for each unit when a batch starts,
+// "download_done" {batch, ok} when it ends. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mt {
+
+class Transport;
+
+struct DownloadTask {
+    std::string identifier;
+    std::string requestURL;
+    std::string storagePath;
+};
+
+struct DownloadUnit {
+    std::string srcUrl;
+    std::string storagePath;
+    std::string customId;
+};
+
+class Downloader : public std::enable_shared_from_this<Downloader> {
+public:
+    enum ErrorCode : int {
+        kErrorNetwork = 1,      // no connection, timeout, cut transfer
+        kErrorHttpStatus = 2,   // an answer other than 2xx
+        kErrorTooLarge = 3,     // over the size cap
+        kErrorFile = 4,         // the temporary file could not be written or renamed
+        kErrorInvalidUrl = 5,   // empty URL or a scheme other than http/https
+    };
+    static constexpr int64_t kDefaultMaxFileBytes = 8 << 20;
+
+    Downloader();
+    ~Downloader();
+
+    std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal,
+                       const std::string& message)>
+        onTaskError;
+    std::function<void(const DownloadTask& task, int64_t bytesReceived, int64_t totalReceived,
+                       int64_t totalExpected)>
+        onTaskProgress;
+    std::function<void(const DownloadTask& task)> onFileTaskSuccess;
+
+    // One file on its own: a batch of one unit whose id is `identifier`.
+    std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& srcUrl,
+                                                               const std::string& storagePath,
+                                                               const std::string& identifier = "");
+    void batchDownloadAsync(const std::vector<DownloadUnit>& units, const std::string& batchId);
+
+    // Applies to units started afterwards.
+    void setConnectionTimeout(int seconds) { connectTimeout_ = seconds; }
+    int getConnectionTimeout() const { return connectTimeout_; }
+    void setMaxFileSize(int64_t bytes) { maxBytes_ = bytes; }
+
+    // Units started and not yet reported.
+    size_t getPendingCount() const { return pending_; }
+    // Over every live Downloader (the host keeps its clock at real speed while non-zero).
+    static size_t getTotalPendingCount();
+
+    Downloader(const Downloader&) = delete;
+    Downloader& operator=(const Downloader&) = delete;
+
+private:
+    struct Batch;
+    void startUnit(const std::shared_ptr<Batch>& batch, size_t index);
+    void unitFinished(const std::shared_ptr<Batch>& batch, size_t index, int error, int internal,
+                      const std::string& message);
+
+    std::unique_ptr<Transport> transport_;
+    std::shared_ptr<bool> alive_;
+    int connectTimeout_ = 4;
+    int64_t maxBytes_ = kDefaultMaxFileBytes;
+    size_t pending_ = 0;
+};
+
+}  // namespace mt

@@ -1,0 +1,49 @@
+// One HTTP request as the game builds it: URL, method, tag and the completion handler.
+//
+// The handler is tied to an owner: it runs on the main thread only while the owner is alive, so
+// a screen that has gone away can never be called back. With a null owner it always runs (while
+// the client is up). The client retains the request until its completion has been handed over
+// or dropped. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/ref.h"
+
+namespace mt {
+
+class HttpClient;
+class HttpResponse;
+
+using HttpResponseHandler = std::function<void(HttpClient* client, HttpResponse* response)>;
+
+class HttpRequest : public Ref {
+public:
+    enum class Type { GET };
+
+    static HttpRequest* create();
+
+    void setUrl(const std::string& url) { url_ = url; }
+    const std::string& getUrl() const { return url_; }
+    void setRequestType(Type type) { type_ = type; }
+    Type getRequestType() const { return type_; }
+    void setTag(const std::string& tag) { tag_ = tag; }
+    const std::string& getTag() const { return tag_; }
+
+    void setResponseCallback(Ref* owner, HttpResponseHandler handler);
+    // The handler if it may still run (owner alive or none given), else an empty function.
+    HttpResponseHandler liveHandler() const;
+
+private:
+    HttpRequest() = default;
+
+    std::string url_;
+    Type type_ = Type::GET;
+    std::string tag_;
+    HttpResponseHandler handler_;
+    WeakPtr<Ref> owner_;
+    bool hasOwner_ = false;
+};
+
+}  // namespace mt

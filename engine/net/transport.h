@@ -1,0 +1,45 @@
+// The network backend the HTTP client and the downloader share: runs transfers on its own
+// worker thread and reports back on that thread. Each HttpClient and Downloader owns one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace mt {
+
+struct TransferResult {
+    long status = 0;       // HTTP status, 0 without a response
+    bool complete = false; // the whole body arrived and the transport reported no error
+    bool tooLarge = false; // stopped because the body went over maxBytes
+    int transportCode = 0; // the backend's own error code (0 = none)
+    std::string error;     // why it failed, empty on success
+};
+
+struct TransferSpec {
+    std::string url;
+    long connectTimeoutSeconds = 4;
+    long totalTimeoutSeconds = 0;   // 0 = no overall limit
+    long stallTimeoutSeconds = 0;   // end when nothing arrives for this long; 0 = never
+    int64_t maxBytes = 0;           // 0 = no cap
+    // Worker thread. Return false to abort the transfer (reported as an error).
+    std::function<bool(const char* data, size_t size)> onData;
+    std::function<void(int64_t received, int64_t expected)> onProgress;  // may be empty
+    std::function<void(const TransferResult& result)> onDone;
+};
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // Only http and https URLs are fetched (also on redirects); anything else ends at once with
+    // an error through onDone on the worker.
+    virtual void start(TransferSpec spec) = 0;
+    // Aborts every transfer; when it returns, no callback of theirs runs any more.
+    virtual void cancelAll() = 0;
+};
+
+// The one place the network backend is chosen.
+std::unique_ptr<Transport> createTransport();
+
+}  // namespace mt

@@ -1,0 +1,40 @@
+// The seam to the app's Java side: calling a static Java method that takes one string.
+//
+// When a Java VM loaded the library (JNI_OnLoad stored the VM) calls go through real JNI;
+// otherwise they go to the stand-in the host installed (the desktop runner's in-process Java
+// side). Callers never know which. The text passed is the bridge's ASCII-escaped JSON, so it is
+// plain ASCII (valid modified UTF-8 for JNI).
+// Main thread only (the VM is attached on the engine's thread).
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The JNI types, declared as jni.h declares them, so that callers need not see jni.h.
+struct JNIEnv_;
+typedef JNIEnv_ JNIEnv;
+class _jobject;
+class _jstring;
+typedef _jstring* jstring;
+
+namespace mt {
+
+class JavaBridge {
+public:
+    // (className with '/' separators, methodName, argument) -> true when the method was found.
+    using StandIn = std::function<bool(const std::string& className, const std::string& methodName,
+                                       const std::string& arg)>;
+
+    // Calls `static void methodName(String)` of `className`. False when there is no Java side,
+    // the class or method is missing, or the method threw (the exception is cleared and logged).
+    static bool callStaticVoidMethod(const std::string& className, const std::string& methodName,
+                                     const std::string& arg);
+    static void setStandIn(StandIn standIn);
+    // True when a real Java VM loaded the library.
+    static bool hasJavaVM();
+
+    // The text of a Java string as UTF-8 ("" for null). For native entries called from Java.
+    static std::string jstringToUtf8(JNIEnv* env, jstring text);
+};
+
+}  // namespace mt
