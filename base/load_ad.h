@@ -1,0 +1,59 @@
+// Third base of every screen: the "loading" panel with its progress bar that covers a mini-game
+// scene for its first seconds while an interstitial advertisement is requested and then shown.
+// The panel closes when the bar is full or when the interstitial is closed, whichever comes
+// first; while it is up the scene's button menu is disabled, the banner hidden and the scene
+// not squeezed.
+//
+// Pacing comes from the settings "useCase" (3: quick close; anything else: the filling bar),
+// "load" (seconds the bar takes) and "show" (the interstitial is shown "show" + 1 s after
+// entry); negative values count as 0.
+//
+// Ownership: every member is a plain pointer into `adLayer`'s node tree; the panel pointers are
+// cleared when the panel is removed, so a late close never touches it.
+#pragma once
+
+#include "base/animations.h"
+#include "base/music.h"
+#include "engine/core/math.h"
+
+namespace mt {
+class Layer;
+class Menu;
+class ParticleSystemQuad;
+class ProgressTimer;
+class Sprite;
+}  // namespace mt
+
+class loadAd : public Animations, public Music {
+public:
+    loadAd() = default;
+    ~loadAd() override;
+
+    // Remembers the scene layer and its button menu (may be null), then shows the panel.
+    void loadInterAd(mt::Layer* layer, mt::Menu* menu);
+    // Builds the panel on `adLayer` and starts its timeline.
+    void showImage();
+    void returnFromAD(mt::Node* node, const BridgeValue& data);
+    // The interstitial has been closed: the panel goes at once.
+    void onCloseReturn(mt::Node* node, const BridgeValue& data);
+
+    mt::Layer* adLayer = nullptr;
+    mt::Menu* adMenu = nullptr;
+    mt::Sprite* loadingBackground = nullptr;
+    mt::Sprite* loadingTextPanel = nullptr;
+    mt::Sprite* loadingLogo = nullptr;
+    mt::Sprite* loadingTitle = nullptr;
+    mt::Sprite* loadingStrip = nullptr;
+    mt::ProgressTimer* loadingBar = nullptr;
+    mt::ParticleSystemQuad* loadingSparkles = nullptr;
+    mt::Vec2 stripPosition;
+    mt::Vec2 textPanelPosition;
+    mt::Vec2 logoPosition;
+    mt::Vec2 titlePosition;
+
+private:
+    void interstitialStep();
+    void stepA();
+    void stepB(const char* line);
+    void stepC();
+};
