@@ -165,10 +165,18 @@ public:
     virtual void visit(DrawList& list, const Affine& parentWorld, uint8_t parentOpacity);
     // Draws this node's own content (nothing for a plain node).
     virtual void draw(DrawList& list, const Affine& world, uint8_t opacity);
+    // Visits `root` (its parent's transform: identity) and puts what it drew in global z-order,
+    // stable. The director draws each scene through this.
+    static void drawTree(Node* root, DrawList& list);
+    // Calls fn on this node and its subtree in drawing order, hidden nodes included (the event
+    // dispatcher orders scene-graph listeners by it).
+    void forEachInDrawingOrder(const std::function<void(Node*)>& fn);
 
 protected:
     Node();
     void sortChildrenIfNeeded();
+    // Notes, before draw(), which global z-order the quads about to be drawn belong to.
+    void noteGlobalZ(DrawList& list) const;
 
     Vec2 position_;
     Vec2 anchor_;
@@ -190,6 +198,11 @@ protected:
     bool childrenDirty_ = false;
     bool running_ = false;
     bool updateScheduled_ = false;
+    bool entryFinished_ = false;
+
+private:
+    friend class EventDispatcher;
+    unsigned boundListeners_ = 0;  // listeners bound to this node, kept by the dispatcher
 };
 
 }  // namespace mt

@@ -1,0 +1,48 @@
+// A full-screen node (position (0, 0), anchor (0, 0), 960 x 640) holding menu items placed in its
+// space. When it enters it registers its own touch listener (scene-graph priority, swallowing):
+// it claims a touch that begins on one of its visible, enabled items (the menu itself visible,
+// enabled and running, and no ancestor hidden), shows that item selected, re-selects as the
+// finger moves, and on release inside the item runs the item's callback once. A release outside
+// does nothing. Passes its opacity on to its children.
+#pragma once
+
+#include <initializer_list>
+
+#include "engine/scene/node.h"
+
+namespace mt {
+
+class EventListenerTouchOneByOne;
+class MenuItemImage;
+class Touch;
+
+class Menu : public Node {
+public:
+    static Menu* create();
+    static Menu* createWithItems(std::initializer_list<MenuItemImage*> items);
+    bool init() override;
+
+    const char* getKindName() const override { return "menu"; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    void onEnter() override;
+    void cleanup() override;
+
+protected:
+    Menu() = default;
+
+private:
+    bool touchBegan(Touch* touch);
+    void touchMoved(Touch* touch);
+    void touchEnded(Touch* touch);
+    void touchCancelled();
+    // Front-most visible, enabled item under the design point, or null.
+    MenuItemImage* itemAt(Vec2 designPoint) const;
+
+    RefPtr<EventListenerTouchOneByOne> listener_;
+    RefPtr<MenuItemImage> selectedItem_;
+    bool enabled_ = true;
+};
+
+}  // namespace mt
