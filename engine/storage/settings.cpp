@@ -1,0 +1,168 @@
+#include "engine/storage/settings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/trace.h"
+#include "engine/storage/file_utils.h"
+
+namespace mt {
+namespace {
+
+Settings* g_instance = nullptr;
+
+// Jansson only holds valid UTF-8; text from outside (a server's body) may not be. Invalid bytes
+// become U+FFFD so that the write is kept and the file stays loadable.
+std::string validUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len > 0 && i + len <= text.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            // Reject overlong forms, surrogates and code points past U+10FFFF, as Jansson does.
+            uint32_t cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (ok) {
+            out.append(text, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Settings* Settings::getInstance() {
+    static bool hookInstalled = false;
+    if (!hookInstalled) {
+        hookInstalled = true;
+        main_thread::addFrameEndHook([] {
+            if (g_instance && g_instance->isDirty()) g_instance->flush();
+        });
+    }
+    if (!g_instance) g_instance = new Settings(FileUtils::getInstance()->getWritablePath() + kFileName);
+    return g_instance;
+}
+
+void Settings::destroyInstance() {
+    if (g_instance) g_instance->flush();
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+Settings::Settings(std::string path) : path_(std::move(path)) { load(); }
+
+Settings::~Settings() { json_decref(values_); }
+
+void Settings::load() {
+    values_ = json_object();
+    struct stat st;
+    if (::stat(path_.c_str(), &st) != 0 && errno == ENOENT) return;
+    json_error_t error;
+    json_t* root = json_load_file(path_.c_str(), JSON_ALLOW_NUL, &error);
+    if (json_is_object(root)) {
+        json_decref(values_);
+        values_ = root;
+        return;
+    }
+    json_decref(root);
+    // Keep the bad file for inspection; the game goes on with its defaults.
+    std::string aside = path_ + ".corrupt";
+    log("settings file %s is unreadable (%s, line %d); moved to %s, starting empty", path_.c_str(),
+        root ? "not an object" : error.text, error.line, aside.c_str());
+    if (std::rename(path_.c_str(), aside.c_str()) != 0)
+        log("cannot move %s aside: %s", path_.c_str(), std::strerror(errno));
+}
+
+json_t* Settings::find(const std::string& key) const { return json_object_getn(values_, key.data(), key.size()); }
+
+void Settings::put(const std::string& key, json_t* value) {
+    if (json_object_setn_new(values_, key.data(), key.size(), value) != 0) {
+        log("setting with an invalid key not stored");
+        return;
+    }
+    dirty_ = true;
+    json_t* fields = json_object();
+    json_object_set_new(fields, "key", json_stringn(key.data(), key.size()));
+    json_object_set(fields, "value", value);
+    trace("setting", fields);
+}
+
+bool Settings::getBoolForKey(const std::string& key, bool def) const {
+    json_t* v = find(key);
+    return json_is_boolean(v) ? json_is_true(v) : def;
+}
+
+int Settings::getIntegerForKey(const std::string& key, int def) const {
+    json_t* v = find(key);
+    if (!json_is_integer(v)) return def;
+    json_int_t i = json_integer_value(v);
+    return i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max() ? def : static_cast<int>(i);
+}
+
+float Settings::getFloatForKey(const std::string& key, float def) const {
+    return static_cast<float>(getDoubleForKey(key, def));
+}
+
+double Settings::getDoubleForKey(const std::string& key, double def) const {
+    json_t* v = find(key);
+    return json_is_number(v) ? json_number_value(v) : def;
+}
+
+std::string Settings::getStringForKey(const std::string& key, const std::string& def) const {
+    json_t* v = find(key);
+    return json_is_string(v) ? std::string(json_string_value(v), json_string_length(v)) : def;
+}
+
+void Settings::setBoolForKey(const std::string& key, bool value) { put(key, json_boolean(value)); }
+
+void Settings::setIntegerForKey(const std::string& key, int value) { put(key, json_integer(value)); }
+
+void Settings::setFloatForKey(const std::string& key, float value) { setDoubleForKey(key, value); }
+
+void Settings::setDoubleForKey(const std::string& key, double value) {
+    // JSON has no NaN or infinity; storing one would make the whole file unreadable.
+    if (!std::isfinite(value)) {
+        log("setting %s: %f is not a finite number, not stored", key.c_str(), value);
+        return;
+    }
+    put(key, json_real(value));
+}
+
+void Settings::setStringForKey(const std::string& key, const std::string& value) {
+    std::string text = validUtf8(value);
+    if (text != value) log("setting %s: invalid UTF-8 replaced", key.c_str());
+    put(key, json_stringn(text.data(), text.size()));
+}
+
+bool Settings::flush() {
+    if (!dirty_) return true;
+    char* text = json_dumps(values_, JSON_COMPACT | JSON_SORT_KEYS);
+    bool ok = text && FileUtils::writeFileAtomically(path_, text);
+    std::free(text);
+    if (!ok) {
+        log("cannot write the settings file %s: %s", path_.c_str(), std::strerror(errno));
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+}  // namespace mt
