@@ -6,7 +6,8 @@
 // boundaries crossed within one frame all run in that frame and nothing drifts.
 //
 // Finite actions also accept an absolute progress `update(t)`, t in [0, 1]; eases wrap a whole
-// inner action and feed it ease(t) instead of t.
+// inner action and feed it ease(t) instead of t. Containers place their children on one time line
+// through `updateAt(seconds)`, kept in double so that long loops do not drift.
 //
 // Ownership: actions are Refs; `create()` returns an autoreleased action; the action manager
 // retains a running action until it is done or stopped; containers retain their children.
@@ -29,6 +30,8 @@ public:
     // Called once when the action is removed (done or stopped); may restore state (blink).
     virtual void stop();
     virtual bool isDone() const { return done_; }
+    // True once stopped: a container whose child's call step removed it returns at once.
+    bool isStopped() const { return stopped_; }
     // Advances by dt (>= 0) seconds; returns the unused part of dt once done.
     virtual float step(float dt) = 0;
 
@@ -42,6 +45,7 @@ protected:
     Node* target_ = nullptr;          // not retained: the manager drops actions of a dying node
     Node* originalTarget_ = nullptr;
     bool done_ = false;
+    bool stopped_ = false;
     int tag_ = kInvalidTag;
 };
 
@@ -51,6 +55,8 @@ public:
     float getDuration() const { return duration_; }
     // Applies absolute progress t in [0, 1] (eases may pass values slightly outside).
     virtual void update(float t) = 0;
+    // Applies the state `seconds` after the start (containers override it to keep exact time).
+    virtual void updateAt(double seconds);
     FiniteTimeAction* clone() const override = 0;
 
 protected:
