@@ -108,8 +108,4 @@ std::string storeLinkFor(const std::string& id) {
     return isPackageId(id) ? "market://details?id=" + id : std::string();
 }
 
-bool isFetchableUrl(const std::string& url) {
-    return url.starts_with("http://") || url.starts_with("https://");
-}
-
 }  // namespace promo

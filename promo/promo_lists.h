@@ -1,5 +1,5 @@
-// Decoding of the two text lists the promotion server sends, and the checks applied to what they
-// carry before anything is opened or fetched.
+// Decoding of the two text lists the promotion server sends, and the check of the store ids they
+// carry before a store page is opened.
 //
 // The exit list reads "<ids>a,b,c,d</ids><img>URL</img>"; the promotion list is nine "name=value"
 // fields separated by "|". Both are decoded with plain, case-sensitive substring search. A list
@@ -45,7 +45,5 @@ std::optional<int> parseLeadingInt(const std::string& text);
 bool isPackageId(const std::string& id);
 // "market://details?id=" + id, or empty when `id` is not a package id (the caller logs that).
 std::string storeLinkFor(const std::string& id);
-// Pictures are fetched only over http or https.
-bool isFetchableUrl(const std::string& url);
 
 }  // namespace promo

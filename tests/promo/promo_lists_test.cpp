@@ -89,7 +89,7 @@ TEST(PromotionListDecoding, Table) {
     }
 }
 
-TEST(PromotionLinks, PackageIdsAndPictureSchemes) {
+TEST(PromotionLinks, OnlyPackageIdsMakeStoreLinks) {
     const std::pair<const char*, bool> ids[] = {
         {"com.orchardwix.Meadowtale", true}, {"a_b.C9", true}, {"", false},
         {"com.x&referrer=y", false}, {"com x", false}, {"../x", false}, {"com.x/y", false},
@@ -100,9 +100,6 @@ TEST(PromotionLinks, PackageIdsAndPictureSchemes) {
         EXPECT_EQ(promo::isPackageId(id), ok);
         EXPECT_EQ(promo::storeLinkFor(id), ok ? std::string("market://details?id=") + id : "");
     }
-    for (const char* url : {"http://h/x.png", "https://h/x.png"}) EXPECT_TRUE(promo::isFetchableUrl(url));
-    for (const char* url : {"", "file:///etc/passwd", "ftp://h/x", "HTTP://h", "javascript:x", "/x.png"})
-        EXPECT_FALSE(promo::isFetchableUrl(url)) << url;
 }
 
 }  // namespace

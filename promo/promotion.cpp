@@ -1,0 +1,215 @@
+#include "promo/promotion.h"
+
+#include "engine/core/log.h"
+#include "engine/net/downloader.h"
+#include "engine/net/http_client.h"
+#include "engine/net/http_request.h"
+#include "engine/net/http_response.h"
+#include "engine/render/image_decoder.h"
+#include "engine/storage/file_utils.h"
+#include "engine/storage/settings.h"
+#include "promo/promo_lists.h"
+
+namespace {
+
+// The release build's promotion server and privacy page: https, certificates checked by the
+// client. Plain http is used only when the address the host passes in says so.
+constexpr const char* kReleaseServerAddress = "https://promo.orchardwix.com";
+constexpr const char* kReleasePrivacyPolicyAddress = "https://www.orchardwix.com/privacy-policy";
+
+constexpr int kTimeoutSeconds = 4;
+
+std::string& serverAddressValue() {
+    static std::string value = kReleaseServerAddress;
+    return value;
+}
+
+std::string& privacyPolicyValue() {
+    static std::string value = kReleasePrivacyPolicyAddress;
+    return value;
+}
+
+Promotion*& singleton() {
+    static Promotion* object = nullptr;
+    return object;
+}
+
+// Where each batch's outcome is recorded.
+struct BatchKeys {
+    const char* batchId;
+    const char* fileName;
+    const char* pathKey;
+    const char* completionKey;
+    const char* listKey;  // cleared when the batch fails; null: the list stays
+};
+constexpr BatchKeys kBatches[] = {
+    {"exitLoader", "exitImage.png", "exitImagePath", "downloadExitImageComplete", "rulesExitMetaResponce"},
+    {"promotionLoader", "adImage.png", "adImagePath", "downloadAdImageComplete", "rulesMetaResponce"},
+    // The thumbnail sheet is an extra of the promotion list: its failure keeps the list.
+    {"thumbLoader", "newImage.png", "newImagePath", "downloadThumbImageComplete", nullptr},
+};
+
+const BatchKeys* keysOf(const std::string& batchId) {
+    for (const BatchKeys& keys : kBatches) {
+        if (batchId == keys.batchId) return &keys;
+    }
+    return nullptr;
+}
+
+bool isPictureFile(const std::string& path) {
+    const std::vector<unsigned char> data = mt::FileUtils::getInstance()->getDataFromFile(path);
+    mt::PixelBuffer pixels;
+    return !data.empty() && mt::decodeImage(data.data(), data.size(), pixels);
+}
+
+std::string bodyOf(mt::HttpResponse* response) {
+    const std::vector<char>* data = response->getResponseData();
+    return data ? std::string(data->begin(), data->end()) : std::string();
+}
+
+bool answered(mt::HttpResponse* response) {
+    return response && response->getResponseCode() == 200;
+}
+
+}  // namespace
+
+Promotion* Promotion::instance() {
+    if (!singleton()) singleton() = new Promotion();
+    return singleton();
+}
+
+void Promotion::destroyInstance() {
+    if (Promotion* object = singleton()) {
+        singleton() = nullptr;
+        object->release();
+    }
+}
+
+void Promotion::setServerAddress(const std::string& address) { serverAddressValue() = address; }
+const std::string& Promotion::serverAddress() { return serverAddressValue(); }
+void Promotion::setPrivacyPolicyAddress(const std::string& url) { privacyPolicyValue() = url; }
+const std::string& Promotion::privacyPolicyAddress() { return privacyPolicyValue(); }
+
+Promotion::Promotion() : downloader(std::make_shared<mt::Downloader>()) {
+    // The downloader posts its callbacks to the main thread; they are dropped once this object
+    // has gone.
+    mt::WeakPtr<Promotion> self(this);
+    // A failed unit reports its batch id; so does the end of a batch whose units all arrived.
+    downloader->onTaskError = [self](const mt::DownloadTask& task, int, int, const std::string&) {
+        if (Promotion* p = self.get()) p->errorCallback(task.identifier);
+    };
+    downloader->onTaskProgress = [self](const mt::DownloadTask& task, int64_t, int64_t done, int64_t total) {
+        if (Promotion* p = self.get()) p->progressCallback(total, done, task.requestURL, task.identifier);
+    };
+    downloader->onFileTaskSuccess = [self](const mt::DownloadTask& task) {
+        if (Promotion* p = self.get()) p->successCallback(task.requestURL, task.storagePath, task.identifier);
+    };
+}
+
+Promotion::~Promotion() = default;
+
+void Promotion::sendListRequest(const char* path, void (Promotion::*handler)(mt::HttpClient*, mt::HttpResponse*)) {
+    mt::HttpRequest* request = mt::HttpRequest::create();
+    request->setUrl(serverAddress() + path);
+    request->setRequestType(mt::HttpRequest::Type::GET);
+    request->setTag("Get Response");
+    request->setResponseCallback(this, [this, handler](mt::HttpClient* client, mt::HttpResponse* response) {
+        (this->*handler)(client, response);
+    });
+    mt::HttpClient* client = mt::HttpClient::getInstance();
+    client->send(request);
+    client->setTimeoutForConnect(kTimeoutSeconds);
+}
+
+void Promotion::callForLinks() {
+    mt::Settings* settings = mt::Settings::getInstance();
+    if (!settings->getBoolForKey("downloadExitImageComplete", false)) {
+        sendListRequest(kExitListPath, &Promotion::onHttpRequestCompleted);
+    }
+    if (!(settings->getBoolForKey("downloadAdImageComplete", false) && settings->getBoolForKey("laodingImages", false))) {
+        sendListRequest(kPromotionListPath, &Promotion::onHttpRequestCompleted2);
+    }
+}
+
+void Promotion::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response) {
+    mt::Settings* settings = mt::Settings::getInstance();
+    if (!answered(response)) {
+        settings->setBoolForKey("laodingImages", false);
+        return;
+    }
+    settings->setStringForKey("rulesExitMetaResponce", bodyOf(response));
+    exitImageUrl = promo::decodeExitList(settings->getStringForKey("rulesExitMetaResponce")).imageUrl;
+    downLoadImageExit();
+}
+
+void Promotion::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* response) {
+    mt::Settings* settings = mt::Settings::getInstance();
+    if (!answered(response)) {
+        settings->setBoolForKey("laodingImages", false);
+        return;
+    }
+    settings->setStringForKey("rulesMetaResponce", bodyOf(response));
+    const promo::PromotionList list = promo::decodePromotionList(settings->getStringForKey("rulesMetaResponce"));
+    // A value that is no number leaves the pacing as it was.
+    if (list.useCase) settings->setIntegerForKey("useCase", useCase = *list.useCase);
+    if (list.load) settings->setIntegerForKey("load", load = *list.load);
+    if (list.show) settings->setIntegerForKey("show", show = *list.show);
+    thumbImageUrl = list.thumbImageUrl;
+    if (!thumbImageUrl.empty()) downLoadImageThumb();
+    adImageUrl = list.adImageUrl;
+    if (!adImageUrl.empty()) downLoadImagePro();
+}
+
+void Promotion::downLoadImageExit() { downloadPicture(exitDownloadStarted, exitImageUrl, "exitLoader"); }
+void Promotion::downLoadImagePro() { downloadPicture(adDownloadStarted, adImageUrl, "promotionLoader"); }
+void Promotion::downLoadImageThumb() { downloadPicture(thumbDownloadStarted, thumbImageUrl, "thumbLoader"); }
+
+void Promotion::downloadPicture(bool& started, const std::string& url, const char* batchId) {
+    if (started) return;
+    started = true;
+    const BatchKeys& keys = *keysOf(batchId);
+    mt::Settings* settings = mt::Settings::getInstance();
+    settings->setBoolForKey(keys.completionKey, false);
+    settings->setStringForKey(keys.pathKey, mt::FileUtils::getInstance()->getWritablePath() + keys.fileName);
+    downloadImageFromUrl({url}, {keys.fileName}, batchId);
+}
+
+void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const std::vector<std::string>& fileNames,
+                                     const std::string& batchId) {
+    if (!downloader) return;
+    mt::Settings::getInstance()->setBoolForKey("laodingImages", true);
+    const std::string folder = mt::FileUtils::getInstance()->getWritablePath();
+    std::vector<mt::DownloadUnit> units;
+    // The URLs come from the server's lists; the downloader refuses anything but http and https
+    // and reports it as a failed unit of the batch.
+    for (size_t i = 0; i < urls.size() && i < fileNames.size(); ++i) {
+        units.push_back(mt::DownloadUnit{urls[i], folder + fileNames[i], urls[i]});
+    }
+    downloader->batchDownloadAsync(units, batchId);
+    downloader->setConnectionTimeout(kTimeoutSeconds);
+}
+
+void Promotion::successCallback(const std::string&, const std::string&, const std::string& customId) {
+    // Only the end of a batch carries a batch id; the report of each unit is not counted.
+    const BatchKeys* keys = keysOf(customId);
+    if (!keys) return;
+    mt::Settings* settings = mt::Settings::getInstance();
+    // An error page served with status 200 is no picture: the batch has failed.
+    if (!isPictureFile(settings->getStringForKey(keys->pathKey, "NULL"))) {
+        errorCallback(customId);
+        return;
+    }
+    ++finishedDownloads;
+    settings->setBoolForKey(keys->completionKey, true);
+}
+
+void Promotion::errorCallback(const std::string& batchId) {
+    ++finishedDownloads;
+    const BatchKeys* keys = keysOf(batchId);
+    if (!keys) return;
+    mt::Settings* settings = mt::Settings::getInstance();
+    if (keys->listKey) settings->setStringForKey(keys->listKey, "NULL");
+    settings->setBoolForKey(keys->completionKey, false);
+}
+
+void Promotion::progressCallback(int64_t, int64_t, const std::string&, const std::string&) {}

@@ -1,0 +1,77 @@
+// The promotion service: fetches the promotion list and the exit list from the promotion server,
+// keeps their raw text in the settings store and downloads the three promotion pictures (exit
+// sheet, advertisement, thumbnail sheet) into the writable folder. The exit dialogs and the
+// more-games panel decide from the keys it leaves whether to show promotional content.
+//
+// One process-wide object (`instance()`), the only game object that outlives scenes. It owns its
+// downloader; HTTP and download completions are bound to it and arrive on the main thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/ref.h"
+
+namespace mt {
+class Downloader;
+class HttpClient;
+class HttpResponse;
+}  // namespace mt
+
+class Promotion : public mt::Ref {
+public:
+    static constexpr const char* kPromotionListPath =
+        "/orchardwix_extra/universal/start_universal_landscape.txt";
+    static constexpr const char* kExitListPath = "/orchardwix_extra/universal/back_exit.xml";
+
+    static Promotion* instance();
+    // Drops the service (pending answers and downloads no longer reach it); the next instance()
+    // starts a fresh one. Used at shutdown and between tests.
+    static void destroyInstance();
+
+    // "scheme://host[:port]" in front of the list paths; empty: every request fails at once.
+    // The host passes it in; until then the release address is used.
+    static void setServerAddress(const std::string& address);
+    static const std::string& serverAddress();
+    // The privacy-policy page the more-games panel opens.
+    static void setPrivacyPolicyAddress(const std::string& url);
+    static const std::string& privacyPolicyAddress();
+
+    // Sends the list requests whose results have not arrived yet.
+    void callForLinks();
+    // Exit list / promotion list answers.
+    void onHttpRequestCompleted(mt::HttpClient* client, mt::HttpResponse* response);
+    void onHttpRequestCompleted2(mt::HttpClient* client, mt::HttpResponse* response);
+
+    // Each picture is requested at most once per process.
+    void downLoadImageExit();
+    void downLoadImagePro();
+    void downLoadImageThumb();
+    void downloadImageFromUrl(const std::vector<std::string>& urls, const std::vector<std::string>& fileNames,
+                              const std::string& batchId);
+
+    // Downloader callbacks; `customId` / `batchId` is the batch identifier.
+    void successCallback(const std::string& sourceUrl, const std::string& storagePath, const std::string& customId);
+    void errorCallback(const std::string& batchId);
+    void progressCallback(int64_t total, int64_t done, const std::string& url, const std::string& customId);
+
+    ~Promotion() override;
+
+private:
+    Promotion();
+    void sendListRequest(const char* path, void (Promotion::*handler)(mt::HttpClient*, mt::HttpResponse*));
+    void downloadPicture(bool& started, const std::string& url, const char* batchId);
+
+    std::shared_ptr<mt::Downloader> downloader;
+    int finishedDownloads = 0;
+    bool adDownloadStarted = false;
+    bool thumbDownloadStarted = false;
+    bool exitDownloadStarted = false;
+    std::string exitImageUrl;
+    int useCase = 0;
+    int load = 0;
+    int show = 0;
+    std::string thumbImageUrl;
+    std::string adImageUrl;
+};
