@@ -10,6 +10,7 @@
 #include "engine/render/image_decoder.h"
 #include "engine/render/texture_pending.h"
 #include "engine/render/worker_pool.h"
+#include "engine/storage/file_utils.h"
 
 namespace mt {
 namespace {
@@ -69,19 +70,13 @@ void reportBrokenPicture(const std::string& file, const char* what) {
 }
 
 struct TextureCache::Impl {
-    std::function<std::string(const std::string&)> resolve = [](const std::string& name) {
-        std::FILE* f = std::fopen(name.c_str(), "rb");
-        if (!f) return std::string();
-        std::fclose(f);
-        return name;
-    };
     // Keyed by the resolved path (by the name when there is no such file), so two names of one
     // file load it once.
     std::unordered_map<std::string, Texture2D*> textures;
     WorkerPool decoders{2};
 
-    std::string keyFor(const std::string& file) const {
-        std::string path = resolve(file);
+    static std::string keyFor(const std::string& file) {
+        std::string path = FileUtils::getInstance()->fullPathForFilename(file);
         return path.empty() ? file : path;
     }
 };
@@ -100,7 +95,7 @@ TextureCache::~TextureCache() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
-    std::string path = impl_->resolve(file);
+    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     const std::string& key = path.empty() ? file : path;
     auto it = impl_->textures.find(key);
     if (it != impl_->textures.end()) return it->second;
@@ -156,9 +151,5 @@ void TextureCache::removeUnusedTextures() {
 void TextureCache::waitForPending() { impl_->decoders.waitIdle(); }
 
 size_t TextureCache::size() const { return impl_->textures.size(); }
-
-void TextureCache::setSearchFunction(std::function<std::string(const std::string&)> resolve) {
-    impl_->resolve = std::move(resolve);
-}
 
 }  // namespace mt

@@ -1,12 +1,12 @@
 // Loads each picture file once. `addImage` resolves the name through the file utilities' search
-// paths, reads the size from the file's header at once and decodes the pixels on a worker
-// thread; drawing waits for any picture still decoding, so a scene's build step stays cheap.
+// paths (FileUtils::fullPathForFilename), reads the size from the file's header at once and
+// decodes the pixels on a worker thread; drawing waits for any picture still decoding, so a
+// scene's build step stays cheap.
 //
 // Ownership: the cache holds one reference per file; `removeAllTextures` and
 // `removeUnusedTextures` drop them (a texture still used by a sprite lives on in that sprite).
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace mt {
@@ -26,11 +26,6 @@ public:
     // Blocks until every picture requested so far is decoded.
     void waitForPending();
     size_t size() const;
-
-    // How a picture name becomes a file path ("" when there is no such file). The default keeps
-    // the name as it is (relative to the working folder); the file utilities install their
-    // search-path lookup here.
-    void setSearchFunction(std::function<std::string(const std::string& name)> resolve);
 
 private:
     TextureCache();
