@@ -1,0 +1,57 @@
+#include "base/load_banner.h"
+
+#include "bridge/ndk_helper.h"
+#include "engine/core/log.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/storage/settings.h"
+
+loadBanner::~loadBanner() = default;
+
+void loadBanner::loadBannerAd(mt::Node* layer) {
+    if (!mt::Settings::getInstance()->getBoolForKey("scaleY", false)) {
+        bannerTarget = layer;
+        setScale();
+    } else {
+        setSceneScale(layer);
+    }
+}
+
+void loadBanner::setScale() {
+    SendMessageWithParams("loadAdMobBanner", BridgeValue::dictionary({{"bundleid", "loadADMob"}}));
+    NDKHelper::RemoveSelectorsInGroup("bannerSel");
+    NDKHelper::AddSelector(
+        "bannerSel", "returnFromBanner",
+        [this](mt::Node* node, const BridgeValue& data) { returnFromBanner(node, data); }, bannerTarget);
+}
+
+void loadBanner::setSceneScale(mt::Node* layer) {
+    mt::Settings* settings = mt::Settings::getInstance();
+    bool scaleY = settings->getBoolForKey("scaleY", false);
+    bool bannerAllowed = settings->getBoolForKey("bannerAllowed", false);
+    if (scaleY) {
+        SendMessageWithParams("showAd");
+        mt::Director* director = mt::Director::getInstance();
+        float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
+        int sceneHeight = static_cast<int>(viewScale * director->getWinSizeInPixels().height);
+        int bannerHeight = settings->getIntegerForKey("adData", 0);
+        double scale = 1.0 - static_cast<double>(bannerHeight) / sceneHeight;
+        mt::log("ad size form java %f", static_cast<double>(bannerHeight));
+        mt::log("device scene height %d", sceneHeight);
+        mt::log("scale of scene %f", scale);
+        // A banner as high as the screen (or a nonsense height) would flatten the scene or turn
+        // it upside down: such a scene is left unsqueezed.
+        if (!(scale > 0.0 && scale <= 1.0)) {
+            mt::log("banner height %d does not fit a scene of %d, scene not squeezed", bannerHeight,
+                    sceneHeight);
+            return;
+        }
+        layer->setAnchorPoint(mt::Vec2(0.f, 0.f));
+        layer->setScaleY(static_cast<float>(scale));
+    } else if (bannerAllowed) {
+        bannerTarget = layer;
+        setScale();
+    }
+}
+
+void loadBanner::returnFromBanner(mt::Node*, const BridgeValue&) {}

@@ -1,0 +1,56 @@
+// The frame every mini-game scene builds around its own pictures, and the steps by which a
+// scene is left. A scene class derives from `loadAd` (its layer) and from `SceneFrame` (these
+// shared members), calls the base layer's init, then `buildFrame`, then adds its own content.
+//
+// `buildFrame` does, in this order: clear the texture cache and squeeze the scene below the
+// banner; a swallowing one-by-one touch listener bound to the layer's touch hooks; `backItem`
+// at (80, 490) and `nextItem` at (870, 490) (plus the scene's own buttons) in `buttonMenu`,
+// z 5; the loading panel; `bannerCover` at z 20; the exit dialog at z 100 (it owns the back
+// key); `celebrationBurst` and `touchSparkle` at z 10, stopped.
+//
+// Ownership: every member is a plain pointer into the layer's node tree.
+#pragma once
+
+#include <vector>
+
+#include "engine/scene/menu_item_image.h"
+
+class loadAd;
+
+namespace mt {
+class Menu;
+class ParticleSystemQuad;
+class Scene;
+class Sprite;
+}  // namespace mt
+
+class SceneFrame {
+public:
+    struct Options {
+        bool backButton = true;
+        bool nextButton = true;
+        // The banner squeeze and the loading panel (the photo scene has neither).
+        bool adHooks = true;
+        bool touchSparkle = true;
+        // The scene's own buttons, created by it, added to `buttonMenu` after back and next.
+        std::vector<mt::MenuItemImage*> extraItems;
+    };
+
+    // `handler` is the scene's `eventHandler`, the callback of every button.
+    void buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler, const Options& options);
+    void buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler) { buildFrame(layer, handler, Options()); }
+
+    // First steps of every button: stop the layer's own actions, stop every effect, play
+    // "sounds/selection.mp3".
+    static void answerButton(loadAd* layer);
+    // For a button that leaves: disable it, remove every listener (no touch or key reaches the
+    // old scene during the fade), and fade to `target`.
+    static void leaveThrough(mt::MenuItemImage* pressed, mt::Scene* target, float fade = 0.5f);
+
+    mt::MenuItemImage* backItem = nullptr;
+    mt::MenuItemImage* nextItem = nullptr;
+    mt::Menu* buttonMenu = nullptr;
+    mt::Sprite* bannerCover = nullptr;
+    mt::ParticleSystemQuad* celebrationBurst = nullptr;
+    mt::ParticleSystemQuad* touchSparkle = nullptr;
+};

@@ -1,0 +1,54 @@
+// The native half of the message bridge to the app's Java side.
+//
+// Outgoing: `SendMessageWithParams` hands one JSON text to the Java class's static
+// "RecieveCppMessage". Incoming: the Java side calls the native entry (bridge/native_entry.cpp)
+// or, on a desktop, the host's stand-in calls `NDKHelper::handleIncoming` with the same JSON
+// text; the first callback entry registered under the message's name then runs on its target
+// node as a one-shot action, i.e. on the engine thread at the target's next action step.
+//
+// Ownership: entries hold their target weakly. Scenes are replaced while their entries stay in
+// the table until the group is replaced, so a message for a destroyed target is dropped. The
+// banner-size report (params holding "bundleid") is the exception: it needs no target and is
+// handled here whether or not the entry's target still lives.
+//
+// Main thread only: the table and the settings store are not locked.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bridge/bridge_value.h"
+#include "engine/core/ref.h"
+
+namespace mt {
+class Node;
+}
+
+// Called with the entry's target and the message's params (a null value when there were none).
+using BridgeCallback = std::function<void(mt::Node* target, const BridgeValue& data)>;
+
+struct NDKCallbackNode {
+    std::string group;
+    std::string name;
+    mt::WeakPtr<mt::Node> target;
+    BridgeCallback callback;
+};
+
+class NDKHelper {
+public:
+    static void AddSelector(const std::string& group, const std::string& name, BridgeCallback callback,
+                            mt::Node* target);
+    static void RemoveSelectorsInGroup(const std::string& group);
+
+    // One call from the Java side: `json` is {"calling_method_name": text,
+    // "calling_method_params": any} as UTF-8. Malformed JSON is reported on stderr; anything
+    // else that is not a usable message is dropped quietly.
+    static void handleIncoming(const std::string& json);
+
+    static std::vector<NDKCallbackNode> selectorList;
+};
+
+// Sends `name` with optional params (a null value: no params). An empty name sends nothing;
+// a missing Java class or method drops the message.
+void SendMessageWithParams(const std::string& name, const BridgeValue& params = BridgeValue());
