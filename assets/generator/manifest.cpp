@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <iomanip>
 #include <set>
 #include <sstream>
 
@@ -83,7 +84,7 @@ bool parseManifest(const std::string& text, Manifest& out, std::string& error) {
       error = "line " + std::to_string(number) + ": " + what;
       return false;
     };
-    if (!(words >> path) || !safePath(path)) return fail("missing or unsafe path");
+    if (!(words >> std::quoted(path)) || !safePath(path)) return fail("missing or unsafe path");
     if (!seen.insert(path).second) return fail("path listed twice: " + path);
     if (kind == "png") {
       PictureEntry entry;

@@ -3,7 +3,7 @@
 //   png  <path> <w> <h> <colour>[/<shape>] [label]
 //   tone <path> <seconds> <hz> [loop]
 //
-// Colours are "#rrggbb". Shapes: rect (default), round, inset, ground, frame (see picture.h).
+// A path with blanks is written in double quotes. Colours are "#rrggbb". Shapes: rect (default), round, inset, ground, frame (see picture.h).
 // The label is the rest of the line; "-" draws none; without one the file's short name is drawn.
 // '#' starts a comment at the start of a line, or after a blank when no hex digit follows it.
 #pragma once
