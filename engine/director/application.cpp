@@ -1,0 +1,17 @@
+#include "engine/director/application.h"
+
+namespace mt {
+
+namespace {
+Application* g_instance = nullptr;
+}
+
+Application::Application() { g_instance = this; }
+
+Application::~Application() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+Application* Application::getInstance() { return g_instance; }
+
+}  // namespace mt

@@ -1,0 +1,22 @@
+#include "engine/scene/layer.h"
+
+namespace mt {
+
+Layer* Layer::create() {
+    Layer* l = new Layer();
+    if (!l->init()) {
+        delete l;
+        return nullptr;
+    }
+    l->autorelease();
+    return l;
+}
+
+bool Layer::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint({0.f, 0.f});
+    setContentSize({960.f, 640.f});
+    return true;
+}
+
+}  // namespace mt

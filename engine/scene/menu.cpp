@@ -1,0 +1,90 @@
+#include "engine/scene/menu.h"
+
+#include "engine/director/director.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
+#include "engine/scene/menu_item_image.h"
+
+namespace mt {
+
+Menu* Menu::create() { return createWithItems({}); }
+
+Menu* Menu::createWithItems(std::initializer_list<MenuItemImage*> items) {
+    auto* menu = new Menu();
+    menu->init();
+    for (MenuItemImage* item : items) menu->addChild(item);
+    menu->autorelease();
+    return menu;
+}
+
+bool Menu::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint({0.f, 0.f});
+    setContentSize({960.f, 640.f});
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void Menu::onEnter() {
+    Node::onEnter();
+    if (listener_ && listener_->isRegistered()) return;
+    listener_ = EventListenerTouchOneByOne::create();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](Touch* t, Event*) { return touchBegan(t); };
+    listener_->onTouchMoved = [this](Touch* t, Event*) { touchMoved(t); };
+    listener_->onTouchEnded = [this](Touch* t, Event*) { touchEnded(t); };
+    listener_->onTouchCancelled = [this](Touch*, Event*) { touchCancelled(); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+}
+
+void Menu::cleanup() {
+    listener_.reset();
+    selectedItem_.reset();
+    Node::cleanup();
+}
+
+MenuItemImage* Menu::itemAt(Vec2 designPoint) const {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        auto* item = dynamic_cast<MenuItemImage*>(*it);
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        const Size& s = item->getContentSize();
+        if (Rect(0.f, 0.f, s.width, s.height).containsPoint(item->convertToNodeSpace(designPoint))) return item;
+    }
+    return nullptr;
+}
+
+bool Menu::touchBegan(Touch* touch) {
+    if (!enabled_ || !running_) return false;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    sortChildrenIfNeeded();
+    MenuItemImage* item = itemAt(touch->getLocation());
+    if (!item) return false;
+    selectedItem_ = item;
+    item->selected();
+    return true;
+}
+
+void Menu::touchMoved(Touch* touch) {
+    MenuItemImage* item = itemAt(touch->getLocation());
+    if (item == selectedItem_.get()) return;
+    if (selectedItem_) selectedItem_->unselected();
+    selectedItem_ = item;
+    if (item) item->selected();
+}
+
+void Menu::touchEnded(Touch* touch) {
+    RefPtr<MenuItemImage> item = selectedItem_;
+    selectedItem_.reset();
+    if (!item) return;
+    item->unselected();
+    if (itemAt(touch->getLocation()) == item.get()) item->activate();
+}
+
+void Menu::touchCancelled() {
+    if (selectedItem_) selectedItem_->unselected();
+    selectedItem_.reset();
+}
+
+}  // namespace mt
