@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mt {
@@ -75,7 +76,7 @@ public:
     void setMaxFileSize(int64_t bytes) { maxBytes_ = bytes; }
 
     // Units started and not yet reported.
-    size_t getPendingCount() const { return pending_; }
+    size_t getPendingCount() const { return units_.size(); }
     // Over every live Downloader (the host keeps its clock at real speed while non-zero).
     static size_t getTotalPendingCount();
 
@@ -84,15 +85,24 @@ public:
 
 private:
     struct Batch;
-    void startUnit(const std::shared_ptr<Batch>& batch, size_t index);
-    void unitFinished(const std::shared_ptr<Batch>& batch, size_t index, int error, int internal,
-                      const std::string& message);
+    struct Unit;
+    struct Outcome;
+    using Poster = std::function<void(std::function<void(Downloader*)>)>;
+    // Runs a task on the main thread if this downloader is still alive then (any thread).
+    Poster makePoster();
+    void start(const std::shared_ptr<Batch>& batch);
+    void finish(uint64_t unitId, const Outcome& outcome);
+    void endBatch(const Batch& batch);
+    void progress(uint64_t unitId, int64_t delta, int64_t received, int64_t expected);
 
     std::unique_ptr<Transport> transport_;
+    // Shared with posted callbacks: false once this downloader is gone.
     std::shared_ptr<bool> alive_;
     int connectTimeout_ = 4;
     int64_t maxBytes_ = kDefaultMaxFileBytes;
-    size_t pending_ = 0;
+    uint64_t nextUnitId_ = 1;
+    // Units in flight (main thread); the worker sees each through its own shared pointer.
+    std::unordered_map<uint64_t, std::shared_ptr<Unit>> units_;
 };
 
 }  // namespace mt

@@ -14,12 +14,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/net/http_request.h"
 
 namespace mt {
 
-class HttpRequest;
 class Transport;
+struct TransferResult;
 
 class HttpClient {
 public:
@@ -38,7 +44,7 @@ public:
 
     // Requests sent whose completion has not yet been handed over (the host keeps its virtual
     // clock at real speed while this is non-zero).
-    size_t getPendingCount() const { return pending_; }
+    size_t getPendingCount() const { return inflight_.size(); }
     // Same, 0 without an instance (does not create one).
     static size_t pendingCountOfInstance();
 
@@ -48,13 +54,16 @@ public:
 private:
     HttpClient();
     ~HttpClient();
+    void complete(uint64_t id, const TransferResult& result, std::vector<char> body);
 
     std::unique_ptr<Transport> transport_;
     // Shared with posted completions: false once this client is shut down.
     std::shared_ptr<bool> alive_;
     int connectTimeout_ = 4;
     int totalTimeout_ = 10;
-    size_t pending_ = 0;
+    uint64_t nextId_ = 1;
+    // Requests sent and not yet completed, retained until then.
+    std::unordered_map<uint64_t, RefPtr<HttpRequest>> inflight_;
 };
 
 }  // namespace mt

@@ -32,8 +32,9 @@ public:
     const std::string& getTag() const { return tag_; }
 
     void setResponseCallback(Ref* owner, HttpResponseHandler handler);
-    // The handler if it may still run (owner alive or none given), else an empty function.
-    HttpResponseHandler liveHandler() const;
+    const HttpResponseHandler& getResponseCallback() const { return handler_; }
+    // True when an owner was given and has been destroyed: the completion is dropped.
+    bool isOwnerGone() const { return hasOwner_ && !owner_; }
 
 private:
     HttpRequest() = default;

@@ -1,8 +1,10 @@
 // The outcome of one HttpRequest, handed to its handler on the main thread.
 //
 // `isSucceed()` is true only when a complete response with a 2xx status arrived and its body
-// fits the client's cap. `getResponseCode()` is the HTTP status, 0 when no response arrived
-// (refused, timed out, refused scheme). On failure `getErrorBuffer()` says why.
+// fits the client's cap. `getResponseCode()` is the HTTP status of a complete response, 0 when
+// none arrived whole (refused, timed out, cut, over the cap, refused scheme or redirect), so a
+// check of the status alone never takes a broken answer for a good one. On failure
+// `getErrorBuffer()` says why; the body is kept only for complete responses.
 #pragma once
 
 #include <string>

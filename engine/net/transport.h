@@ -23,9 +23,10 @@ struct TransferSpec {
     long totalTimeoutSeconds = 0;   // 0 = no overall limit
     long stallTimeoutSeconds = 0;   // end when nothing arrives for this long; 0 = never
     int64_t maxBytes = 0;           // 0 = no cap
-    // Worker thread. Return false to abort the transfer (reported as an error).
-    std::function<bool(const char* data, size_t size)> onData;
-    std::function<void(int64_t received, int64_t expected)> onProgress;  // may be empty
+    // Worker thread, for each piece of the body; `expected` is the announced length or -1.
+    // Return false to abort the transfer (reported as incomplete).
+    std::function<bool(const char* data, size_t size, int64_t expected)> onData;
+    // Worker thread, once, unless the transfer was cancelled.
     std::function<void(const TransferResult& result)> onDone;
 };
 
