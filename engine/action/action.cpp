@@ -14,7 +14,7 @@ void Action::stop() {
 }
 
 void FiniteTimeAction::updateAt(double seconds) {
-    update(duration_ > 0.f ? static_cast<float>(seconds / duration_) : 1.f);
+    update(duration_ > 0.0 ? static_cast<float>(seconds / duration_) : 1.f);
 }
 
 }  // namespace mt

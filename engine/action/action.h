@@ -52,7 +52,10 @@ protected:
 // An action with a known duration (0 for instant actions).
 class FiniteTimeAction : public Action {
 public:
-    float getDuration() const { return duration_; }
+    float getDuration() const { return static_cast<float>(duration_); }
+    // The duration as containers add it up: in double, so that a sequence's or repeat's end is
+    // exactly the end of its last child.
+    double getDurationExact() const { return duration_; }
     // Applies absolute progress t in [0, 1] (eases may pass values slightly outside).
     virtual void update(float t) = 0;
     // Applies the state `seconds` after the start (containers override it to keep exact time).
@@ -60,7 +63,7 @@ public:
     FiniteTimeAction* clone() const override = 0;
 
 protected:
-    float duration_ = 0.f;
+    double duration_ = 0.0;
 };
 
 }  // namespace mt
