@@ -1,0 +1,167 @@
+#include "promo/exit_menu.h"
+
+#include "bridge/ndk_helper.h"
+#include "engine/action/actions.h"
+#include "engine/director/director.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
+#include "engine/net/http_client.h"
+#include "engine/net/http_request.h"
+#include "engine/net/http_response.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/storage/settings.h"
+#include "promo/promotion.h"
+
+exitMenu* exitMenu::createExitMenu(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
+
+exitMenu* exitMenu::create(mt::Menu* menu, mt::Layer* layer) {
+    auto* dialog = new exitMenu();
+    if (!dialog->init(menu, layer)) {
+        dialog->release();
+        return nullptr;
+    }
+    dialog->autorelease();
+    return dialog;
+}
+
+bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
+    if (!loadAd::init()) return false;
+    sceneMenu = menu;
+    sceneLayer = layer;
+
+    mt::Settings* settings = mt::Settings::getInstance();
+    onMainMenu = settings->getBoolForKey("isOnMain", false);
+    exit.onLoadingPanel = settings->getBoolForKey("isOnLoading", false);
+    exitImageReady = settings->getBoolForKey("downloadExitImageComplete", false);
+
+    touchListener = mt::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](mt::Touch* touch, mt::Event* event) { return onTouchBegan(touch, event); };
+    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+
+    // Every new screen asks again for what has not arrived yet.
+    Promotion::instance()->callForLinks();
+
+    SendMessageWithParams("showAd");
+    setSceneScale(sceneLayer);
+    if (onMainMenu || exit.onLoadingPanel) {
+        SendMessageWithParams("hideAd");
+        sceneLayer->setScaleY(1);
+    }
+
+    exit.dialogBusy = true;
+    exit.tileRow = 0;
+    if (!exitImageReady) {
+        loadDefault();
+    } else {
+        mt::HttpRequest* request = mt::HttpRequest::create();
+        request->setUrl(Promotion::serverAddress() + Promotion::kExitListPath);
+        request->setRequestType(mt::HttpRequest::Type::GET);
+        request->setTag("Get Response");
+        request->setResponseCallback(this, [this](mt::HttpClient* client, mt::HttpResponse* response) {
+            onHttpRequestCompleted(client, response);
+        });
+        mt::HttpClient::getInstance()->send(request);
+        mt::HttpClient::getInstance()->setTimeoutForConnect(4);
+    }
+    return true;
+}
+
+void exitMenu::loadDefault() {
+    exit.dialogBusy = false;
+    exit.dialogOpen = false;
+    exit.listenForKeys();
+    exit.buildPlain();
+}
+
+void exitMenu::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response) {
+    // Only reachability counts: the stored list is decoded, not the body.
+    if (!response || response->getResponseCode() != 200 || !exitImageReady) {
+        loadDefault();
+        return;
+    }
+    mt::Settings* settings = mt::Settings::getInstance();
+    exit.buildPromotion(settings->getStringForKey("rulesExitMetaResponce", ""),
+                        settings->getStringForKey("exitImagePath", "NULL"));
+    exit.dialogBusy = false;
+    exit.dialogOpen = false;
+    exit.listenForKeys();
+}
+
+void exitMenu::onEnterTransitionDidFinish() { loadAd::onEnterTransitionDidFinish(); }
+
+void exitMenu::onKeyReleased(mt::KeyCode code, mt::Event*) {
+    if (!ExitPanel::isBackKey(code)) return;
+    if (exit.dialogOpen) {
+        restoreScene();
+        finishClosing();
+    } else {
+        openPanel();
+    }
+}
+
+void exitMenu::openPanel() {
+    exit.chooseRow();
+    exit.dialogOpen = true;
+    SendMessageWithParams("hideAd");
+    sceneLayer->setScaleY(1);
+    disableSceneTouch();
+    exit.playIn();
+    if (sceneMenu) sceneMenu->setEnabled(false);
+}
+
+void exitMenu::restoreScene() {
+    exit.dialogOpen = false;
+    exit.onLoadingPanel = mt::Settings::getInstance()->getBoolForKey("isOnLoading", false);
+    SendMessageWithParams("showAd");
+    setSceneScale(sceneLayer);
+    if (onMainMenu || exit.onLoadingPanel) {
+        SendMessageWithParams("hideAd");
+        sceneLayer->setScaleY(1);
+    }
+}
+
+void exitMenu::finishClosing(std::function<void()> first) {
+    runAction(mt::Sequence::create({
+        mt::CallFunc::create([first] { if (first) first(); }),
+        mt::DelayTime::create(0.5f),
+        mt::CallFunc::create([this] { enableSceneTouch(); }),
+    }));
+    exit.playOut();
+    // While the scene's loading panel is up its buttons stay off; the panel enables them when
+    // it goes.
+    if (sceneMenu && !exit.onLoadingPanel) sceneMenu->setEnabled(true);
+}
+
+bool exitMenu::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    if (exit.dialogBusy) return false;
+    const mt::Vec2 point = mt::Director::getInstance()->convertToGL(touch->getLocationInView());
+    for (ExitPanel::Button button : exit.buttonsAt(point)) {
+        switch (button) {
+        case ExitPanel::Button::No:
+            restoreScene();
+            finishClosing();
+            break;
+        case ExitPanel::Button::Rate:
+            restoreScene();
+            ExitPanel::openStorePage(ExitPanel::kOwnAppId);
+            finishClosing();
+            break;
+        case ExitPanel::Button::Tile0:
+        case ExitPanel::Button::Tile1: {
+            restoreScene();
+            finishClosing([this, appId = exit.tileAppId(button)] {
+                exit.dialogOpen = false;
+                ExitPanel::openStorePage(appId);
+            });
+            break;
+        }
+        case ExitPanel::Button::Yes:
+            ExitPanel::quitGame();
+            return false;
+        }
+    }
+    return false;
+}

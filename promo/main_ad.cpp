@@ -1,0 +1,410 @@
+#include "promo/main_ad.h"
+
+#include "bridge/ndk_helper.h"
+#include "engine/action/actions.h"
+#include "engine/core/log.h"
+#include "engine/director/director.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
+#include "engine/net/http_client.h"
+#include "engine/net/http_request.h"
+#include "engine/net/http_response.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/settings.h"
+#include "engine/timeline/scene_file.h"
+#include "engine/timeline/timeline.h"
+#include "promo/promo_lists.h"
+#include "promo/promotion.h"
+
+namespace {
+
+mt::Settings* store() { return mt::Settings::getInstance(); }
+
+bool answered(mt::HttpResponse* response) { return response && response->getResponseCode() == 200; }
+
+bool contains(const mt::Node* node, mt::Vec2 point) {
+    return node && node->getBoundingBox().containsPoint(point);
+}
+
+}  // namespace
+
+mainAd* mainAd::createmainAd(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
+
+mainAd* mainAd::create(mt::Menu* menu, mt::Layer* layer) {
+    auto* panel = new mainAd();
+    if (!panel->init(menu, layer)) {
+        panel->release();
+        return nullptr;
+    }
+    panel->autorelease();
+    return panel;
+}
+
+void mainAd::onEnterTransitionDidFinish() { loadAd::onEnterTransitionDidFinish(); }
+
+void mainAd::sendListRequest(const char* path, void (mainAd::*handler)(mt::HttpClient*, mt::HttpResponse*)) {
+    mt::HttpRequest* request = mt::HttpRequest::create();
+    request->setUrl(Promotion::serverAddress() + path);
+    request->setRequestType(mt::HttpRequest::Type::GET);
+    request->setTag("Get Response");
+    request->setResponseCallback(this, [this, handler](mt::HttpClient* client, mt::HttpResponse* response) {
+        (this->*handler)(client, response);
+    });
+    mt::HttpClient::getInstance()->send(request);
+    mt::HttpClient::getInstance()->setTimeoutForConnect(4);
+}
+
+bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
+    if (!loadAd::init()) return false;
+    sceneMenu = menu;
+    sceneLayer = layer;
+    thumbCellSize = 150;
+
+    onMainMenu = store()->getBoolForKey("isOnMain", false);
+    exitImageReady = store()->getBoolForKey("downloadExitImageComplete", false);
+    adImageReady = store()->getBoolForKey("downloadAdImageComplete", false);
+    thumbImageReady = store()->getBoolForKey("downloadThumbImageComplete", false);
+
+    touchListener = mt::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](mt::Touch* touch, mt::Event* event) { return onTouchBegan(touch, event); };
+    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+
+    store()->setBoolForKey("isAdShowing", false);
+
+    panelRoot = mt::SceneFile::createNode("mainAd.csb");
+    panelRoot->setPosition(480, 320);
+    panelRoot->setAnchorPoint(mt::Vec2(0.5f, 0.5f));
+    panelRoot->setGlobalZOrder(20);
+    addChild(panelRoot, 0);
+    panelTimeline = mt::SceneFile::createTimeline("mainAd.csb");
+    panelRoot->runAction(panelTimeline);
+    panelTimeline->gotoFrameAndPause(0);
+
+    adPanel = dynamic_cast<mt::Sprite*>(panelRoot->getChildByName("ad"));
+    adCloseButton = panelRoot->getChildByPath("ad/cross");
+    newAppsIcon = dynamic_cast<mt::Sprite*>(panelRoot->getChildByName("newImg"));
+    newAppsBadge = panelRoot->getChildByPath("newImg/newAppImages");
+    privacyButton = panelRoot->getChildByName("privacyBtn");
+    policyCloseButton = panelRoot->getChildByPath("modal/cross");
+    policyLink = panelRoot->getChildByPath("modal/link");
+    policyOkButton = panelRoot->getChildByPath("modal/btnOk");
+    if (policyLink) {
+        policyLink->setPosition(13, 220);
+        policyLink->setAnchorPoint(mt::Vec2(0, 0));
+    }
+    if (!adImageReady && adPanel) {
+        adPanel->setVisible(false);
+        adPanel->setOpacity(0);
+    }
+    if (!thumbImageReady && newAppsIcon) {
+        newAppsIcon->setVisible(false);
+        newAppsIcon->setOpacity(0);
+    }
+
+    runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::CallFunc::create([this] { enableSceneTouch(); })}));
+
+    if (store()->getStringForKey("rulesMetaResponce", "NULL") == "NULL") {
+        loadDefault();
+    } else {
+        sendListRequest(Promotion::kPromotionListPath, &mainAd::onHttpRequestCompleted);
+    }
+
+    exit.dialogBusy = true;
+    policyClosedByBack = false;
+    exit.tileRow = 0;
+    if (!exitImageReady) {
+        loadDefault2();
+    } else {
+        sendListRequest(Promotion::kExitListPath, &mainAd::onHttpRequestCompleted2);
+    }
+    return true;
+}
+
+void mainAd::loadDefault() {
+    if (privacyButton) privacyButton->setVisible(false);
+    enableSceneTouch();
+    setScaleY(1);
+    store()->setBoolForKey("isAdShowing", true);
+    policyShowing = true;
+    runAction(mt::Sequence::create({
+        mt::DelayTime::create(0.1f),
+        mt::CallFunc::create([this] { panelTimeline->play("policyInComing", false); }),
+    }));
+}
+
+void mainAd::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response) {
+    if (!answered(response)) {
+        loadDefault();
+        return;
+    }
+    // The stored list is decoded, not the body: the request only proves the server reachable.
+    const std::string stored = store()->getStringForKey("rulesMetaResponce", "NULL");
+    if (stored.empty() || stored == "NULL") {
+        if (newAppsIcon) newAppsIcon->setOpacity(0);
+        loadDefault();
+        return;
+    }
+    const promo::PromotionList list = promo::decodePromotionList(stored);
+    firstSwitchOn = list.firstSwitchOn;
+    secondSwitchOn = list.secondSwitchOn;
+    // A value that is no number leaves the pacing as it was.
+    if (list.useCase) store()->setIntegerForKey("useCase", useCase = *list.useCase);
+    if (list.load) store()->setIntegerForKey("load", load = *list.load);
+    if (list.show) store()->setIntegerForKey("show", show = *list.show);
+    newAppIds = list.newAppIds;
+    adAppId = list.adAppId;
+
+    const std::string thumbPath = store()->getStringForKey("newImagePath", "NULL");
+    if (thumbImageReady && thumbPath != "NULL" && newAppsIcon) {
+        newAppsIcon->setTexture(thumbPath);
+        showThumbCell(0);
+        newAppsIcon->setVisible(true);
+        newAppsIcon->setOpacity(255);
+        if (newAppsBadge) {
+            newAppsBadge->setPosition(75.9f, 85.76f);
+            newAppsBadge->setVisible(true);
+            newAppsBadge->setOpacity(255);
+        }
+        animateNewApps();
+    }
+
+    if (!(firstSwitchOn && secondSwitchOn)) {
+        if (privacyButton) privacyButton->setVisible(firstSwitchOn);
+        store()->setBoolForKey("isAdShowing", true);
+    }
+
+    const std::string adPath = store()->getStringForKey("adImagePath", "NULL");
+    if (adImageReady && adPath != "NULL" && adPanel) {
+        adPanel->setTexture(adPath);
+        enableSceneTouch();
+        if (firstSwitchOn && secondSwitchOn) return;
+        const char* animation = "adIncoming";
+        if (!firstSwitchOn && secondSwitchOn) {
+            policyShowing = true;
+            animation = "policyInComing";
+        }
+        runAction(mt::Sequence::create({
+            mt::DelayTime::create(0.1f),
+            mt::CallFunc::create([this, animation] { panelTimeline->play(animation, false); }),
+        }));
+    }
+}
+
+void mainAd::showThumbCell(int cell) {
+    thumbCell = cell;
+    const float size = static_cast<float>(thumbCellSize);
+    newAppsIcon->setTextureRect(mt::Rect(static_cast<float>(cell % 2) * size, static_cast<float>(cell / 2) * size, size, size));
+}
+
+void mainAd::animateNewApps() {
+    runAction(mt::RepeatForever::create(mt::Sequence::create({
+        mt::DelayTime::create(0.7f),
+        mt::CallFunc::create([this] { showThumbCell((thumbCell + 1) % 4); }),
+    })));
+}
+
+void mainAd::loadDefault2() {
+    exit.dialogBusy = false;
+    exit.dialogOpen = false;
+    extraPolicyBack = false;
+    exit.listenForKeys();
+    exit.buildPlain();
+}
+
+void mainAd::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* response) {
+    if (!answered(response) || !exitImageReady) {
+        loadDefault2();
+        return;
+    }
+    exit.buildPromotion(store()->getStringForKey("rulesExitMetaResponce", ""),
+                        store()->getStringForKey("exitImagePath", "NULL"));
+    exit.dialogBusy = false;
+    exit.dialogOpen = false;
+    exit.listenForKeys();
+}
+
+bool mainAd::advertisementUp() const { return adPanel && adPanel->getOpacity() > 250; }
+
+void mainAd::applySwitchRule() {
+    if (privacyButton) privacyButton->setVisible(firstSwitchOn || !secondSwitchOn);
+}
+
+void mainAd::reenableAfter(float delay, std::function<void()> after, std::function<void()> before) {
+    runAction(mt::Sequence::create({
+        mt::CallFunc::create([before] { if (before) before(); }),
+        mt::DelayTime::create(delay),
+        mt::CallFunc::create([this, after] {
+            enableSceneTouch();
+            if (after) after();
+            if (sceneMenu) sceneMenu->setEnabled(true);
+        }),
+    }));
+}
+
+void mainAd::closeAdvertisement() {
+    disableSceneTouch();
+    panelTimeline->play("adOutGoing", false);
+    reenableAfter(0.5f, [this] {
+        exit.dialogOpen = false;
+        store()->setBoolForKey("isAdShowing", false);
+    });
+}
+
+void mainAd::closePrivacyByKey() {
+    disableSceneTouch();
+    applySwitchRule();
+    policyShowing = false;
+    if (policyLink) policyLink->setVisible(false);
+    panelTimeline->play("policyOutGoing", false);
+    reenableAfter(0.5f, [] { store()->setBoolForKey("isAdShowing", false); });
+}
+
+void mainAd::openExit() {
+    exit.chooseRow();
+    if (!policyShowing) {
+        exit.playIn();
+        exit.dialogOpen = true;
+        SendMessageWithParams("hideAd");
+        sceneLayer->setScaleY(1);
+    }
+    // A press while the privacy panel is up only closes that panel.
+    applySwitchRule();
+    policyShowing = false;
+    panelTimeline->play("policyOutGoing", false);
+    disableSceneTouch();
+    if (sceneMenu) sceneMenu->setEnabled(false);
+}
+
+void mainAd::closeExitByKey() {
+    exit.dialogOpen = false;
+    exit.onLoadingPanel = store()->getBoolForKey("isOnLoading", false);
+    // The main menu keeps the banner hidden: no "showAd" here.
+    if (onMainMenu || exit.onLoadingPanel) {
+        SendMessageWithParams("hideAd");
+        sceneLayer->setScaleY(1);
+    }
+    finishExitClosing();
+}
+
+void mainAd::startExitClosingByButton() {
+    exit.dialogOpen = false;
+    SendMessageWithParams("hideAd");
+    sceneLayer->setScaleY(1);
+}
+
+void mainAd::finishExitClosing(std::function<void()> first) {
+    reenableAfter(0.5f, {}, std::move(first));
+    exit.playOut();
+}
+
+void mainAd::onKeyReleased(mt::KeyCode code, mt::Event*) {
+    if (!ExitPanel::isBackKey(code)) return;
+    const bool pictureReady = adImageReady || thumbImageReady;
+    const bool privacyHidden = privacyButton && !privacyButton->isVisible();
+    if (advertisementUp() && pictureReady) {
+        closeAdvertisement();
+    } else if (privacyHidden && !pictureReady && !policyClosedByBack) {
+        policyClosedByBack = true;
+        closePrivacyByKey();
+    } else if (privacyHidden && !pictureReady && extraPolicyBack) {
+        extraPolicyBack = false;
+        closePrivacyByKey();
+    } else if (!exit.dialogOpen) {
+        openExit();
+    } else {
+        closeExitByKey();
+    }
+}
+
+bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    // Design coordinates are the panel root's: the file's root covers the design area.
+    const mt::Vec2 point = mt::Director::getInstance()->convertToGL(touch->getLocationInView());
+    const bool privacyHidden = privacyButton && !privacyButton->isVisible();
+
+    if (advertisementUp() && adCloseButton && contains(adCloseButton, adPanel->convertToNodeSpace(point))) {
+        closeAdvertisement();
+        return false;
+    }
+    if (advertisementUp() && contains(adPanel, point)) {
+        disableSceneTouch();
+        panelTimeline->play("adOutGoing", false);
+        reenableAfter(0.5f, [this] {
+            exit.dialogOpen = false;
+            ExitPanel::openStorePage(adAppId);
+            store()->setBoolForKey("isAdShowing", false);
+        });
+        return false;
+    }
+    if (!exit.dialogOpen) {
+        if (newAppsIcon && newAppsIcon->isVisible() && !policyShowing && contains(newAppsIcon, point)) {
+            disableSceneTouch();
+            // The app whose cell is shown at the tap, even if the icon moves on before the call.
+            reenableAfter(0.5f, {}, [appId = newAppIds[static_cast<size_t>(thumbCell)]] {
+                ExitPanel::openStorePage(appId);
+            });
+            return false;
+        }
+        if (privacyButton && privacyButton->isVisible() && contains(privacyButton, point)) {
+            disableSceneTouch();
+            privacyButton->setVisible(false);
+            if (policyLink) policyLink->setVisible(true);
+            panelTimeline->play("policyInComing", false);
+            store()->setBoolForKey("isAdShowing", true);
+            policyShowing = true;
+            reenableAfter(0.5f);
+            return false;
+        }
+        if (privacyHidden && (contains(policyCloseButton, point) || contains(policyOkButton, point))) {
+            disableSceneTouch();
+            applySwitchRule();
+            if (policyLink) policyLink->setVisible(false);
+            policyShowing = false;
+            panelTimeline->play("policyOutGoing", false);
+            reenableAfter(0.5f, [] { store()->setBoolForKey("isAdShowing", false); });
+            return false;
+        }
+        if (privacyHidden && policyLink && policyLink->isVisible() && contains(policyLink, point)) {
+            policyLink->setVisible(false);
+            mt::log("current opacity = %d", policyLink->getOpacity());
+            disableSceneTouch();
+            mt::log("me clicked");
+            mt::Platform::openURL(Promotion::privacyPolicyAddress());
+            reenableAfter(0.2f);
+            policyShowing = false;
+            panelTimeline->play("policyOutGoing", false);
+            applySwitchRule();
+            return false;
+        }
+    }
+    if (exit.dialogBusy) return false;
+    for (ExitPanel::Button button : exit.buttonsAt(point)) {
+        switch (button) {
+        case ExitPanel::Button::No:
+            startExitClosingByButton();
+            finishExitClosing();
+            break;
+        case ExitPanel::Button::Rate:
+            startExitClosingByButton();
+            ExitPanel::openStorePage(ExitPanel::kOwnAppId);
+            finishExitClosing();
+            break;
+        case ExitPanel::Button::Tile0:
+        case ExitPanel::Button::Tile1:
+            startExitClosingByButton();
+            finishExitClosing([this, appId = exit.tileAppId(button)] {
+                exit.dialogOpen = false;
+                ExitPanel::openStorePage(appId);
+            });
+            break;
+        case ExitPanel::Button::Yes:
+            ExitPanel::quitGame();
+            return false;
+        }
+    }
+    return false;
+}
