@@ -27,7 +27,8 @@ uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-enum class Header { Missing, Png, Other };
+// Broken: a PNG signature with an unusable header (not decoded: its size could be anything).
+enum class Header { Missing, Png, Broken, Other };
 
 // Reads a PNG's size from its IHDR chunk without decoding anything.
 Header readHeader(const std::string& path, int& width, int& height) {
@@ -37,10 +38,10 @@ Header readHeader(const std::string& path, int& width, int& height) {
     size_t n = std::fread(h, 1, sizeof h, f);
     std::fclose(f);
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
-        return Header::Other;
+    if (n < 8 || std::memcmp(h, kSignature, 8) != 0) return Header::Other;
+    if (n < sizeof h || std::memcmp(h + 12, "IHDR", 4) != 0) return Header::Broken;
     uint32_t w = bigEndian32(h + 16), hh = bigEndian32(h + 20);
-    if (w == 0 || hh == 0 || w > kMaxSide || hh > kMaxSide) return Header::Other;
+    if (w == 0 || hh == 0 || w > kMaxSide || hh > kMaxSide) return Header::Broken;
     width = static_cast<int>(w);
     height = static_cast<int>(hh);
     return Header::Png;

@@ -1,0 +1,198 @@
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/image_decoder.h"
+#include "engine/render/png_writer.h"
+#include "engine/render/renderer.h"
+#include "render_fixture.h"
+
+namespace mt::test {
+namespace {
+
+using SoftwareRendererTest = RenderTest;
+
+// Window pixel (x, y from the top) of a frame.
+uint32_t at(const PixelBuffer& frame, int x, int y) { return frame.rgba[static_cast<size_t>(y) * frame.width + x]; }
+
+PixelBuffer draw(Renderer& r, const DrawList& list) {
+    r.render(list);
+    PixelBuffer frame;
+    EXPECT_TRUE(r.readPixels(frame));
+    return frame;
+}
+
+DrawQuad solid(Rect design, Color4B color, BlendFunc blend = BlendFunc::alphaPremultiplied()) {
+    DrawQuad q;
+    q.bl = {design.getMinX(), design.getMinY()};
+    q.br = {design.getMaxX(), design.getMinY()};
+    q.tl = {design.getMinX(), design.getMaxY()};
+    q.tr = {design.getMaxX(), design.getMaxY()};
+    q.color = color;
+    q.blend = blend;
+    return q;
+}
+
+Affine rotation(float degrees) {
+    // Clockwise on screen for positive angles, as nodes turn.
+    float r = degToRad(degrees);
+    return {std::cos(r), -std::sin(r), std::sin(r), std::cos(r), 0.f, 0.f};
+}
+
+// The frame of the reference picture: one of each kind of quad the scenes draw.
+DrawList referenceScene(Texture2D* gradient, Texture2D* disc) {
+    DrawList list;
+    const Rect whole(0, 0, 128, 128), discRect(0, 0, 96, 96);
+    const Color4B white{};
+    list.addPicture(gradient, whole, {128, 128}, Affine::translation(40, 460), white, BlendFunc::alphaPremultiplied());
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(210, 476), white, BlendFunc::alphaPremultiplied());
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(320, 476), {255, 128, 64, 128},
+                    BlendFunc::alphaPremultiplied());
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(430, 476), white, BlendFunc::alphaNonPremultiplied());
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(560, 476), {255, 255, 255, 200}, BlendFunc::additive());
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(600, 500), {80, 160, 255, 255}, BlendFunc{BlendFunc::ONE, BlendFunc::ONE});
+    list.addPicture(gradient, whole, {128, 128},
+                    Affine::translation(200, 200) * rotation(30) * Affine::scaling(1.5f, 1.f) * Affine::translation(-64, -64),
+                    white, BlendFunc::alphaPremultiplied());
+    // A sub-rectangle counted from the picture's top, doubled and mirrored.
+    list.addPicture(gradient, Rect(32, 0, 64, 48), {64, 48}, Affine::translation(560, 150) * Affine::scaling(-2.f, 2.f), white,
+                    BlendFunc::alphaPremultiplied());
+    list.add(solid(Rect(600, 40, 300, 200), {255, 0, 0, 128}));
+    DrawQuad turned = solid(Rect(-40, -40, 80, 80), {0, 200, 0, 255});
+    for (Vec2* p : {&turned.bl, &turned.br, &turned.tl, &turned.tr}) *p = (Affine::translation(820, 360) * rotation(20)).apply(*p);
+    list.add(turned);
+    return list;
+}
+
+TEST_F(SoftwareRendererTest, DrawnFrameMatchesTheStoredReference) {
+    Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
+    Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
+    auto renderer = createSoftwareRenderer(960, 640);
+    PixelBuffer frame = draw(*renderer, referenceScene(gradient, disc));
+
+    const std::string reference = std::string(MT_SOURCE_DIR) + "/tests/engine/render/data/reference_frame.png";
+    if (std::getenv("MT_UPDATE_REFERENCE")) {
+        ASSERT_TRUE(writePng(reference, frame, true));
+    }
+    std::ifstream in(reference, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PixelBuffer expected;
+    initImageDecoder();
+    ASSERT_TRUE(decodeImage(bytes.data(), bytes.size(), expected)) << reference;
+    ASSERT_EQ(expected.width, frame.width);
+    ASSERT_EQ(expected.height, frame.height);
+    int worst = 0, offPixels = 0;
+    for (size_t i = 0; i < frame.rgba.size(); ++i) {
+        int diff = 0;
+        for (int c = 0; c < 4; ++c) diff = std::max(diff, std::abs(channel(frame.rgba[i], c) - channel(expected.rgba[i], c)));
+        worst = std::max(worst, diff);
+        offPixels += diff > 2;
+    }
+    EXPECT_EQ(offPixels, 0) << "worst channel difference " << worst << "; set MT_UPDATE_REFERENCE=1 to rewrite "
+                            << reference << " after an intended change";
+}
+
+TEST_F(SoftwareRendererTest, BlendsMixPremultipliedColourAsSpecified) {
+    // One pixel of the picture over a grey background: straight (200, 100, 40) at alpha 128.
+    const uint8_t a = 128;
+    Texture2D* pic = Texture2D::createFromPixels("pic", PixelBuffer{4, 4, std::vector<uint32_t>(16, pixel(200, 100, 40, a))});
+    const int grey = 100;
+    struct Case {
+        const char* name;
+        Color4B color;
+        BlendFunc blend;
+        int r, g, b;
+    };
+    auto over = [&](double c, double alpha) { return static_cast<int>(std::lround(c + grey * (1 - alpha))); };
+    auto add = [&](double c) { return std::min(255, static_cast<int>(std::lround(c + grey))); };
+    const double pa = a / 255.0;
+    const Case cases[] = {
+        {"normal", {255, 255, 255, 255}, BlendFunc::alphaPremultiplied(), over(200 * pa, pa), over(100 * pa, pa), over(40 * pa, pa)},
+        {"non-premultiplied", {255, 255, 255, 255}, BlendFunc::alphaNonPremultiplied(), over(200 * pa, pa), over(100 * pa, pa), over(40 * pa, pa)},
+        {"half opacity", {255, 255, 255, 128}, BlendFunc::alphaPremultiplied(), over(100 * pa, pa / 2), over(50 * pa, pa / 2), over(20 * pa, pa / 2)},
+        {"tinted", {255, 0, 128, 255}, BlendFunc::alphaPremultiplied(), over(200 * pa, pa), over(0, pa), over(20 * pa, pa)},
+        {"additive", {255, 255, 255, 255}, BlendFunc::additive(), add(200 * pa), add(100 * pa), add(40 * pa)},
+        {"additive tinted", {0, 255, 255, 128}, BlendFunc::additive(), add(0), add(50 * pa), add(20 * pa)},
+        {"one one", {255, 255, 255, 255}, BlendFunc{BlendFunc::ONE, BlendFunc::ONE}, add(200 * pa), add(100 * pa), add(40 * pa)},
+    };
+    auto renderer = createSoftwareRenderer(960, 640);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        list.add(solid(Rect(0, 0, 960, 640), {grey, grey, grey, 255}));
+        list.addPicture(pic, Rect(0, 0, 4, 4), {4, 4}, Affine::translation(100, 100), c.color, c.blend);
+        PixelBuffer frame = draw(*renderer, list);
+        uint32_t p = at(frame, 101, 640 - 102);
+        EXPECT_NEAR(channel(p, 0), c.r, 2);
+        EXPECT_NEAR(channel(p, 1), c.g, 2);
+        EXPECT_NEAR(channel(p, 2), c.b, 2);
+        EXPECT_EQ(channel(p, 3), 255);
+        EXPECT_EQ(at(frame, 99, 640 - 102), pixel(grey, grey, grey));  // just outside the picture
+    }
+}
+
+TEST_F(SoftwareRendererTest, DesignSpaceIsStretchedOverTheWindowWithYUp) {
+    struct Case {
+        int w, h;
+        Rect design;
+        int x0, y0, x1, y1;  // window pixels covered, y from the top, end exclusive
+    };
+    const Case cases[] = {
+        {960, 640, Rect(0, 0, 480, 320), 0, 320, 480, 640},
+        {480, 480, Rect(0, 0, 480, 320), 0, 240, 240, 480},
+        {1920, 1080, Rect(480, 320, 480, 320), 960, 0, 1920, 540},
+        {320, 640, Rect(96, 64, 96, 64), 32, 512, 64, 576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto renderer = createSoftwareRenderer(c.w, c.h);
+        DrawList list;
+        list.add(solid(c.design, {255, 255, 255, 255}));
+        PixelBuffer frame = draw(*renderer, list);
+        ASSERT_EQ(renderer->pixelWidth(), c.w);
+        ASSERT_EQ(frame.height, c.h);
+        const uint32_t white = pixel(255, 255, 255), black = pixel(0, 0, 0);
+        EXPECT_EQ(at(frame, c.x0, c.y0), white);
+        EXPECT_EQ(at(frame, c.x1 - 1, c.y1 - 1), white);
+        if (c.x0 > 0) { EXPECT_EQ(at(frame, c.x0 - 1, c.y0), black); }
+        if (c.y0 > 0) { EXPECT_EQ(at(frame, c.x0, c.y0 - 1), black); }
+        if (c.x1 < c.w) { EXPECT_EQ(at(frame, c.x1, c.y1 - 1), black); }
+        if (c.y1 < c.h) { EXPECT_EQ(at(frame, c.x1 - 1, c.y1), black); }
+    }
+}
+
+TEST_F(SoftwareRendererTest, TextureRectCountsFromThePictureTopAndEmptyPicturesDrawNothing) {
+    Texture2D* bands = Texture2D::createFromPixels("bands", twoBandPicture(8, 8));
+    Texture2D* empty = Texture2D::createFromPixels("empty", PixelBuffer{});
+    auto renderer = createSoftwareRenderer(960, 640);
+    DrawList list;
+    list.addPicture(bands, Rect(0, 0, 8, 4), {8, 4}, Affine::translation(10, 10), {}, BlendFunc::alphaPremultiplied());
+    list.addPicture(bands, Rect(0, 4, 8, 4), {8, 4}, Affine::translation(30, 10), {}, BlendFunc::alphaPremultiplied());
+    list.addPicture(empty, Rect(0, 0, 8, 8), {8, 8}, Affine::translation(50, 10), {}, BlendFunc::alphaPremultiplied());
+    // Out of range and edge-on quads are skipped, not drawn wrongly.
+    list.addPicture(bands, Rect(6, 6, 10, 10), {10, 10}, Affine::translation(70, 10), {}, BlendFunc::alphaPremultiplied());
+    list.addPicture(bands, Rect(0, 0, 8, 8), {8, 8}, Affine::translation(90, 10) * Affine::scaling(0.f, 1.f), {},
+                    BlendFunc::alphaPremultiplied());
+    PixelBuffer frame = draw(*renderer, list);
+    const int row = 640 - 12;
+    EXPECT_EQ(at(frame, 12, row), pixel(255, 0, 0));
+    EXPECT_EQ(at(frame, 32, row), pixel(0, 0, 255));
+    EXPECT_EQ(at(frame, 52, row), pixel(0, 0, 0));
+    // Only the 2 x 2 pixels of the rect inside the picture, at the quad's top left.
+    EXPECT_EQ(at(frame, 71, 640 - 19), pixel(0, 0, 255));
+    EXPECT_EQ(at(frame, 72, 640 - 19), pixel(0, 0, 0));
+    EXPECT_EQ(at(frame, 90, row), pixel(0, 0, 0));
+}
+
+TEST_F(SoftwareRendererTest, NullRendererGivesABlackFrame) {
+    auto renderer = createNullRenderer(20, 10);
+    DrawList list;
+    list.add(solid(Rect(0, 0, 960, 640), {255, 255, 255, 255}));
+    PixelBuffer frame = draw(*renderer, list);
+    ASSERT_EQ(frame.rgba.size(), 200u);
+    EXPECT_EQ(frame.rgba[199], pixel(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace mt::test

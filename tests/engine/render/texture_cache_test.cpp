@@ -1,0 +1,127 @@
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/ref.h"
+#include "engine/render/png_writer.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
+#include "render_fixture.h"
+
+namespace mt::test {
+namespace {
+
+using TextureCacheTest = RenderTest;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(TextureCacheTest, PngDecodesToPremultipliedPixelsWithItsSizeKnownAtOnce) {
+    // Straight RGBA in the file: a half-transparent orange and an opaque blue.
+    PixelBuffer straight{3, 2, {}};
+    const uint32_t orange = 0xff | (0x80 << 8) | (0x40 << 16) | (0x80u << 24);
+    const uint32_t blue = 0xffu << 16 | 0xffu << 24;
+    straight.rgba = {orange, blue, 0, blue, orange, blue};
+    ASSERT_TRUE(writePng(pathOf("pic.png"), straight, false));
+
+    Texture2D* t = TextureCache::instance().addImage("pic.png");
+    EXPECT_EQ(t->getPixelsWide(), 3);
+    EXPECT_EQ(t->getPixelsHigh(), 2);
+    EXPECT_EQ(t->getPath(), "pic.png");
+    const PixelBuffer& px = t->pixels();
+    ASSERT_EQ(px.rgba.size(), 6u);
+    EXPECT_EQ(px.rgba[0], pixel(0xff, 0x80, 0x40, 0x80));
+    EXPECT_EQ(px.rgba[1], blue);
+    EXPECT_EQ(px.rgba[2], 0u);
+    EXPECT_EQ(px.rgba[4], pixel(0xff, 0x80, 0x40, 0x80));
+    EXPECT_TRUE(t->isDecoded());
+    EXPECT_EQ(logLines_.size(), 0u);
+}
+
+TEST_F(TextureCacheTest, LoadsEachFileOnceAndDropsWhatNobodyHolds) {
+    ASSERT_TRUE(writePng(pathOf("a.png"), gradientPicture(4, 4), true));
+    ASSERT_TRUE(writePng(pathOf("b.png"), gradientPicture(2, 2), true));
+    auto& cache = TextureCache::instance();
+    Texture2D* a = cache.addImage("a.png");
+    EXPECT_EQ(cache.addImage("a.png"), a);
+    EXPECT_EQ(cache.addImage(pathOf("a.png")), a);  // the same file by its full path
+    EXPECT_EQ(cache.getTextureForKey("a.png"), a);
+    Texture2D* b = cache.addImage("b.png");
+    EXPECT_EQ(cache.size(), 2u);
+
+    RefPtr<Texture2D> held(a);  // a sprite showing "a.png"
+    AutoreleasePool::current().clear();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.getTextureForKey("a.png"), a);
+    EXPECT_EQ(cache.getTextureForKey("b.png"), nullptr);
+    (void)b;
+
+    cache.removeAllTextures();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(held->getPixelsWide(), 4);  // still alive in its holder
+    EXPECT_NE(cache.addImage("a.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreEmptyAndLoggedOncePerFile) {
+    ASSERT_TRUE(writePng(pathOf("whole.png"), gradientPicture(8, 8), true));
+    std::string png = readAll(pathOf("whole.png"));
+    writeBytes("garbage.png", "this is not a picture at all, not even close");
+    writeBytes("truncated.png", png.substr(0, png.size() / 2));
+    writeBytes("empty.png", "");
+    std::string hugeHeader = png.substr(0, 16) + std::string("\x7f\xff\xff\xff\x7f\xff\xff\xff", 8) + png.substr(24);
+    writeBytes("huge.png", hugeHeader);
+
+    struct Case {
+        const char* file;
+        int width, height;  // a truncated body keeps its header's size, fully transparent
+        const char* logLine;
+    };
+    const Case cases[] = {{"nowhere.png", 0, 0, "missing picture: nowhere.png"},
+                          {"garbage.png", 0, 0, "corrupt picture: garbage.png"},
+                          {"empty.png", 0, 0, "corrupt picture: empty.png"},
+                          {"huge.png", 0, 0, "corrupt picture: huge.png"},
+                          {"truncated.png", 8, 8, "corrupt picture: truncated.png"}};
+    auto& cache = TextureCache::instance();
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            Texture2D* t = cache.addImage(c.file);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->getPixelsWide(), c.width);
+            EXPECT_EQ(t->getPixelsHigh(), c.height);
+            const PixelBuffer& px = t->pixels();
+            EXPECT_EQ(px.rgba.size(), static_cast<size_t>(c.width * c.height));
+            for (uint32_t p : px.rgba) ASSERT_EQ(p, 0u);
+            EXPECT_EQ(logged(c.logLine), 1);
+        }
+        cache.removeAllTextures();  // loading again does not log again
+    }
+}
+
+TEST_F(TextureCacheTest, PicturesMadeInMemory) {
+    Texture2D* t = Texture2D::createFromPixels("made", gradientPicture(5, 3));
+    EXPECT_EQ(t->getContentSize(), Size(5, 3));
+    EXPECT_EQ(t->pixels().rgba.size(), 15u);
+    PixelBuffer wrong{4, 4, std::vector<uint32_t>(3)};
+    EXPECT_TRUE(Texture2D::createFromPixels("wrong", wrong)->isEmpty());
+}
+
+TEST_F(TextureCacheTest, WaitForPendingLeavesEveryPictureDecoded) {
+    auto& cache = TextureCache::instance();
+    std::vector<Texture2D*> textures;
+    for (int i = 0; i < 6; ++i) {
+        std::string name = "p" + std::to_string(i) + ".png";
+        ASSERT_TRUE(writePng(pathOf(name), gradientPicture(64 + i, 32), true));
+        textures.push_back(cache.addImage(name));
+    }
+    cache.waitForPending();
+    for (Texture2D* t : textures) EXPECT_TRUE(t->isDecoded());
+    EXPECT_EQ(textures[5]->pixels().width, 69);
+}
+
+}  // namespace
+}  // namespace mt::test
