@@ -1,0 +1,174 @@
+#include "base/load_ad.h"
+
+#include <algorithm>
+
+#include "bridge/ndk_helper.h"
+#include "engine/action/actions.h"
+#include "engine/core/log.h"
+#include "engine/director/director.h"
+#include "engine/particles/particle_system_quad.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/settings.h"
+
+namespace {
+
+const BridgeValue& admobParams() {
+    static const BridgeValue params = BridgeValue::dictionary({{"bundleid", "loadADMob"}});
+    return params;
+}
+
+// "load" and "show" come from the promotion server: negative counts as 0, and the sum is
+// taken in floating point so that no value can overflow.
+float secondsSetting(const char* key, int def) {
+    return static_cast<float>(std::max(mt::Settings::getInstance()->getIntegerForKey(key, def), 0));
+}
+
+}  // namespace
+
+loadAd::~loadAd() = default;
+
+void loadAd::loadInterAd(mt::Layer* layer, mt::Menu* menu) {
+    adLayer = layer;
+    adMenu = menu;
+    showImage();
+}
+
+void loadAd::showImage() {
+    mt::Settings* settings = mt::Settings::getInstance();
+    const mt::Size v = mt::Director::getInstance()->getVisibleSize();
+
+    loadingBackground = mt::Sprite::create("Adloading/bg.png");
+    loadingBackground->setPosition(0.f, 0.f);
+    loadingBackground->setAnchorPoint(mt::Vec2(0.f, 0.f));
+    adLayer->addChild(loadingBackground, 91);
+    if (adMenu) adMenu->setEnabled(false);
+
+    stripPosition = mt::Vec2(v.width * 0.5f, v.height * 0.5f - v.height * 34 / 100);
+    textPanelPosition = mt::Vec2(v.width * 0.5f, v.height * 0.5f + v.height * 13 / 100);
+
+    settings->setBoolForKey("isOnLoading", true);
+    SendMessageWithParams("hideAd");
+    adLayer->setScaleY(1.f);
+
+    mt::Sprite* cover = mt::Sprite::create("Adloading/bg.png");
+    cover->setPosition(v.width * 0.5f, v.height * 0.5f);
+    loadingBackground->addChild(cover, 1);
+    if (v.width < v.height) cover->setRotation(90.f);
+
+    loadingTextPanel = mt::Sprite::create("Adloading/textBg.png");
+    loadingTextPanel->setPosition(textPanelPosition);
+    loadingBackground->addChild(loadingTextPanel, 2);
+    const mt::Size s = loadingTextPanel->getContentSize();
+    const double w = s.width, h = s.height;
+    logoPosition = mt::Vec2(static_cast<float>(w * 0.5), static_cast<float>(h * 0.5 + h * 25.7 / 100));
+    titlePosition = mt::Vec2(static_cast<float>(w * 0.5), static_cast<float>(h * 0.5 - h * 3.7 / 100));
+
+    loadingLogo = mt::Sprite::create("Adloading/pub.png");
+    loadingLogo->setPosition(logoPosition);
+    loadingTextPanel->addChild(loadingLogo, 2);
+    loadingTitle = mt::Sprite::create("Adloading/title.png");
+    loadingTitle->setPosition(titlePosition);
+    loadingTextPanel->addChild(loadingTitle, 2);
+
+    loadingStrip = mt::Sprite::create("Adloading/strip.png");
+    loadingStrip->setPosition(stripPosition);
+    loadingBackground->addChild(loadingStrip, 3);
+
+    loadingBar = mt::ProgressTimer::create(mt::Sprite::create("Adloading/bar.png"));
+    loadingBar->setType(mt::ProgressTimer::Type::Bar);
+    loadingBar->setBarChangeRate(mt::Vec2(1.f, 0.f));
+    loadingBar->setMidpoint(mt::Vec2(0.f, 0.5f));
+    loadingBar->setPercentage(0.f);
+    loadingBar->setPosition(stripPosition);
+    loadingBackground->addChild(loadingBar, 2);
+
+    loadingSparkles = mt::ParticleSystemQuad::create("Adloading/title.plist");
+    loadingSparkles->setPosition(loadingTextPanel->getPosition());
+    loadingBackground->addChild(loadingSparkles, 2);
+    loadingSparkles->resetSystem();
+
+    loadingTitle->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveBy::create(1.f, mt::Vec2(0.f, 10.f)), mt::MoveBy::create(1.f, mt::Vec2(0.f, -10.f))})));
+    loadingTitle->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveBy::create(2.1f, mt::Vec2(5.f, 0.f)), mt::MoveBy::create(2.1f, mt::Vec2(-5.f, 0.f))})));
+
+    NDKHelper::RemoveSelectorsInGroup("AdSelectors");
+    NDKHelper::AddSelector(
+        "AdSelectors", "returnFromAD", [this](mt::Node* node, const BridgeValue& data) { returnFromAD(node, data); },
+        adLayer);
+    SendMessageWithParams("requestAdMobInterstitial", admobParams());
+
+    const int useCase = settings->getIntegerForKey("useCase", 2);
+    const float load = secondsSetting("load", 5);
+    const float show = secondsSetting("show", 1) + 1.f;
+
+    if (useCase == 3) {
+        adLayer->runAction(mt::Sequence::create({mt::DelayTime::create(0.2f),
+                                                 mt::CallFunc::create([this] { interstitialStep(); }),
+                                                 mt::DelayTime::create(0.2f), mt::CallFunc::create([this] {
+                                                     stepA();
+                                                     stepB("i am back form another hell");
+                                                     stepC();
+                                                 })}));
+        return;
+    }
+    // 1 and 2 fill the bar; any other value from the promotion list is paced the same way, or
+    // the panel would stay up, and the buttons disabled, for the whole scene.
+    loadingBar->runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::ProgressTo::create(load, 100.f),
+                                                mt::CallFunc::create([this] {
+                                                    stepA();
+                                                    stepB("i am back form hell");
+                                                }),
+                                                mt::DelayTime::create(0.2f), mt::CallFunc::create([this] { stepC(); })}));
+    adLayer->runAction(mt::Sequence::create(
+        {mt::DelayTime::create(show), mt::CallFunc::create([this] { interstitialStep(); })}));
+}
+
+void loadAd::interstitialStep() {
+    NDKHelper::RemoveSelectorsInGroup("AdSelectors");
+    NDKHelper::AddSelector(
+        "AdSelectors", "onCloseReturn",
+        [this](mt::Node* node, const BridgeValue& data) { onCloseReturn(node, data); }, adLayer);
+    SendMessageWithParams("loadAdMobInterstitial", admobParams());
+}
+
+void loadAd::stepA() {
+    mt::Settings::getInstance()->setBoolForKey("isOnLoading", false);
+    SendMessageWithParams("showAd");
+}
+
+void loadAd::stepB(const char* line) {
+    setSceneScale(adLayer);
+    mt::log("%s", line);
+}
+
+void loadAd::stepC() {
+    if (loadingBackground) {
+        // The bar that may be running this very step is on the panel: keep it alive until the
+        // frame ends, then let it go with the rest of the panel.
+        loadingBackground->retain();
+        loadingBackground->autorelease();
+        loadingBackground->removeFromParent();
+    }
+    loadingBackground = nullptr;
+    loadingTextPanel = nullptr;
+    loadingLogo = nullptr;
+    loadingTitle = nullptr;
+    loadingStrip = nullptr;
+    loadingBar = nullptr;
+    loadingSparkles = nullptr;
+    if (adMenu) adMenu->setEnabled(true);
+}
+
+void loadAd::returnFromAD(mt::Node*, const BridgeValue&) { mt::log("i am called returnFromAD"); }
+
+void loadAd::onCloseReturn(mt::Node*, const BridgeValue&) {
+    mt::log("i am called onCloseReturn");
+    if (loadingBar) loadingBar->stopAllActions();
+    setSceneScale(adLayer);
+    mt::Settings::getInstance()->setBoolForKey("isOnLoading", false);
+    stepC();
+}

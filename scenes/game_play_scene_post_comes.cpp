@@ -1,0 +1,215 @@
+#include "scenes/game_play_scene_post_comes.h"
+
+#include "base/screen_factory.h"
+#include "engine/action/actions.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_system_quad.h"
+#include "engine/scene/sprite.h"
+#include "scenes/game_play_scene_growing.h"
+#include "scenes/main_menu.h"
+
+namespace {
+
+const mt::Vec2 kHandAway(1100.f, 1100.f);
+
+mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int z = 0) {
+    mt::Sprite* sprite = mt::Sprite::create(file);
+    sprite->setPosition(x, y);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to) {
+    cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveTo::create(15.f, to), mt::DelayTime::create(15.f), mt::MoveTo::create(0.f, from)})));
+}
+
+}  // namespace
+
+mt::Scene* GamePlayScenePostComes::createScene() {
+    return createScreenScene<GamePlayScenePostComes>("GamePlayScenePostComes");
+}
+
+GamePlayScenePostComes* GamePlayScenePostComes::create() { return createScreen<GamePlayScenePostComes>(); }
+
+bool GamePlayScenePostComes::init() {
+    if (!loadAd::init()) return false;
+    letterboxRect = mt::Rect(252.f, 206.5f, 79.f, 193.5f);
+    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
+    buildPictures();
+
+    van->runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+                                             playEffect("sounds/2nd-scene-letter/truck-sound.mp3", false);
+                                             MoveInWithExponential(van, 525.f, 268.f, 1.f);
+                                         }),
+                                         mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
+                                             stopAllEffect();
+                                             stopTires();
+                                             handTo(558.f, 432.f);
+                                             vanTappable = true;
+                                         })}));
+    return true;
+}
+
+void GamePlayScenePostComes::buildPictures() {
+    sky = addSprite(this, "Main/sky.png", 480.f, 320.f);
+    cloudA = addSprite(this, "Main/cloud-1.png", -500.f, 501.5f);
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f));
+    cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f));
+    background = addSprite(this, "2nd/bg.png", 0.f, 0.f);
+    background->setAnchorPoint(mt::Vec2(0.f, 0.f));
+
+    postmanBody = addSprite(this, "2nd/postman/1.png", 654.f, 316.f);
+    postmanBody->setVisible(false);
+    postmanBlink = addSprite(this, "2nd/postman/2.png", 641.f, 441.3f);
+    postmanBlink->setVisible(false);
+
+    girl = addSprite(this, "2nd/girl/girl.png", 448.f, 340.f);
+    girl->setScale(0.5f);
+    girlEye = addSprite(girl, "2nd/girl/eye.png", 65.f, 361.f);
+    girlEye->runAction(mt::RepeatForever::create(mt::Blink::create(2.f, 1)));
+    girlLetter = addSprite(girl, "2nd/girl/letter.png", 29.f, 332.f);
+    girlLetter->setVisible(false);
+
+    door = addSprite(this, "2nd/door.png", 398.f, 334.f);
+    door->setAnchorPoint(mt::Vec2(0.f, 0.5f));
+    postmanLetter = addSprite(this, "2nd/postman/3.png", 312.f, 306.f);
+    postmanLetter->setScale(0.5f);
+    letterboxMouth = addSprite(this, "2nd/letterbox-mouth.png", 309.f, 282.f);
+    letterboxMouth->setAnchorPoint(mt::Vec2(0.5f, 0.f));
+
+    van = addSprite(this, "2nd/van/van.png", 1500.f, 268.f);
+    tireLeft = addSprite(van, "2nd/van/tire.png", 108.f, 43.f);
+    tireRight = addSprite(van, "2nd/van/tire.png", 560.f, 43.f);
+    spinTires();
+
+    pointingHand = addSprite(this, "pointing-hand.png", kHandAway.x, kHandAway.y, 10);
+    verticalExponentialMovementDown(pointingHand);
+    openLetter = addSprite(this, "2nd/open-letter.png", 450.f, 256.f, 10);
+    openLetter->setScale(0.f);
+}
+
+bool GamePlayScenePostComes::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    const mt::Vec2 point = touch->getLocation();
+    if (touchSparkle) {
+        touchSparkle->setPosition(point);
+        touchSparkle->resetSystem();
+    }
+    if (vanTappable && van->getBoundingBox().containsPoint(point)) {
+        vanTappable = false;
+        tapVan();
+    } else if (letterboxTappable && letterboxRect.containsPoint(point)) {
+        letterboxTappable = false;
+        tapLetterbox();
+    } else if (doorTappable && door->getBoundingBox().containsPoint(point)) {
+        doorTappable = false;
+        tapDoor();
+    } else if (postmanTappable && postmanBody->getBoundingBox().containsPoint(point)) {
+        postmanTappable = false;
+        tapPostman();
+    } else if (girlTappable && girl->getBoundingBox().containsPoint(point)) {
+        girlTappable = false;
+        tapGirl();
+    }
+    return false;
+}
+
+void GamePlayScenePostComes::tapVan() {
+    playEffect("sounds/2nd-scene-letter/door-open-Sound.mp3", false);
+    handTo(kHandAway.x, kHandAway.y);
+    postmanBody->setVisible(true);
+    postmanBlink->setVisible(true);
+    postmanBlink->runAction(mt::RepeatForever::create(mt::Blink::create(3.f, 2)));
+    van->runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+                                             MoveInWithExponential(van, -700.f, 268.f, 1.f);
+                                             spinTires();
+                                         }),
+                                         mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
+                                             letterboxTappable = true;
+                                             handTo(312.f, 396.f);
+                                             stopTires();
+                                         })}));
+}
+
+void GamePlayScenePostComes::tapLetterbox() {
+    handTo(kHandAway.x, kHandAway.y);
+    postmanBody->setLocalZOrder(3);
+    playEffect("sounds/2nd-scene-letter/letter-box-open.mp3", false);
+    letterboxMouth->runAction(mt::Sequence::create(
+        {mt::DelayTime::create(0.3f), mt::ScaleTo::create(0.5f, letterboxMouth->getScaleX(), 0.f),
+         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+             postmanLetter->runAction(mt::Spawn::create(
+                 {mt::ScaleTo::create(1.f, 1.f), mt::MoveTo::create(1.f, mt::Vec2(554.f, 408.f))}));
+         }),
+         mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
+             doorTappable = true;
+             handTo(433.f, 446.5f);
+             playEffect("sounds/2nd-scene-letter/knocking-Sound.mp3", true);
+         })}));
+}
+
+void GamePlayScenePostComes::tapDoor() {
+    stopAllEffect();
+    handTo(kHandAway.x, kHandAway.y);
+    door->runAction(mt::Sequence::create({mt::RotateBy::create(0.5f, mt::Vec3(0.f, 90.f, 0.f)),
+                                          mt::CallFunc::create([this] { girl->setLocalZOrder(3); })}));
+    girl->runAction(mt::Sequence::create(
+        {mt::DelayTime::create(0.5f),
+         mt::Spawn::create({mt::MoveTo::create(0.5f, mt::Vec2(448.f, 323.5f)), mt::ScaleTo::create(0.5f, 1.f)}),
+         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+             postmanTappable = true;
+             pointingHand->setTexture("pointing-hand2.png");
+             pointingHand->stopAllActions();
+             horiZontalExponentialMovementBack(pointingHand);
+             handTo(750.f, 350.5f);
+         })}));
+}
+
+void GamePlayScenePostComes::tapPostman() {
+    playEffect("sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3", false);
+    handTo(kHandAway.x, kHandAway.y);
+    girlLetter->setVisible(true);
+    postmanLetter->setVisible(false);
+    runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+                                        girlTappable = true;
+                                        handTo(532.f, 487.f);
+                                    })}));
+}
+
+void GamePlayScenePostComes::tapGirl() {
+    handTo(kHandAway.x, kHandAway.y);
+    girlLetter->setVisible(false);
+    playEffect("sounds/2nd-scene-letter/speaking/letter-note.mp3", false);
+    openLetter->runAction(mt::Sequence::create(
+        {mt::ScaleTo::create(1.f, 1.f), mt::DelayTime::create(2.f),
+         mt::CallFunc::create([this] { openLetter->runAction(mt::ScaleTo::create(0.5f, 0.f)); }),
+         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] { completion(); })}));
+}
+
+void GamePlayScenePostComes::completion() {
+    playEffect("sounds/completion.mp3", false);
+    celebrationBurst->resetSystem();
+    horiZontalExponentialMovement(nextItem);
+}
+
+void GamePlayScenePostComes::handTo(float x, float y) { pointingHand->setPosition(x, y); }
+
+void GamePlayScenePostComes::spinTires() {
+    for (mt::Sprite* tire : {tireLeft, tireRight})
+        tire->runAction(mt::RepeatForever::create(mt::RotateBy::create(2.f, -360.f)));
+}
+
+void GamePlayScenePostComes::stopTires() {
+    tireLeft->stopAllActions();
+    tireRight->stopAllActions();
+}
+
+void GamePlayScenePostComes::eventHandler(mt::Ref* sender) {
+    answerButton(this);
+    if (sender == backItem) {
+        leaveThrough(backItem, MainMenu::createScene());
+    } else if (sender == nextItem) {
+        leaveThrough(nextItem, GamePlaySceneGrowing::createScene());
+    }
+}

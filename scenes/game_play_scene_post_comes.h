@@ -1,0 +1,68 @@
+// The letter scene, first mini-game of the day: the postman's van drives up, the letter box
+// opens and a letter comes out, knocking is heard until the child opens the door, the girl comes
+// out, takes the letter and reads it. Each step is one tap on the target the pointing hand
+// shows; the step's timed sequence arms the next one. Next leads to the planting scene at any
+// moment, back to the main menu.
+#pragma once
+
+#include "base/load_ad.h"
+#include "base/scene_frame.h"
+
+namespace mt {
+class Event;
+class Ref;
+class Scene;
+class Sprite;
+class Touch;
+}  // namespace mt
+
+class GamePlayScenePostComes : public loadAd, public SceneFrame {
+public:
+    static mt::Scene* createScene();
+    static GamePlayScenePostComes* create();
+
+    GamePlayScenePostComes() = default;
+    bool init() override;
+    // Moves the sparkle to the touch, fires the armed step under it; never claims the touch.
+    bool onTouchBegan(mt::Touch* touch, mt::Event* event) override;
+    void onTouchCancelled(mt::Touch* touch, mt::Event* event) override { onTouchEnded(touch, event); }
+    void eventHandler(mt::Ref* sender);
+
+    mt::Sprite* background = nullptr;
+    mt::Sprite* sky = nullptr;
+    mt::Sprite* cloudA = nullptr;
+    mt::Sprite* cloudB = nullptr;
+    mt::Sprite* postmanBody = nullptr;
+    mt::Sprite* postmanBlink = nullptr;
+    mt::Sprite* postmanLetter = nullptr;
+    mt::Sprite* letterboxMouth = nullptr;
+    mt::Sprite* door = nullptr;
+    mt::Sprite* girl = nullptr;
+    mt::Sprite* girlEye = nullptr;
+    mt::Sprite* girlLetter = nullptr;
+    mt::Sprite* van = nullptr;
+    mt::Sprite* tireLeft = nullptr;
+    mt::Sprite* tireRight = nullptr;
+    mt::Sprite* pointingHand = nullptr;
+    mt::Sprite* openLetter = nullptr;
+    // The letter box is hit by this fixed area, not by the flap's picture.
+    mt::Rect letterboxRect;
+
+    bool vanTappable = false;
+    bool letterboxTappable = false;
+    bool doorTappable = false;
+    bool postmanTappable = false;
+    bool girlTappable = false;
+
+private:
+    void buildPictures();
+    void tapVan();
+    void tapLetterbox();
+    void tapDoor();
+    void tapPostman();
+    void tapGirl();
+    void completion();
+    void handTo(float x, float y);
+    void spinTires();
+    void stopTires();
+};
