@@ -1,0 +1,164 @@
+#include "engine/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include "engine/core/main_thread.h"
+#include "engine/core/trace.h"
+#include "engine/net/http_response.h"
+#include "support/http_server.h"
+
+namespace mt {
+namespace {
+
+using test::HttpServer;
+using test::pumpMainThreadUntil;
+
+struct Owner : Ref {};
+
+struct Outcome {
+    long code = -1;
+    bool succeed = false;
+    std::string body;
+    std::string tag;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.addRoute("/ok", 200, "hello");
+        server.addRoute("/missing", 404, "no such page");
+        server.addRoute("/broken", 500, "oops");
+        server.addRoute("/exactly-cap", 200, std::string(HttpClient::kMaxBodyBytes, 'x'));
+        server.addRoute("/over-cap", 200, std::string(HttpClient::kMaxBodyBytes + 1, 'x'));
+        server.addRedirect("/to-file", "file:///etc/hostname");
+        server.addRedirect("/to-ok", server.url("/ok"));
+        server.addSilentRoute("/silent");
+        server.addCutRoute("/cut", std::string(4000, 'c'));
+    }
+    void TearDown() override {
+        HttpClient::destroyInstance();
+        main_thread::runPending();
+    }
+
+    // Sends a GET and waits for its completion (or gives up after `limit`).
+    std::optional<Outcome> get(const std::string& url, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        std::optional<Outcome> out;
+        HttpRequest* request = HttpRequest::create();
+        request->setUrl(url);
+        request->setTag("Get Response");
+        request->setResponseCallback(nullptr, [&out](HttpClient*, HttpResponse* response) {
+            const auto* data = response->getResponseData();
+            out = Outcome{response->getResponseCode(), response->isSucceed(), std::string(data->begin(), data->end()),
+                          response->getHttpRequest()->getTag()};
+        });
+        HttpClient::getInstance()->send(request);
+        pumpMainThreadUntil([&] { return out.has_value(); }, limit);
+        return out;
+    }
+
+    HttpServer server;
+};
+
+TEST_F(HttpClientTest, AnswersAndFaults) {
+    struct Case {
+        const char* what;
+        std::string url;
+        long code;
+        bool succeed;
+        size_t bodySize;
+    };
+    // A port that refuses: its server is gone.
+    std::string refusedUrl = std::make_unique<HttpServer>()->url("/ok");
+    const Case cases[] = {
+        {"200 with a body", server.url("/ok"), 200, true, 5},
+        {"404", server.url("/missing"), 404, false, 12},
+        {"500", server.url("/broken"), 500, false, 4},
+        {"body exactly at the cap", server.url("/exactly-cap"), 200, true, HttpClient::kMaxBodyBytes},
+        {"body over the cap", server.url("/over-cap"), 0, false, 0},
+        {"redirect followed", server.url("/to-ok"), 200, true, 5},
+        {"redirect to a file: URL", server.url("/to-file"), 0, false, 0},
+        {"file: URL", "file:///etc/hostname", 0, false, 0},
+        {"connection cut half-way", server.url("/cut"), 0, false, 0},
+        {"connection refused", refusedUrl, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto out = get(c.url);
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(out->code, c.code);
+        EXPECT_EQ(out->succeed, c.succeed);
+        EXPECT_EQ(out->body.size(), c.bodySize);
+        EXPECT_EQ(out->tag, "Get Response");
+    }
+    EXPECT_EQ(server.requestCount("/to-file"), 1);
+    EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, ServerThatNeverAnswersEndsAtTheOverallTimeout) {
+    HttpClient::getInstance()->setTimeoutForRead(1);
+    auto started = std::chrono::steady_clock::now();
+    auto out = get(server.url("/silent"), std::chrono::seconds(4));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->code, 0);
+    EXPECT_FALSE(out->succeed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
+TEST_F(HttpClientTest, CompletionOfADestroyedOwnerIsDropped) {
+    auto* owner = new Owner();
+    bool ran = false;
+    HttpRequest* request = HttpRequest::create();
+    request->setUrl(server.url("/ok"));
+    request->setResponseCallback(owner, [&](HttpClient*, HttpResponse*) { ran = true; });
+    HttpClient* client = HttpClient::getInstance();
+    client->send(request);
+    owner->release();
+    EXPECT_TRUE(pumpMainThreadUntil([&] { return client->getPendingCount() == 0; }));
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(HttpClientTest, ShutdownEndsPendingRequestsAndALaterClientWorks) {
+    bool ran = false;
+    for (const char* path : {"/silent", "/ok"}) {
+        HttpRequest* request = HttpRequest::create();
+        request->setUrl(server.url(path));
+        request->setResponseCallback(nullptr, [&](HttpClient*, HttpResponse*) { ran = true; });
+        HttpClient::getInstance()->send(request);
+    }
+    // Let the quick one complete on the worker so that its completion is already queued (the
+    // queue is not run here, or the handler would be called before the shutdown).
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (main_thread::pendingCount() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(main_thread::pendingCount(), 1u);
+    auto started = std::chrono::steady_clock::now();
+    HttpClient::destroyInstance();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_EQ(HttpClient::pendingCountOfInstance(), 0u);
+    main_thread::runPending();
+    EXPECT_FALSE(ran);
+
+    auto out = get(server.url("/ok"));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->code, 200);
+}
+
+TEST_F(HttpClientTest, TracesSendAndCompletion) {
+    std::vector<std::string> events;
+    setTraceSink([&](const char* ev, json_t* fields) {
+        char* text = json_dumps(fields, JSON_COMPACT | JSON_SORT_KEYS);
+        events.push_back(std::string(ev) + " " + text);
+        std::free(text);
+    });
+    get(server.url("/missing"));
+    setTraceSink(nullptr);
+    std::string url = server.url("/missing");
+    EXPECT_EQ(events, (std::vector<std::string>{"http {\"tag\":\"Get Response\",\"url\":\"" + url + "\"}",
+                                               "http_done {\"status\":404,\"url\":\"" + url + "\"}"}));
+}
+
+}  // namespace
+}  // namespace mt
