@@ -12,5 +12,7 @@ namespace mt {
 void initImageDecoder();
 // False (and `out` untouched) when the data is not a picture the decoder knows.
 bool decodeImage(const void* data, size_t size, PixelBuffer& out);
+// Frees what the decoder keeps per thread; a decoding worker calls it as it ends.
+void releaseDecoderThreadState();
 
 }  // namespace mt

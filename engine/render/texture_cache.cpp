@@ -74,7 +74,7 @@ struct TextureCache::Impl {
     // Keyed by the resolved path (by the name when there is no such file), so two names of one
     // file load it once.
     std::unordered_map<std::string, Texture2D*> textures;
-    WorkerPool decoders{2};
+    WorkerPool decoders{2, releaseDecoderThreadState};
 
     static std::string keyFor(const std::string& file) {
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);

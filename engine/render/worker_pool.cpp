@@ -2,8 +2,12 @@
 
 namespace mt {
 
-WorkerPool::WorkerPool(int threads) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+WorkerPool::WorkerPool(int threads, std::function<void()> atThreadExit) : atThreadExit_(std::move(atThreadExit)) {
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this] {
+            run();
+            if (atThreadExit_) atThreadExit_();
+        });
 }
 
 WorkerPool::~WorkerPool() {

@@ -15,7 +15,8 @@ namespace mt {
 
 class WorkerPool {
 public:
-    explicit WorkerPool(int threads);
+    // `atThreadExit` runs on each worker as it ends (to free per-thread state of libraries).
+    explicit WorkerPool(int threads, std::function<void()> atThreadExit = {});
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -33,6 +34,7 @@ private:
     std::deque<std::function<void()>> jobs_;
     size_t busy_ = 0;
     bool stopping_ = false;
+    std::function<void()> atThreadExit_;
     std::vector<std::thread> threads_;
 };
 

@@ -14,6 +14,11 @@ void initImageDecoder() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+void releaseDecoderThreadState() {
+    // SDL keeps its error text per thread and frees it only for threads it started itself.
+    SDL_TLSCleanup();
+}
+
 bool decodeImage(const void* data, size_t size, PixelBuffer& out) {
     if (size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
