@@ -1,0 +1,152 @@
+#include "engine/net/downloader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "engine/core/main_thread.h"
+#include "engine/core/trace.h"
+#include "support/http_server.h"
+
+namespace mt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::HttpServer;
+using test::pumpMainThreadUntil;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/mt-download-XXXXXX";
+        dir = mkdtemp(pattern);
+        server.addRoute("/picture.png", 200, picture, "image/png");
+        server.addRoute("/second.png", 200, "second", "image/png");
+        server.addRoute("/missing.png", 404, "not here");
+        server.addCutRoute("/cut.png", std::string(800, 'c'));
+        server.addSilentRoute("/silent.png");
+        server.addRoute("/big.png", 200, std::string(2000, 'b'));
+
+        downloader = std::make_shared<Downloader>();
+        downloader->onFileTaskSuccess = [this](const DownloadTask& t) { log.push_back("ok " + t.identifier); };
+        downloader->onTaskError = [this](const DownloadTask& t, int code, int internal, const std::string&) {
+            log.push_back("error " + t.identifier + " " + t.requestURL + " " + std::to_string(code) + "/" +
+                          std::to_string(internal));
+        };
+    }
+    void TearDown() override {
+        downloader.reset();
+        main_thread::runPending();
+        fs::remove_all(dir);
+    }
+    bool settled() { return downloader->getPendingCount() == 0 && main_thread::pendingCount() == 0; }
+    // Only the destination files remain, no temporary ones.
+    std::vector<std::string> filesInDir() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, 'p');
+    fs::path dir;
+    HttpServer server;
+    std::shared_ptr<Downloader> downloader;
+    std::vector<std::string> log;
+};
+
+TEST_F(DownloaderTest, BatchSuccessReportsEachFileThenTheBatchId) {
+    std::vector<std::string> traced;
+    setTraceSink([&](const char* ev, json_t* fields) {
+        if (std::string(ev) != "download_done") return;
+        char* text = json_dumps(fields, JSON_COMPACT | JSON_SORT_KEYS);
+        traced.push_back(text);
+        std::free(text);
+    });
+    downloader->batchDownloadAsync({{server.url("/picture.png"), dir / "exitImage.png", server.url("/picture.png")},
+                                    {server.url("/second.png"), dir / "second.png", "two"}},
+                                   "exitLoader");
+    EXPECT_EQ(Downloader::getTotalPendingCount(), 2u);
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }));
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.back(), "ok exitLoader");
+    EXPECT_EQ(readFile(dir / "exitImage.png"), picture);
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"exitImage.png", "second.png"}));
+    EXPECT_EQ(Downloader::getTotalPendingCount(), 0u);
+    setTraceSink(nullptr);
+    EXPECT_EQ(traced, std::vector<std::string>{"{\"batch\":\"exitLoader\",\"ok\":true}"});
+}
+
+TEST_F(DownloaderTest, FailuresLeaveNoFileAndNoBatchSuccess) {
+    struct Case {
+        const char* what;
+        std::string url;
+        int code;
+        int internal;  // -1: any
+    };
+    downloader->setMaxFileSize(1000);
+    const Case cases[] = {
+        {"404", server.url("/missing.png"), Downloader::kErrorHttpStatus, 404},
+        {"cut half-way", server.url("/cut.png"), Downloader::kErrorNetwork, -1},
+        {"over the size cap", server.url("/big.png"), Downloader::kErrorTooLarge, -1},
+        {"empty URL", "", Downloader::kErrorInvalidUrl, 0},
+        {"file: URL", "file:///etc/hostname", Downloader::kErrorInvalidUrl, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        downloader->batchDownloadAsync({{c.url, dir / "adImage.png", c.url}}, "promotionLoader");
+        ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }));
+        ASSERT_EQ(log.size(), 1u);
+        std::string expected = "error promotionLoader " + c.url + " " + std::to_string(c.code) + "/";
+        EXPECT_EQ(log[0].substr(0, expected.size()), expected);
+        if (c.internal >= 0) {
+            EXPECT_EQ(log[0], expected + std::to_string(c.internal));
+        }
+        EXPECT_TRUE(filesInDir().empty());
+    }
+}
+
+TEST_F(DownloaderTest, FailedDownloadKeepsTheFileAlreadyInPlace) {
+    std::ofstream(dir / "newImage.png") << "old picture";
+    downloader->batchDownloadAsync({{server.url("/cut.png"), dir / "newImage.png", "x"}}, "thumbLoader");
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }));
+    EXPECT_EQ(readFile(dir / "newImage.png"), "old picture");
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"newImage.png"});
+}
+
+TEST_F(DownloaderTest, ShutdownWhilePendingSilencesCallbacksAndCleansUp) {
+    downloader->batchDownloadAsync({{server.url("/silent.png"), dir / "exitImage.png", "a"},
+                                    {server.url("/missing.png"), dir / "adImage.png", "b"}},
+                                   "exitLoader");
+    // Wait (without delivering) until the quick one's report is queued and the slow one is held
+    // by the server, then shut down.
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((main_thread::pendingCount() == 0 || server.requestCount("/silent.png") == 0) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(main_thread::pendingCount(), 0u);
+    downloader.reset();
+    EXPECT_EQ(Downloader::getTotalPendingCount(), 0u);
+    main_thread::runPending();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(filesInDir().empty());
+}
+
+TEST_F(DownloaderTest, SingleFileTaskReportsOnceUnderItsIdentifier) {
+    auto task = downloader->createDownloadFileTask(server.url("/second.png"), dir / "second.png", "solo");
+    EXPECT_EQ(task->identifier, "solo");
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"ok solo"});
+}
+
+}  // namespace
+}  // namespace mt
