@@ -133,6 +133,7 @@ void Director::reset() {
     AutoreleasePool::current().clear();
     observer_ = nullptr;
     renderer_ = nullptr;
+    view_.reset();
     interval_ = 1.0 / 30.0;
     totalTime_ = 0.0;
     frameCount_ = 0;

@@ -84,8 +84,8 @@ public:
     Scheduler* getScheduler() { return &scheduler_; }
 
     // Back to the state at start: scenes exit and are released, listeners, updates and actions
-    // dropped, time and frame count 0, animating, not ended, no renderer or observer. The view
-    // stays. Used by tests and the host between runs.
+    // dropped, time and frame count 0, animating, not ended, no renderer, observer or view.
+    // Used by tests and the host between runs.
     void reset();
 
 private:
