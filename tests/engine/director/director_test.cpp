@@ -252,9 +252,10 @@ TEST_F(DirectorTest, SchedulerCallsUpdateWhileRunningAndStopsAtOnce) {
     a->other = b;  // a unschedules b within the frame: b is not called in it
     frames(1);
     EXPECT_EQ(b->ticks, 1);
+    RefPtr<Ticker> keep(a);
     a->removeFromParent();
     frames(1);
-    EXPECT_EQ(a->ticks, 2);
+    EXPECT_EQ(a->ticks, 2) << "cleaned up: no longer updated";
 }
 
 }  // namespace
