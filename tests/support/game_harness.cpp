@@ -25,7 +25,7 @@
 namespace {
 
 std::string compact(json_t* fields) {
-    char* text = fields ? json_dumps(fields, JSON_COMPACT) : nullptr;
+    char* text = fields ? json_dumps(fields, JSON_COMPACT | JSON_ENCODE_ANY) : nullptr;
     std::string out = text ? text : "{}";
     free(text);
     return out;
@@ -75,6 +75,14 @@ GameHarness::GameHarness(const Options& options) {
     view->setFrameSize(options.windowWidth, options.windowHeight);
     view->setDesignResolutionSize(960, 640, mt::ResolutionPolicy::EXACT_FIT);
     director->setOpenGLView(view);
+    // As the runner does: a screen is known by its layer's name.
+    director->setSceneObserver([this](mt::Scene* scene, bool entered) {
+        std::string name;
+        if (scene && !scene->getChildren().empty()) name = scene->getChildren().front()->getName();
+        json_t* f = json_pack("{s:s}", "class", name.c_str());
+        events_.push_back({now(), entered ? "entered" : "scene", compact(f)});
+        json_decref(f);
+    });
 }
 
 GameHarness::~GameHarness() {
@@ -158,6 +166,16 @@ std::vector<GameHarness::Event> GameHarness::events(const std::string& ev) const
     std::vector<Event> out;
     for (const Event& e : events_)
         if (ev.empty() || e.ev == ev) out.push_back(e);
+    return out;
+}
+
+std::string GameHarness::field(const Event& event, const char* key) {
+    json_t* fields = json_loads(event.fields.c_str(), 0, nullptr);
+    json_t* value = json_object_get(fields, key);
+    std::string out;
+    if (json_is_string(value)) out = json_string_value(value);
+    else if (value) out = compact(value);
+    json_decref(fields);
     return out;
 }
 

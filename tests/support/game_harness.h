@@ -1,7 +1,8 @@
 // A headless game for tests: real engine, real bridge, null audio, no renderer, on the virtual
 // clock. It points FileUtils at the built asset pack and a fresh writable folder, sizes the
 // window, stands in for the Java side (recording every outgoing message) and records the trace
-// events, log lines and stderr lines the game produces, each with its game time.
+// events, log lines, stderr lines and scene changes ("scene" / "entered" with the layer's class
+// name) the game produces, each with its game time.
 //
 // Time only moves through advance()/tap(): frames of the director's interval (1/30 s); nothing
 // sleeps. One harness at a time (the engine's singletons are process-wide); the destructor puts
@@ -75,6 +76,9 @@ public:
     std::vector<Event> events(const std::string& ev = "") const;
     // The texts handed to the Java side, with their times.
     std::vector<Event> bridgeOut() const { return events("bridge_out"); }
+    // A field of a recorded event: the text of a string, the compact JSON of anything else, ""
+    // when absent.
+    static std::string field(const Event& event, const char* key);
     // Names of the messages sent to the Java side since `from` (game time).
     std::vector<std::string> sentNames(double from = 0.0) const;
     std::vector<Event> logLines() const { return events("log"); }
