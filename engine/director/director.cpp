@@ -31,6 +31,8 @@ void Director::setRunning(Scene* scene) {
 }
 
 void Director::runWithScene(Scene* scene) {
+    // The first scene is shown without a transition, even when handed one.
+    if (auto* fade = dynamic_cast<TransitionFade*>(scene)) scene = fade->getInScene();
     if (!scene) return;
     if (running_) {
         log("Director::runWithScene: a scene runs already; replacing it");
@@ -48,6 +50,10 @@ void Director::replaceScene(Scene* scene) {
     if (!scene) return;
     if (!running_) {
         runWithScene(scene);
+        return;
+    }
+    if (scene == running_.get()) {
+        log("Director::replaceScene: that scene runs already");
         return;
     }
     if (transition_) finishTransition();

@@ -67,7 +67,8 @@ public:
 
 class DirectorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { observe(); }
+    void observe() {
         g_events.clear();
         director->setSceneObserver([](Scene* s, bool entered) {
             g_events.push_back(std::string(entered ? "observed entered " : "observed handed ") + s->getName());
@@ -81,11 +82,18 @@ protected:
     Director* director = Director::getInstance();
 };
 
-TEST_F(DirectorTest, FirstSceneEntersAndFinishesAtOnce) {
-    director->runWithScene(Stage::create("first"));
-    EXPECT_EQ(g_events, (std::vector<std::string>{"observed handed first", "enter first", "finished first",
-                                                  "observed entered first"}));
-    EXPECT_EQ(director->getRunningScene()->getName(), "first");
+TEST_F(DirectorTest, FirstSceneEntersAndFinishesAtOnceEvenWhenHandedAFade) {
+    for (bool fade : {false, true}) {
+        SCOPED_TRACE(fade ? "through a fade" : "plain");
+        director->reset();
+        observe();
+        Stage* first = Stage::create("first");
+        director->runWithScene(fade ? TransitionFade::create(1.f, first) : static_cast<Scene*>(first));
+        EXPECT_EQ(g_events, (std::vector<std::string>{"observed handed first", "enter first", "finished first",
+                                                      "observed entered first"}));
+        EXPECT_EQ(director->getRunningScene(), first);
+        EXPECT_FALSE(director->isTransitionRunning());
+    }
 }
 
 TEST_F(DirectorTest, FadeEntersAtOnceFinishesAtTheEndAndFreesTheOldScene) {
