@@ -85,8 +85,14 @@ bool ParticleSystemQuad::initWithTotalParticles(int n) {
     active_ = true;
     elapsed_ = 0.0;
     emitCounter_ = 0.0;
-    scheduleUpdate();
     return true;
+}
+
+void ParticleSystemQuad::onEnter() {
+    Node::onEnter();
+    // Here rather than at creation: cleanup on leaving a parent unschedules, and a system may be
+    // added again later.
+    scheduleUpdate();
 }
 
 bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::string& file) {
@@ -250,7 +256,8 @@ void ParticleSystemQuad::update(float dt) {
     if (active_ && emissionRate_ > 0.f) {
         if (count_ < total_) {
             emitCounter_ += static_cast<double>(dt) * emissionRate_;
-            auto due = static_cast<size_t>(emitCounter_);
+            // Frame times are floats: 0.01 s x 100 per second must still make one particle.
+            auto due = static_cast<size_t>(emitCounter_ + 1e-6);
             size_t n = std::min(due, total_ - count_);
             for (size_t i = 0; i < n; ++i) emitParticle();
             // Particles that found the pool full are dropped, not saved up for later.

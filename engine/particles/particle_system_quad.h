@@ -143,7 +143,8 @@ public:
     void setRotatePerSecondVar(float deg) { rotatePerSecondVar_ = deg; }
     float getRotatePerSecondVar() const { return rotatePerSecondVar_; }
 
-    // --- Per frame
+    // --- Per frame (scheduled while the system is in a running tree)
+    void onEnter() override;
     void update(float dt) override;
     void visit(DrawList& list, const Affine& parentWorld, uint8_t parentOpacity) override;
     void draw(DrawList& list, const Affine& world, uint8_t opacity) override;
