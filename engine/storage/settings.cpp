@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -73,6 +74,7 @@ Settings::~Settings() { json_decref(values_); }
 
 void Settings::load() {
     values_ = json_object();
+    removeStaleTemporaries();
     struct stat st;
     if (::stat(path_.c_str(), &st) != 0 && errno == ENOENT) return;
     json_error_t error;
@@ -89,6 +91,15 @@ void Settings::load() {
         root ? "not an object" : error.text, error.line, aside.c_str());
     if (std::rename(path_.c_str(), aside.c_str()) != 0)
         log("cannot move %s aside: %s", path_.c_str(), std::strerror(errno));
+}
+
+// A writer killed between creating its temporary file and the rename leaves that file behind.
+void Settings::removeStaleTemporaries() const {
+    std::filesystem::path file(path_);
+    std::string prefix = file.filename().string() + ".tmp";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path(), ec);
 }
 
 json_t* Settings::find(const std::string& key) const { return json_object_getn(values_, key.data(), key.size()); }

@@ -57,6 +57,7 @@ private:
     explicit Settings(std::string path);
     ~Settings();
     void load();
+    void removeStaleTemporaries() const;
     void put(const std::string& key, json_t* value);  // steals value
     json_t* find(const std::string& key) const;
 

@@ -1,0 +1,222 @@
+#include "engine/storage/settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+#include "engine/core/main_thread.h"
+#include "engine/core/trace.h"
+#include "engine/storage/file_utils.h"
+
+namespace mt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/mt-settings-XXXXXX";
+        dir = mkdtemp(pattern);
+        FileUtils::getInstance()->setWritablePath(dir.string());
+        file = dir / Settings::kFileName;
+    }
+    void TearDown() override {
+        Settings::destroyInstance();
+        FileUtils::destroyInstance();
+        fs::remove_all(dir);
+    }
+    // As a fresh launch would see it.
+    Settings* restart() {
+        Settings::destroyInstance();
+        return Settings::getInstance();
+    }
+
+    fs::path dir;
+    fs::path file;
+};
+
+TEST_F(SettingsTest, DefaultsForAbsentKeysAndKeysOfAnotherKind) {
+    Settings* s = Settings::getInstance();
+    EXPECT_FALSE(s->getBoolForKey("isOnMain"));
+    EXPECT_TRUE(s->getBoolForKey("bannerAllowed", true));
+    EXPECT_EQ(s->getIntegerForKey("useCase", 7), 7);
+    EXPECT_EQ(s->getFloatForKey("scaleY", 1.5f), 1.5f);
+    EXPECT_EQ(s->getStringForKey("exitImagePath", "NULL"), "NULL");
+    EXPECT_EQ(s->getStringForKey("rulesExitMetaResponce"), "");
+
+    s->setStringForKey("load", "3");
+    s->setBoolForKey("show", true);
+    s->setIntegerForKey("count", 4);
+    EXPECT_EQ(s->getIntegerForKey("load", -1), -1);
+    EXPECT_EQ(s->getStringForKey("show", "d"), "d");
+    EXPECT_EQ(s->getBoolForKey("count", true), true);
+    EXPECT_EQ(s->getDoubleForKey("count", 0.0), 4.0);  // an integer is also a number
+}
+
+TEST_F(SettingsTest, ValuesSurviveARestart) {
+    Settings* s = Settings::getInstance();
+    s->setBoolForKey("soundState", true);
+    s->setIntegerForKey("totalCoins", -42);
+    s->setFloatForKey("scaleY", 0.84375f);
+    s->setDoubleForKey("precise", 0.1);
+    s->setStringForKey("rulesMetaResponce", std::string("a|b|\xc3\xa9|\0|end", 12));
+    s->setStringForKey("bytes", "ok\xff\xfe");  // not UTF-8: kept, the bad bytes replaced
+    s->setDoubleForKey("nan", std::nan(""));    // not storable in JSON: refused
+    s = restart();
+    EXPECT_TRUE(s->getBoolForKey("soundState"));
+    EXPECT_EQ(s->getIntegerForKey("totalCoins"), -42);
+    EXPECT_EQ(s->getFloatForKey("scaleY"), 0.84375f);
+    EXPECT_EQ(s->getDoubleForKey("precise"), 0.1);
+    EXPECT_EQ(s->getStringForKey("rulesMetaResponce"), std::string("a|b|\xc3\xa9|\0|end", 12));
+    EXPECT_EQ(s->getStringForKey("bytes"), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(s->getDoubleForKey("nan", -1.0), -1.0);
+}
+
+TEST_F(SettingsTest, WritesReachTheFileAtFrameEndOrOnFlush) {
+    Settings* s = Settings::getInstance();
+    s->setIntegerForKey("currentLevel", 1);
+    EXPECT_FALSE(fs::exists(file));
+    main_thread::runFrameEndHooks();
+    EXPECT_EQ(readFile(file), "{\"currentLevel\":1}");
+    EXPECT_FALSE(s->isDirty());
+
+    s->setIntegerForKey("currentLevel", 2);
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(readFile(file), "{\"currentLevel\":2}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
+    for (const char* content : {"{\"isOnMain\": tru", "[1, 2]", "", "\x01\x02garbage"}) {
+        SCOPED_TRACE(content);
+        Settings::destroyInstance();
+        fs::remove(dir / "settings.json.corrupt");
+        std::ofstream(file, std::ios::binary) << content;
+        Settings* s = Settings::getInstance();
+        EXPECT_FALSE(s->getBoolForKey("isOnMain"));
+        EXPECT_EQ(readFile(dir / "settings.json.corrupt"), content);
+        EXPECT_FALSE(fs::exists(file));
+        s->setBoolForKey("isOnMain", true);
+        EXPECT_TRUE(restart()->getBoolForKey("isOnMain"));
+        fs::remove(file);
+    }
+}
+
+TEST_F(SettingsTest, EveryWriteIsTracedWithTheValueAsStored) {
+    std::vector<std::string> events;
+    setTraceSink([&](const char* ev, json_t* fields) {
+        char* text = json_dumps(fields, JSON_COMPACT | JSON_SORT_KEYS);
+        events.push_back(std::string(ev) + " " + text);
+        std::free(text);
+    });
+    Settings* s = Settings::getInstance();
+    s->setBoolForKey("touchState", false);
+    s->setIntegerForKey("load", 3);
+    s->setFloatForKey("scaleY", 0.5f);
+    s->setStringForKey("adImagePath", "NULL");
+    setTraceSink(nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"setting {\"key\":\"touchState\",\"value\":false}",
+                                               "setting {\"key\":\"load\",\"value\":3}",
+                                               "setting {\"key\":\"scaleY\",\"value\":0.5}",
+                                               "setting {\"key\":\"adImagePath\",\"value\":\"NULL\"}"}));
+}
+
+// The text written with counter n; a torn or mixed file cannot pass this check.
+std::string payloadFor(int n) { return std::string(2000 + n % 3000, static_cast<char>('a' + n % 26)); }
+
+TEST_F(SettingsTest, WriterKilledAtRandomPointsLeavesTheOldOrTheNewStore) {
+    std::mt19937 random(12345);
+    int last = -1;
+    for (int round = 0; round < 25; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Settings* s = Settings::getInstance();
+            for (int n = s->getIntegerForKey("counter", -1) + 1;; ++n) {
+                s->setStringForKey("payload", payloadFor(n));
+                s->setIntegerForKey("counter", n);
+                s->flush();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 20000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        json_error_t error;
+        json_t* root = fs::exists(file) ? json_load_file(file.c_str(), 0, &error) : json_object();
+        ASSERT_TRUE(json_is_object(root)) << "round " << round << ": " << error.text;
+        json_t* counter = json_object_get(root, "counter");
+        int n = counter ? static_cast<int>(json_integer_value(counter)) : -1;
+        EXPECT_GE(n, last) << "round " << round;
+        if (n >= 0) {
+            EXPECT_EQ(json_string_value(json_object_get(root, "payload")), payloadFor(n));
+        }
+        json_decref(root);
+        last = n;
+    }
+    EXPECT_GT(last, 0);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.corrupt"));
+    // The next launch clears what the killed writers left half-done.
+    Settings::getInstance();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST(FileUtilsTest, LookupOrderAndWritableFolder) {
+    char pattern[] = "/tmp/mt-files-XXXXXX";
+    fs::path root = mkdtemp(pattern);
+    for (const char* f : {"top.png", "misc/top.png", "misc/a.png", "sounds/a.png", "sounds/b.mp3", "Armatures/x/c.csb"}) {
+        fs::create_directories((root / f).parent_path());
+        std::ofstream(root / f) << f;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    files->setAssetRoot(root.string());
+    for (const char* p : {"Armatures", "misc", "scenes", "sounds", "misc"}) files->addSearchPath(p);
+    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"Armatures/", "misc/", "scenes/", "sounds/"}));
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"top.png", root / "top.png"},          // the root comes first
+        {"a.png", root / "misc/a.png"},         // then the paths in the order added
+        {"b.mp3", root / "sounds/b.mp3"},
+        {"sounds/b.mp3", root / "sounds/b.mp3"},
+        {"x/c.csb", root / "Armatures/x/c.csb"},
+        {"missing.png", ""},
+        {"misc", ""},                           // a folder is not a file
+        {(root / "sounds/a.png").string(), root / "sounds/a.png"},  // absolute: as it is
+        {"/nowhere/a.png", ""},
+    };
+    for (const auto& [name, full] : cases) {
+        EXPECT_EQ(files->fullPathForFilename(name), full) << name;
+        EXPECT_EQ(files->isFileExist(name), !full.empty()) << name;
+    }
+    EXPECT_EQ(files->getStringFromFile("a.png"), "misc/a.png");
+    EXPECT_TRUE(files->getDataFromFile("missing.png").empty());
+
+    files->setWritablePath((root / "data/deeper").string());
+    EXPECT_EQ(files->getWritablePath(), (root / "data/deeper").string() + "/");
+    EXPECT_TRUE(fs::is_directory(root / "data/deeper"));
+    EXPECT_TRUE(FileUtils::writeFileAtomically(files->getWritablePath() + "x.txt", "new"));
+    EXPECT_EQ(readFile(root / "data/deeper/x.txt"), "new");
+    EXPECT_FALSE(FileUtils::writeFileAtomically((root / "no/such/dir/x.txt").string(), "new"));
+    FileUtils::destroyInstance();
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace mt
