@@ -90,8 +90,6 @@ void exitMenu::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* respons
     exit.listenForKeys();
 }
 
-void exitMenu::onEnterTransitionDidFinish() { loadAd::onEnterTransitionDidFinish(); }
-
 void exitMenu::onKeyReleased(mt::KeyCode code, mt::Event*) {
     if (!ExitPanel::isBackKey(code)) return;
     if (exit.dialogOpen) {

@@ -35,7 +35,6 @@ public:
     void loadDefault();
     void onHttpRequestCompleted(mt::HttpClient* client, mt::HttpResponse* response);
 
-    void onEnterTransitionDidFinish() override;
     // The panel's buttons; never claims the touch.
     bool onTouchBegan(mt::Touch* touch, mt::Event* event) override;
     // Back/escape and backspace open or close the panel.

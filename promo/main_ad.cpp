@@ -44,8 +44,6 @@ mainAd* mainAd::create(mt::Menu* menu, mt::Layer* layer) {
     return panel;
 }
 
-void mainAd::onEnterTransitionDidFinish() { loadAd::onEnterTransitionDidFinish(); }
-
 void mainAd::sendListRequest(const char* path, void (mainAd::*handler)(mt::HttpClient*, mt::HttpResponse*)) {
     mt::HttpRequest* request = mt::HttpRequest::create();
     request->setUrl(Promotion::serverAddress() + path);

@@ -32,7 +32,6 @@ public:
     // Null when the build step fails. The caller adds the panel to its layer.
     static mainAd* create(mt::Menu* menu, mt::Layer* layer);
 
-    void onEnterTransitionDidFinish() override;
     // Never claims the touch: the menu's own buttons get it as well unless disabled.
     bool onTouchBegan(mt::Touch* touch, mt::Event* event) override;
     void onKeyReleased(mt::KeyCode code, mt::Event* event) override;
