@@ -3,7 +3,8 @@
 //   png  <path> <w> <h> <colour>[/<shape>] [label]
 //   tone <path> <seconds> <hz> [loop]
 //
-// A path with blanks is written in double quotes. Colours are "#rrggbb". Shapes: rect (default), round, inset, ground, frame (see picture.h).
+// A path with blanks is written in double quotes. Colours are "#rrggbb". Shapes: rect (default),
+// round, inset, ground, frame, quad (see picture.h).
 // The label is the rest of the line; "-" draws none; without one the file's short name is drawn.
 // '#' starts a comment at the start of a line, or after a blank when no hex digit follows it.
 #pragma once
@@ -14,7 +15,7 @@
 
 namespace mtgen {
 
-enum class Shape { Rect, Round, Inset, Ground, Frame };
+enum class Shape { Rect, Round, Inset, Ground, Frame, Quad };
 
 struct PictureEntry {
   std::string path;

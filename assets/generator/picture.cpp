@@ -44,6 +44,27 @@ void ellipse(cairo_t* cr, Box b) {
   cairo_restore(cr);
 }
 
+void drawLabel(cairo_t* cr, const std::string& text, Box box, Rgb fill) {
+  if (text.empty() || box.w < 8 || box.h < 8) return;
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 100);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text.c_str(), &ext);
+  if (ext.width <= 0) return;
+  double size = std::min({100 * box.w * 0.9 / ext.width, box.h * 0.45, 36.0});
+  if (size < 7) return;
+  cairo_set_font_size(cr, size);
+  cairo_text_extents(cr, text.c_str(), &ext);
+  double luminance = 0.299 * fill.r + 0.587 * fill.g + 0.114 * fill.b;
+  double ink = luminance > 0.5 ? 0.1 : 0.95;
+  cairo_set_source_rgb(cr, ink, ink, ink);
+  cairo_move_to(cr, box.x + (box.w - ext.width) / 2 - ext.x_bearing,
+      box.y + (box.h - ext.height) / 2 - ext.y_bearing);
+  cairo_show_text(cr, text.c_str());
+}
+
+Rgb lighter(Rgb c, double t) { return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t}; }
+
 // Fills the shape and strokes its 2-px border; returns the box the label goes in.
 Box drawShape(cairo_t* cr, const PictureEntry& e, Rgb fill) {
   const double w = e.width, h = e.height;
@@ -54,7 +75,7 @@ Box drawShape(cairo_t* cr, const PictureEntry& e, Rgb fill) {
     case Shape::Rect: cairo_rectangle(cr, outline.x, outline.y, outline.w, outline.h); break;
     case Shape::Round: ellipse(cr, outline); break;
     case Shape::Inset: {
-      double margin = std::max(2.0, std::min(w, h) / 10);
+      double margin = std::clamp(std::min(w, h) / 10, 2.0, 12.0);
       outline = {margin, margin, w - 2 * margin, h - 2 * margin};
       roundedRect(cr, outline, std::min(w, h) / 8);
       break;
@@ -76,6 +97,23 @@ Box drawShape(cairo_t* cr, const PictureEntry& e, Rgb fill) {
       cairo_stroke(cr);
       return {0, 0, 0, 0};  // the inside stays clear for what is drawn beneath
     }
+    case Shape::Quad: {
+      const double cw = w / 2, ch = h / 2;
+      for (int cell = 0; cell < 4; ++cell) {
+        const Rgb shade = lighter(fill, 0.15 * cell);
+        const Box box{(cell % 2) * cw, (cell / 2) * ch, cw, ch};
+        cairo_rectangle(cr, box.x + 1, box.y + 1, box.w - 2, box.h - 2);
+        cairo_set_source_rgb(cr, shade.r, shade.g, shade.b);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        const Rgb cellEdge = darker(shade);
+        cairo_set_source_rgb(cr, cellEdge.r, cellEdge.g, cellEdge.b);
+        cairo_stroke(cr);
+        const std::string number = std::to_string(cell + 1);
+        drawLabel(cr, e.label.empty() ? number : e.label + " " + number, box, shade);
+      }
+      return {0, 0, 0, 0};  // each cell carries its own label
+    }
   }
   cairo_set_source_rgb(cr, fill.r, fill.g, fill.b);
   cairo_fill_preserve(cr);
@@ -88,25 +126,6 @@ Box drawShape(cairo_t* cr, const PictureEntry& e, Rgb fill) {
     return {w / 2 - outline.w * k / 2, h / 2 - outline.h * k / 2, outline.w * k, outline.h * k};
   }
   return outline;
-}
-
-void drawLabel(cairo_t* cr, const std::string& text, Box box, Rgb fill) {
-  if (text.empty() || box.w < 8 || box.h < 8) return;
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_set_font_size(cr, 100);
-  cairo_text_extents_t ext;
-  cairo_text_extents(cr, text.c_str(), &ext);
-  if (ext.width <= 0) return;
-  double size = std::min({100 * box.w * 0.9 / ext.width, box.h * 0.45, 36.0});
-  if (size < 7) return;
-  cairo_set_font_size(cr, size);
-  cairo_text_extents(cr, text.c_str(), &ext);
-  double luminance = 0.299 * fill.r + 0.587 * fill.g + 0.114 * fill.b;
-  double ink = luminance > 0.5 ? 0.1 : 0.95;
-  cairo_set_source_rgb(cr, ink, ink, ink);
-  cairo_move_to(cr, box.x + (box.w - ext.width) / 2 - ext.x_bearing,
-      box.y + (box.h - ext.height) / 2 - ext.y_bearing);
-  cairo_show_text(cr, text.c_str());
 }
 
 void appendToString(png_structp png, png_bytep data, png_size_t length) {
