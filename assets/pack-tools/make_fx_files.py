@@ -215,14 +215,17 @@ def main_ad():
             sprite("btnOk", "mainAd/btnOk.png", (480, 150)),
         ]),
     ])
+    # Each animation has frames of its own (they share no boundary frame): playing one changes
+    # only what it keys.
     t = seconds(0.5)
-    anims = [("adIncoming", 0, t), ("adOutGoing", t, 2 * t), ("policyInComing", 2 * t, 3 * t),
-             ("policyOutGoing", 3 * t, 4 * t)]
+    a_in, a_out, p_in, p_out = (0, t), (t + 1, 2 * t + 1), (2 * t + 2, 3 * t + 2), (3 * t + 3, 4 * t + 3)
+    anims = [("adIncoming", *a_in), ("adOutGoing", *a_out), ("policyInComing", *p_in), ("policyOutGoing", *p_out)]
     tracks = [
         {"node": "ad",
-         "position": [[0, *ad_off], [t, *ad_on], [2 * t, *ad_off]],
-         "opacity": [[0, 0], [t, 255], [2 * t, 0]]},
-        {"node": "modal", "position": [[0, *modal_off], [2 * t, *modal_off], [3 * t, *modal_on], [4 * t, *modal_off]]},
+         "position": [[a_in[0], *ad_off], [a_in[1], *ad_on], [a_out[0], *ad_on], [a_out[1], *ad_off]],
+         "opacity": [[a_in[0], 0], [a_in[1], 255], [a_out[0], 255], [a_out[1], 0]]},
+        {"node": "modal",
+         "position": [[p_in[0], *modal_off], [p_in[1], *modal_on], [p_out[0], *modal_on], [p_out[1], *modal_off]]},
     ]
     return scene_file(tree, anims, tracks)
 
@@ -244,8 +247,8 @@ def exit_menu(land):
         buttons = [sprite("yes", "exitMenu/yes.png", (170, 90)), sprite("no", "exitMenu/no.png", (430, 90))]
         panel = sprite("text", "exitMenu/panel.png", off, children=buttons)
     t = seconds(0.5)
-    tracks = [{"node": "text", "position": [[0, *off], [t, *on], [2 * t, *off]]}]
-    return scene_file(root([panel]), [("exitIn", 0, t), ("exitOut", t, 2 * t)], tracks)
+    tracks = [{"node": "text", "position": [[0, *off], [t, *on], [t + 1, *on], [2 * t + 1, *off]]}]
+    return scene_file(root([panel]), [("exitIn", 0, t), ("exitOut", t + 1, 2 * t + 1)], tracks)
 
 
 def to_json(value, indent=""):
