@@ -5,6 +5,9 @@
 #include "picture.h"
 #include "tone.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,5 +84,9 @@ int main(int argc, char** argv) {
     emit(tone.path, writeIfChanged(outdir / tone.path, mtgen::renderTone(tone)));
   std::printf("asset pack: %zu pictures, %zu sounds, %d written\n", manifest.pictures.size(),
       manifest.tones.size(), written);
+  // The build runs this program, also when it is built with the leak checker: hand back the
+  // font caches cairo and fontconfig keep for the life of the process.
+  cairo_debug_reset_static_data();
+  FcFini();
   return failed ? 1 : 0;
 }
