@@ -82,10 +82,13 @@ void Node::setSkewY(float degrees) { skewY_ = degrees; }
 
 Affine Node::getNodeToParentTransform() const {
     // Rotation about y (x) without perspective shortens the x (y) axis of the skewed, scaled node.
-    float cosY = std::cos(degToRad(rotation3D_.y));
-    float cosX = std::cos(degToRad(rotation3D_.x));
-    float tanX = std::tan(degToRad(skewX_));
-    float tanY = std::tan(degToRad(skewY_));
+    // Most nodes neither turn in 3D nor skew: skip the trigonometry for them.
+    auto cosOf = [](float deg) { return deg == 0.f ? 1.f : std::cos(degToRad(deg)); };
+    auto tanOf = [](float deg) { return deg == 0.f ? 0.f : std::tan(degToRad(deg)); };
+    float cosY = cosOf(rotation3D_.y);
+    float cosX = cosOf(rotation3D_.x);
+    float tanX = tanOf(skewX_);
+    float tanY = tanOf(skewY_);
     Affine local{cosY * scaleX_, cosX * tanY * scaleX_, cosY * tanX * scaleY_, cosX * scaleY_, 0.f, 0.f};
     if (rotation3D_.z != 0.f) {
         // Clockwise on screen with y up.
