@@ -2,8 +2,8 @@
 //
 // When a Java VM loaded the library (JNI_OnLoad stored the VM) calls go through real JNI;
 // otherwise they go to the stand-in the host installed (the desktop runner's in-process Java
-// side). Callers never know which. The text passed is the bridge's ASCII-escaped JSON, so it is
-// plain ASCII (valid modified UTF-8 for JNI).
+// side). Callers never know which. Text crosses the boundary as UTF-16 both ways, so any valid
+// UTF-8 arrives intact (not only the bridge's ASCII-escaped JSON).
 // Main thread only (the VM is attached on the engine's thread).
 #pragma once
 
@@ -13,8 +13,13 @@
 // The JNI types, declared as jni.h declares them, so that callers need not see jni.h.
 struct JNIEnv_;
 typedef JNIEnv_ JNIEnv;
+struct JavaVM_;
+typedef JavaVM_ JavaVM;
 class _jobject;
+class _jclass;
 class _jstring;
+typedef _jobject* jobject;
+typedef _jclass* jclass;
 typedef _jstring* jstring;
 
 namespace mt {
