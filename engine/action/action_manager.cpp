@@ -204,15 +204,11 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::removeAllActions() {
-    while (!impl_->entries.empty()) {
-        Entry* entry = impl_->entries.back();
-        if (entry->target) {
-            removeAllActionsFromTarget(entry->target);
-        } else {
-            impl_->entries.pop_back();
-            impl_->recycle(entry);
-        }
-    }
+    // By target, through the one removal path that is safe during an update too.
+    std::vector<Node*> targets;
+    for (Entry* entry : impl_->entries)
+        if (entry->target) targets.push_back(entry->target);
+    for (Node* target : targets) removeAllActionsFromTarget(target);
 }
 
 }  // namespace mt

@@ -113,6 +113,7 @@ const StopCase kStopCases[] = {
     {"own node freed at once", [](StopScene& s) { s.self->onExit(); s.holder.reset(); }, kDead, false},
     {"another node, all actions", [](StopScene& s) { s.other->stopAllActions(); }, 2.f, true},
     {"another node leaves the tree", [](StopScene& s) { s.other->removeFromParent(); }, 2.f, true},
+    {"every action of every node", [](StopScene&) { ActionManager::instance().removeAllActions(); }, 0.f, true},
 };
 
 TEST_F(ManagerTest, StoppingFromInsideACallStepTakesEffectAtOnce) {
