@@ -9,7 +9,7 @@
 namespace mt {
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     Application(const Application&) = delete;

@@ -115,10 +115,16 @@ void Director::buildDrawList(DrawList& out) {
     Node::drawTree(running_.get(), out);
 }
 
-void Director::setOpenGLView(GLView* view) { view_ = view; }
+void Director::setOpenGLView(GLView* view) {
+    view_ = view;
+}
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(960.f, 640.f); }
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(960.f, 640.f); }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size(960.f, 640.f);
+}
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : Size(960.f, 640.f);
+}
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {
     if (view_) return view_->convertToDesign(viewPoint);

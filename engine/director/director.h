@@ -31,7 +31,7 @@ class Scene;
 class TransitionFade;
 
 class Director {
-public:
+  public:
     static Director* getInstance();
 
     // --- Scenes
@@ -42,7 +42,9 @@ public:
     bool isTransitionRunning() const { return transition_ != nullptr; }
     // Called with (scene, false) when a scene is handed over (the target of a transition, not
     // the transition) and (scene, true) once its entry-finished hook has run.
-    void setSceneObserver(std::function<void(Scene*, bool entered)> observer) { observer_ = std::move(observer); }
+    void setSceneObserver(std::function<void(Scene*, bool entered)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // --- Frames
     void setAnimationInterval(double seconds) { interval_ = seconds; }
@@ -88,7 +90,7 @@ public:
     // Used by tests and the host between runs.
     void reset();
 
-private:
+  private:
     Director() = default;
     void setRunning(Scene* scene);
     void finishTransition();

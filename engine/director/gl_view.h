@@ -23,7 +23,7 @@ struct GLContextAttrs {
 };
 
 class GLView : public Ref {
-public:
+  public:
     static GLView* create(const std::string& name);
 
     const std::string& getViewName() const { return name_; }
@@ -45,7 +45,7 @@ public:
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 
-private:
+  private:
     GLView() = default;
     std::string name_;
     Size frameSize_{960.f, 640.f};

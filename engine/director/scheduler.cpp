@@ -24,7 +24,8 @@ bool Scheduler::isScheduled(const Node* node) const {
 }
 
 size_t Scheduler::getScheduledCount() const {
-    return static_cast<size_t>(std::count_if(nodes_.begin(), nodes_.end(), [](Node* n) { return n != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(nodes_.begin(), nodes_.end(), [](Node* n) { return n != nullptr; }));
 }
 
 void Scheduler::update(float dt) {

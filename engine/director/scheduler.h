@@ -15,7 +15,7 @@ namespace mt {
 class Node;
 
 class Scheduler {
-public:
+  public:
     void scheduleUpdate(Node* node);
     void unscheduleUpdate(Node* node);
     bool isScheduled(const Node* node) const;
@@ -24,7 +24,7 @@ public:
     void update(float dt);
     void unscheduleAll();
 
-private:
+  private:
     std::vector<Node*> nodes_;  // null = unscheduled during an update, compacted afterwards
     bool updating_ = false;
 };

@@ -15,7 +15,7 @@
 namespace mt {
 
 class TransitionFade : public Scene {
-public:
+  public:
     // Null when `scene` is null.
     static TransitionFade* create(float duration, Scene* scene);
 
@@ -35,7 +35,7 @@ public:
     void onEnter() override;
     void visit(DrawList& list, const Affine& parentWorld, uint8_t parentOpacity) override;
 
-private:
+  private:
     TransitionFade() = default;
     float duration_ = 0.f;
     RefPtr<Scene> in_;

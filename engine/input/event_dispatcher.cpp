@@ -14,7 +14,9 @@ namespace mt {
 
 EventDispatcher::EventDispatcher() = default;
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 void EventDispatcher::registerListener(EventListener* listener) {
     listener->registered_ = true;
@@ -78,7 +80,9 @@ void EventDispatcher::removeAllEventListeners() {
     touches_.clear();
 }
 
-size_t EventDispatcher::getListenerCount() const { return listeners_.size(); }
+size_t EventDispatcher::getListenerCount() const {
+    return listeners_.size();
+}
 
 std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Type type) const {
     std::vector<RefPtr<EventListener>> fixed, graph;
@@ -86,9 +90,10 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
         if (l->type_ != type || !l->isCallable()) continue;
         (l->node_ ? graph : fixed).push_back(l);
     }
-    std::stable_sort(fixed.begin(), fixed.end(), [](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
-        return a->fixedPriority_ < b->fixedPriority_;
-    });
+    std::stable_sort(fixed.begin(), fixed.end(),
+                     [](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
+                         return a->fixedPriority_ < b->fixedPriority_;
+                     });
     if (!graph.empty()) {
         // Front-most first: the reverse of drawing order, global z-order first.
         std::unordered_map<const Node*, std::pair<float, unsigned>> rank;
@@ -102,15 +107,14 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
             auto it = rank.find(l->node_);
             return it == rank.end() ? std::pair<float, unsigned>{-1e30f, 0} : it->second;
         };
-        std::stable_sort(graph.begin(), graph.end(), [&](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) {
-            return key(a) > key(b);
-        });
+        std::stable_sort(
+            graph.begin(), graph.end(),
+            [&](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b) { return key(a) > key(b); });
     }
     std::vector<RefPtr<EventListener>> out;
     out.reserve(fixed.size() + graph.size());
-    auto firstPositive = std::find_if(fixed.begin(), fixed.end(), [](const RefPtr<EventListener>& l) {
-        return l->fixedPriority_ > 0;
-    });
+    auto firstPositive = std::find_if(fixed.begin(), fixed.end(),
+                                      [](const RefPtr<EventListener>& l) { return l->fixedPriority_ > 0; });
     out.insert(out.end(), fixed.begin(), firstPositive);
     out.insert(out.end(), graph.begin(), graph.end());
     out.insert(out.end(), firstPositive, fixed.end());
@@ -164,8 +168,8 @@ void EventDispatcher::dispatchClaimed(int id, Vec2 viewPixels, Phase phase) {
     for (auto& listener : claimers) {
         if (!listener->isCallable()) continue;
         auto handler = phase == Phase::Moved   ? listener->onTouchMoved
-                        : phase == Phase::Ended ? listener->onTouchEnded
-                                                : listener->onTouchCancelled;
+                       : phase == Phase::Ended ? listener->onTouchEnded
+                                               : listener->onTouchCancelled;
         if (!handler) continue;
         event.setCurrentTarget(listener->node_);
         handler(touch.get(), &event);
@@ -173,8 +177,12 @@ void EventDispatcher::dispatchClaimed(int id, Vec2 viewPixels, Phase phase) {
     }
 }
 
-void EventDispatcher::dispatchTouchMoved(int id, Vec2 viewPixels) { dispatchClaimed(id, viewPixels, Phase::Moved); }
-void EventDispatcher::dispatchTouchEnded(int id, Vec2 viewPixels) { dispatchClaimed(id, viewPixels, Phase::Ended); }
+void EventDispatcher::dispatchTouchMoved(int id, Vec2 viewPixels) {
+    dispatchClaimed(id, viewPixels, Phase::Moved);
+}
+void EventDispatcher::dispatchTouchEnded(int id, Vec2 viewPixels) {
+    dispatchClaimed(id, viewPixels, Phase::Ended);
+}
 void EventDispatcher::dispatchTouchCancelled(int id, Vec2 viewPixels) {
     dispatchClaimed(id, viewPixels, Phase::Cancelled);
 }

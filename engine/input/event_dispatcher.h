@@ -25,7 +25,7 @@ class Node;
 class Touch;
 
 class EventDispatcher {
-public:
+  public:
     EventDispatcher();
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -52,7 +52,7 @@ public:
     void dispatchTouchCancelled(int id, Vec2 viewPixels);
     void dispatchKey(KeyCode code, bool pressed);
 
-private:
+  private:
     enum class Phase { Moved, Ended, Cancelled };
     struct ActiveTouch {
         RefPtr<Touch> touch;

@@ -4,7 +4,9 @@
 
 namespace mt {
 
-bool EventListener::isCallable() const { return registered_ && enabled_ && (!node_ || node_->isRunning()); }
+bool EventListener::isCallable() const {
+    return registered_ && enabled_ && (!node_ || node_->isRunning());
+}
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     auto* l = new EventListenerTouchOneByOne();

@@ -10,7 +10,7 @@
 namespace mt {
 
 class Touch : public Ref {
-public:
+  public:
     static Touch* create(int id, Vec2 viewPoint, Vec2 designPoint);
 
     int getID() const { return id_; }
@@ -25,7 +25,7 @@ public:
     // A new position of the same finger: the current location becomes the previous one.
     void moveTo(Vec2 viewPoint, Vec2 designPoint);
 
-private:
+  private:
     Touch() = default;
     int id_ = 0;
     Vec2 location_, previous_, start_, locationInView_;

@@ -12,7 +12,7 @@ class Event;
 class Touch;
 
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
     const char* getKindName() const override { return "layer"; }
@@ -24,7 +24,7 @@ public:
     virtual void onKeyPressed(KeyCode, Event*) {}
     virtual void onKeyReleased(KeyCode, Event*) {}
 
-protected:
+  protected:
     Layer() = default;
 };
 

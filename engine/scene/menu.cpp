@@ -8,7 +8,9 @@
 
 namespace mt {
 
-Menu* Menu::create() { return createWithItems({}); }
+Menu* Menu::create() {
+    return createWithItems({});
+}
 
 Menu* Menu::createWithItems(std::initializer_list<MenuItemImage*> items) {
     auto* menu = new Menu();
@@ -35,7 +37,8 @@ void Menu::onEnter() {
     listener_->onTouchMoved = [this](Touch* t, Event*) { touchMoved(t); };
     listener_->onTouchEnded = [this](Touch* t, Event*) { touchEnded(t); };
     listener_->onTouchCancelled = [this](Touch*, Event*) { touchCancelled(); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(),
+                                                                                          this);
 }
 
 void Menu::cleanup() {
@@ -49,7 +52,8 @@ MenuItemImage* Menu::itemAt(Vec2 designPoint) const {
         auto* item = dynamic_cast<MenuItemImage*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         const Size& s = item->getContentSize();
-        if (Rect(0.f, 0.f, s.width, s.height).containsPoint(item->convertToNodeSpace(designPoint))) return item;
+        if (Rect(0.f, 0.f, s.width, s.height).containsPoint(item->convertToNodeSpace(designPoint)))
+            return item;
     }
     return nullptr;
 }

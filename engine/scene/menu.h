@@ -17,7 +17,7 @@ class MenuItemImage;
 class Touch;
 
 class Menu : public Node {
-public:
+  public:
     static Menu* create();
     static Menu* createWithItems(std::initializer_list<MenuItemImage*> items);
     bool init() override;
@@ -29,10 +29,10 @@ public:
     void onEnter() override;
     void cleanup() override;
 
-protected:
+  protected:
     Menu() = default;
 
-private:
+  private:
     bool touchBegan(Touch* touch);
     void touchMoved(Touch* touch);
     void touchEnded(Touch* touch);

@@ -31,8 +31,12 @@ void MenuItemImage::setEnabled(bool enabled) {
     if (!enabled) unselected();
 }
 
-void MenuItemImage::selected() { selected_ = true; }
-void MenuItemImage::unselected() { selected_ = false; }
+void MenuItemImage::selected() {
+    selected_ = true;
+}
+void MenuItemImage::unselected() {
+    selected_ = false;
+}
 
 void MenuItemImage::activate() {
     if (!enabled_ || !callback_) return;

@@ -16,7 +16,7 @@ namespace mt {
 class Sprite;
 
 class MenuItemImage : public Node {
-public:
+  public:
     using Callback = std::function<void(Ref* sender)>;
 
     static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
@@ -41,10 +41,10 @@ public:
 
     void draw(DrawList& list, const Affine& world, uint8_t opacity) override;
 
-protected:
+  protected:
     MenuItemImage() = default;
 
-private:
+  private:
     RefPtr<Sprite> normal_;
     RefPtr<Sprite> selectedImage_;
     Callback callback_;

@@ -62,23 +62,44 @@ Node::~Node() {
         child->release();
     }
     ActionManager::instance().removeAllActionsFromTarget(this);
-    if (boundListeners_ > 0) Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    if (boundListeners_ > 0)
+        Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
     if (updateScheduled_) Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // --- Geometry
 
-void Node::setPosition(const Vec2& p) { position_ = p; }
-void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
-void Node::setScaleX(float sx) { scaleX_ = sx; }
-void Node::setScaleY(float sy) { scaleY_ = sy; }
-void Node::setRotation(float degrees) { rotation3D_.z = degrees; }
-void Node::setRotation3D(const Vec3& degrees) { rotation3D_ = degrees; }
-void Node::setSkewX(float degrees) { skewX_ = degrees; }
-void Node::setSkewY(float degrees) { skewY_ = degrees; }
+void Node::setPosition(const Vec2& p) {
+    position_ = p;
+}
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchor_ = anchor;
+}
+void Node::setContentSize(const Size& size) {
+    contentSize_ = size;
+}
+void Node::setScaleX(float sx) {
+    scaleX_ = sx;
+}
+void Node::setScaleY(float sy) {
+    scaleY_ = sy;
+}
+void Node::setRotation(float degrees) {
+    rotation3D_.z = degrees;
+}
+void Node::setRotation3D(const Vec3& degrees) {
+    rotation3D_ = degrees;
+}
+void Node::setSkewX(float degrees) {
+    skewX_ = degrees;
+}
+void Node::setSkewY(float degrees) {
+    skewY_ = degrees;
+}
 
 Affine Node::getNodeToParentTransform() const {
     // Rotation about y (x) without perspective shortens the x (y) axis of the skewed, scaled node.
@@ -109,8 +130,12 @@ Affine Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(0.f, 0.f, contentSize_.width, contentSize_.height));
@@ -118,7 +143,9 @@ Rect Node::getBoundingBox() const {
 
 // --- Look
 
-void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
+void Node::setOpacity(uint8_t opacity) {
+    opacity_ = opacity;
+}
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned passed = 255;
@@ -128,7 +155,9 @@ uint8_t Node::getDisplayedOpacity() const {
 
 // --- Tree
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) return;
@@ -269,7 +298,8 @@ void Node::onExit() {
 
 void Node::cleanup() {
     ActionManager::instance().removeAllActionsFromTarget(this);
-    if (boundListeners_ > 0) Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    if (boundListeners_ > 0)
+        Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
     unscheduleUpdate();
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children) child->cleanup();
@@ -283,10 +313,18 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { ActionManager::instance().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { ActionManager::instance().removeAction(action); }
-void Node::stopActionByTag(int tag) { ActionManager::instance().removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return ActionManager::instance().getActionByTag(tag, this); }
+void Node::stopAllActions() {
+    ActionManager::instance().removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    ActionManager::instance().removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    ActionManager::instance().removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return ActionManager::instance().getActionByTag(tag, this);
+}
 size_t Node::getNumberOfRunningActions() const {
     return ActionManager::instance().getNumberOfRunningActionsInTarget(this);
 }
@@ -310,7 +348,8 @@ void Node::update(float) {}
 // --- Drawing
 
 void Node::noteGlobalZ(DrawList& list) const {
-    if (g_runs.empty() || g_runs.back().z != globalZOrder_) g_runs.push_back({globalZOrder_, list.quads().size()});
+    if (g_runs.empty() || g_runs.back().z != globalZOrder_)
+        g_runs.push_back({globalZOrder_, list.quads().size()});
 }
 
 void Node::visit(DrawList& list, const Affine& parentWorld, uint8_t parentOpacity) {
@@ -320,7 +359,8 @@ void Node::visit(DrawList& list, const Affine& parentWorld, uint8_t parentOpacit
     uint8_t displayed = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
     uint8_t passed = cascadeOpacity_ ? displayed : 255;
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(list, world, passed);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+        children_[i]->visit(list, world, passed);
     noteGlobalZ(list);
     draw(list, world, displayed);
     for (; i < children_.size(); ++i) children_[i]->visit(list, world, passed);
@@ -343,7 +383,8 @@ void Node::drawTree(Node* root, DrawList& list) {
 void Node::forEachInDrawingOrder(const std::function<void(Node*)>& fn) {
     sortChildrenIfNeeded();
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->forEachInDrawingOrder(fn);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+        children_[i]->forEachInDrawingOrder(fn);
     fn(this);
     for (; i < children_.size(); ++i) children_[i]->forEachInDrawingOrder(fn);
 }

@@ -23,7 +23,7 @@ class DrawList;
 class Scene;
 
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     ~Node() override;
 
@@ -49,8 +49,14 @@ public:
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return contentSize_; }
 
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     virtual void setScaleX(float sx);
     virtual void setScaleY(float sy);
     float getScaleX() const { return scaleX_; }
@@ -172,7 +178,7 @@ public:
     // dispatcher orders scene-graph listeners by it).
     void forEachInDrawingOrder(const std::function<void(Node*)>& fn);
 
-protected:
+  protected:
     Node();
     void sortChildrenIfNeeded();
     // Notes, before draw(), which global z-order the quads about to be drawn belong to.
@@ -200,7 +206,7 @@ protected:
     bool updateScheduled_ = false;
     bool entryFinished_ = false;
 
-private:
+  private:
     friend class EventDispatcher;
     unsigned boundListeners_ = 0;  // listeners bound to this node, kept by the dispatcher
 };

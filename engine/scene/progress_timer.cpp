@@ -30,9 +30,13 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     return timer;
 }
 
-std::string ProgressTimer::getPictureName() const { return sprite_->getPictureName(); }
+std::string ProgressTimer::getPictureName() const {
+    return sprite_->getPictureName();
+}
 
-void ProgressTimer::setPercentage(float percentage) { percentage_ = std::clamp(percentage, 0.f, 100.f); }
+void ProgressTimer::setPercentage(float percentage) {
+    percentage_ = std::clamp(percentage, 0.f, 100.f);
+}
 
 Rect ProgressTimer::getShownRect() const {
     float a = percentage_ / 100.f;
@@ -52,8 +56,9 @@ void ProgressTimer::draw(DrawList& list, const Affine& world, uint8_t opacity) {
     const Rect& pic = sprite_->getTextureRect();
     float kx = pic.size.width / contentSize_.width;
     float ky = pic.size.height / contentSize_.height;
-    Rect texRect(pic.origin.x + shown.origin.x * kx, pic.origin.y + (contentSize_.height - shown.getMaxY()) * ky,
-                 shown.size.width * kx, shown.size.height * ky);
+    Rect texRect(pic.origin.x + shown.origin.x * kx,
+                 pic.origin.y + (contentSize_.height - shown.getMaxY()) * ky, shown.size.width * kx,
+                 shown.size.height * ky);
     const Color3B& c = sprite_->getColor();
     uint8_t combined = static_cast<uint8_t>(opacity * sprite_->getOpacity() / 255);
     list.addPicture(texture, texRect, shown.size, world * Affine::translation(shown.origin.x, shown.origin.y),

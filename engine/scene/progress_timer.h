@@ -13,7 +13,7 @@ namespace mt {
 class Sprite;
 
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Type { Bar };
 
     // Null when `sprite` is null.
@@ -38,10 +38,10 @@ public:
 
     void draw(DrawList& list, const Affine& world, uint8_t opacity) override;
 
-protected:
+  protected:
     ProgressTimer() = default;
 
-private:
+  private:
     RefPtr<Sprite> sprite_;
     Type type_ = Type::Bar;
     Vec2 midpoint_{0.5f, 0.5f};

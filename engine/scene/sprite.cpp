@@ -51,8 +51,8 @@ void Sprite::setTextureRect(const Rect& rect) {
 
 void Sprite::draw(DrawList& list, const Affine& world, uint8_t opacity) {
     if (!texture_ || texture_->isEmpty() || contentSize_.width <= 0.f || contentSize_.height <= 0.f) return;
-    list.addPicture(texture_.get(), textureRect_, contentSize_, world, Color4B{color_.r, color_.g, color_.b, opacity},
-                    blend_);
+    list.addPicture(texture_.get(), textureRect_, contentSize_, world,
+                    Color4B{color_.r, color_.g, color_.b, opacity}, blend_);
     DrawQuad& q = list.quads().back();
     if (flippedX_) {
         std::swap(q.bl, q.br);

@@ -14,7 +14,7 @@ namespace mt {
 class Texture2D;
 
 class Sprite : public Node {
-public:
+  public:
     // Null only when `file` is empty.
     static Sprite* create(const std::string& file);
     // Null only when `texture` is null.
@@ -42,10 +42,10 @@ public:
 
     void draw(DrawList& list, const Affine& world, uint8_t opacity) override;
 
-protected:
+  protected:
     Sprite() = default;
 
-private:
+  private:
     RefPtr<Texture2D> texture_;
     std::string file_;
     Rect textureRect_;

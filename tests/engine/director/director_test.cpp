@@ -1,13 +1,14 @@
+#include "engine/director/director.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/action/action_instant.h"
-#include "engine/action/sequence.h"
 #include "engine/action/action_interval.h"
+#include "engine/action/sequence.h"
 #include "engine/core/main_thread.h"
-#include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/director/transition_fade.h"
 #include "engine/input/event_dispatcher.h"
@@ -27,7 +28,7 @@ std::vector<std::string> g_events;
 
 // A scene that records its hooks and shows one 1 x 1 picture named after it.
 class Stage : public Scene {
-public:
+  public:
     static Stage* create(const std::string& name) {
         auto* s = new Stage();
         s->init();
@@ -53,7 +54,7 @@ public:
 
 // Counts frames handed to it and remembers the last list.
 class CountingRenderer : public Renderer {
-public:
+  public:
     void render(const DrawList& list) override {
         ++frames;
         last = list;
@@ -66,12 +67,13 @@ public:
 };
 
 class DirectorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { observe(); }
     void observe() {
         g_events.clear();
         director->setSceneObserver([](Scene* s, bool entered) {
-            g_events.push_back(std::string(entered ? "observed entered " : "observed handed ") + s->getName());
+            g_events.push_back(std::string(entered ? "observed entered " : "observed handed ") +
+                               s->getName());
         });
     }
     void TearDown() override { director->reset(); }
@@ -89,8 +91,8 @@ TEST_F(DirectorTest, FirstSceneEntersAndFinishesAtOnceEvenWhenHandedAFade) {
         observe();
         Stage* first = Stage::create("first");
         director->runWithScene(fade ? TransitionFade::create(1.f, first) : static_cast<Scene*>(first));
-        EXPECT_EQ(g_events, (std::vector<std::string>{"observed handed first", "enter first", "finished first",
-                                                      "observed entered first"}));
+        EXPECT_EQ(g_events, (std::vector<std::string>{"observed handed first", "enter first",
+                                                      "finished first", "observed entered first"}));
         EXPECT_EQ(director->getRunningScene(), first);
         EXPECT_FALSE(director->isTransitionRunning());
     }
@@ -132,8 +134,8 @@ TEST_F(DirectorTest, FadeEntersAtOnceFinishesAtTheEndAndFreesTheOldScene) {
     frames(1);  // the 30th frame ends the second
     EXPECT_NEAR(director->getTotalTime() - start, 1.0, 1e-5);
     EXPECT_FALSE(director->isTransitionRunning());
-    EXPECT_EQ(g_events, (std::vector<std::string>{"observed handed next", "enter next", "exit old", "finished next",
-                                                  "observed entered next"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"observed handed next", "enter next", "exit old",
+                                                  "finished next", "observed entered next"}));
     EXPECT_EQ(director->getRunningScene(), next);
     EXPECT_FALSE(weakOld) << "the old scene is destroyed by the end of that frame";
     EXPECT_EQ(renderer.last.quads().size(), 1u);
@@ -170,8 +172,9 @@ TEST_F(DirectorTest, ReplacingDuringAFadeFinishesItFirst) {
     frames(5);
     g_events.clear();
     director->replaceScene(Stage::create("c"));
-    EXPECT_EQ(g_events, (std::vector<std::string>{"exit a", "finished b", "observed entered b", "observed handed c",
-                                                  "exit b", "enter c", "finished c", "observed entered c"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"exit a", "finished b", "observed entered b", "observed handed c",
+                                        "exit b", "enter c", "finished c", "observed entered c"}));
     frames(1);
     EXPECT_FALSE(b);
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
@@ -225,7 +228,8 @@ TEST_F(DirectorTest, ExactFitViewOnA1280x720Window) {
     struct Case {
         Vec2 view, design;
     };
-    for (const Case& c : {Case{{0, 0}, {0, 640}}, Case{{1280, 720}, {960, 0}}, Case{{640, 180}, {480, 480}}}) {
+    for (const Case& c :
+         {Case{{0, 0}, {0, 640}}, Case{{1280, 720}, {960, 0}}, Case{{640, 180}, {480, 480}}}) {
         Vec2 d = director->convertToGL(c.view);
         EXPECT_NEAR(d.x, c.design.x, 1e-3);
         EXPECT_NEAR(d.y, c.design.y, 1e-3);

@@ -17,7 +17,7 @@ using namespace mt;
 namespace {
 
 class DispatcherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { director->runWithScene(scene); }
     void TearDown() override { director->reset(); }
 
@@ -63,8 +63,9 @@ TEST_F(DispatcherTest, AsksFixedNegativeThenFrontMostNodeThenFixedPositive) {
     dispatcher->addEventListenerWithFixedPriority(recorder("refused", false, false), 0);
 
     dispatcher->dispatchTouchBegan(1, {10, 10});
-    EXPECT_EQ(calls, (std::vector<std::string>{"fixed-5 began", "fixed-1 began", "overAll began", "front began",
-                                               "back began", "behindBack began", "fixed+1 began", "fixed+2 began"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"fixed-5 began", "fixed-1 began", "overAll began", "front began",
+                                        "back began", "behindBack began", "fixed+1 began", "fixed+2 began"}));
     EXPECT_EQ(dispatcher->getListenerCount(), 8u);
 }
 
@@ -76,7 +77,10 @@ TEST_F(DispatcherTest, ClaimersAloneGetTheRestAndSwallowingHidesTheTouch) {
     };
     const Case cases[] = {
         {"first claims and swallows", true, true, true, {"a began", "a moved", "a ended"}},
-        {"first claims, lets through", true, false, true,
+        {"first claims, lets through",
+         true,
+         false,
+         true,
          {"a began", "b began", "a moved", "b moved", "a ended", "b ended"}},
         {"first declines", false, true, true, {"a began", "b began", "b moved", "b ended"}},
         {"nobody claims", false, false, false, {"a began", "b began"}},
@@ -172,9 +176,12 @@ TEST_F(DispatcherTest, KeysReachEveryKeyboardListenerWithTheirCode) {
     std::vector<std::string> keys;
     auto name = [](KeyCode k) {
         switch (k) {
-            case KeyCode::KEY_BACK: return "back";
-            case KeyCode::KEY_BACKSPACE: return "backspace";
-            default: return "other";
+            case KeyCode::KEY_BACK:
+                return "back";
+            case KeyCode::KEY_BACKSPACE:
+                return "backspace";
+            default:
+                return "other";
         }
     };
     Layer* layer = Layer::create();
@@ -200,8 +207,8 @@ TEST_F(DispatcherTest, KeysReachEveryKeyboardListenerWithTheirCode) {
     dispatcher->dispatchKey(KeyCode::KEY_BACK, false);
     fixed->onKeyReleased = nullptr;
     dispatcher->dispatchKey(KeyCode::KEY_BACKSPACE, false);
-    EXPECT_EQ(keys, (std::vector<std::string>{"fixed pressed back", "fixed released back", "layer released backspace",
-                                              "last released"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"fixed pressed back", "fixed released back",
+                                              "layer released backspace", "last released"}));
 
     keys.clear();
     dispatcher->setEnabled(false);

@@ -32,7 +32,7 @@ std::vector<std::string> drawn(Node* root) {
 }
 
 class DrawOrderTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { Director::getInstance()->reset(); }
 };
 
@@ -44,8 +44,8 @@ TEST_F(DrawOrderTest, LocalZOrderPutsNegativesBeforeTheParentAndKeepsArrivalForE
     parent->addChild(named("minus2"), -2);
     parent->addChild(named("zero_b"), 0);
     parent->addChild(named("minus1b"), -1);
-    EXPECT_EQ(drawn(parent), (std::vector<std::string>{"minus2", "minus1a", "minus1b", "parent", "zero_a", "zero_b",
-                                                       "plus1"}));
+    EXPECT_EQ(drawn(parent), (std::vector<std::string>{"minus2", "minus1a", "minus1b", "parent", "zero_a",
+                                                       "zero_b", "plus1"}));
 
     // Reordering later counts too.
     parent->getChildByName("plus1")->setLocalZOrder(-3);
@@ -100,7 +100,7 @@ TEST_F(DrawOrderTest, OnlyMenusAndMenuItemsPassOpacityOn) {
     ASSERT_EQ(list.quads().size(), 3u);
     EXPECT_EQ(list.quads()[0].color.a, 128);
     EXPECT_EQ(list.quads()[1].color.a, 255);  // a sprite's child keeps its own opacity
-    EXPECT_EQ(list.quads()[2].color.a, 64);  // 128 of 128 of 255
+    EXPECT_EQ(list.quads()[2].color.a, 64);   // 128 of 128 of 255
     EXPECT_EQ(itemChild->getDisplayedOpacity(), 128 * 128 / 255);
     EXPECT_EQ(spriteChild->getDisplayedOpacity(), 255);
 }

@@ -27,7 +27,13 @@ const BoxCase kBoxCases[] = {
     {"mirrored by a negative scale", {0, 0}, {-1, 1}, 0, {0, 0}, {}, {100, 100, 100, 50}},
     // Clockwise on screen: the x axis points down after 90 degrees.
     {"rotated 90 about the corner", {0, 0}, {1, 1}, 90, {0, 0}, {}, {200, 0, 50, 100}},
-    {"rotated 45 about the centre", {0.5f, 0.5f}, {1, 1}, 45, {0, 0}, {}, {200 - 53.033f, 100 - 53.033f, 106.066f, 106.066f}},
+    {"rotated 45 about the centre",
+     {0.5f, 0.5f},
+     {1, 1},
+     45,
+     {0, 0},
+     {},
+     {200 - 53.033f, 100 - 53.033f, 106.066f, 106.066f}},
     {"skewed 45 in x: the top slides right", {0, 0}, {1, 1}, 0, {45, 0}, {}, {200, 100, 150, 50}},
     {"skewed 45 in y: the right edge rises", {0, 0}, {1, 1}, 0, {0, 45}, {}, {200, 100, 100, 150}},
     {"edge-on about the y axis", {0.5f, 0.5f}, {1, 1}, 0, {0, 0}, {0, 90, 0}, {200, 75, 0, 50}},
@@ -43,7 +49,7 @@ void expectRectNear(const Rect& got, const Rect& want, const char* what) {
 }
 
 class GeometryTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { Director::getInstance()->reset(); }
 };
 

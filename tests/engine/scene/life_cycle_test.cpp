@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> g_hooks;
 
 class Recorder : public Node {
-public:
+  public:
     static Recorder* create(const std::string& name) {
         auto* r = new Recorder();
         r->init();
@@ -40,7 +40,7 @@ public:
 };
 
 class LifeCycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_hooks.clear(); }
     void TearDown() override { Director::getInstance()->reset(); }
     Director* director = Director::getInstance();
@@ -53,7 +53,8 @@ TEST_F(LifeCycleTest, HooksReachChildrenAndLateChildrenEnterAtOnce) {
     parent->addChild(Recorder::create("child"));
     scene->addChild(parent);
     director->runWithScene(scene);
-    EXPECT_EQ(g_hooks, (std::vector<std::string>{"enter parent", "enter child", "finished parent", "finished child"}));
+    EXPECT_EQ(g_hooks,
+              (std::vector<std::string>{"enter parent", "enter child", "finished parent", "finished child"}));
 
     g_hooks.clear();
     parent->addChild(Recorder::create("late"));

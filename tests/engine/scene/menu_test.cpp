@@ -1,3 +1,5 @@
+#include "engine/scene/menu.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/director/director.h"
@@ -5,7 +7,6 @@
 #include "engine/input/event_listener.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
-#include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -15,10 +16,12 @@ using namespace mt;
 namespace {
 
 // Design coordinates -> the view pixels the host hands in (no view set: 960 x 640).
-Vec2 view(float x, float y) { return {x, 640.f - y}; }
+Vec2 view(float x, float y) {
+    return {x, 640.f - y};
+}
 
 class MenuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         director->runWithScene(scene);
         // A 100 x 60 button centred on (300, 200), its area (250..350, 170..230).

@@ -1,9 +1,10 @@
+#include "engine/scene/progress_timer.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/director/director.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
-#include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
 
 using namespace mt;
@@ -36,8 +37,8 @@ void expectRect(const Rect& got, const Rect& want) {
 }
 
 TEST(ProgressTimerTest, BarShowsThePartTheMidpointAndRateUncover) {
-    Texture2D* picture =
-        Texture2D::createFromPixels("bar.png", PixelBuffer{200, 100, std::vector<uint32_t>(200 * 100, 0xffffffffu)});
+    Texture2D* picture = Texture2D::createFromPixels(
+        "bar.png", PixelBuffer{200, 100, std::vector<uint32_t>(200 * 100, 0xffffffffu)});
     for (const auto& c : kBars) {
         SCOPED_TRACE(c.what);
         ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(picture));
@@ -65,7 +66,8 @@ TEST(ProgressTimerTest, BarShowsThePartTheMidpointAndRateUncover) {
 }
 
 TEST(ProgressTimerTest, EmptyBarDrawsNothing) {
-    Texture2D* picture = Texture2D::createFromPixels("bar.png", PixelBuffer{4, 4, std::vector<uint32_t>(16, 0u)});
+    Texture2D* picture =
+        Texture2D::createFromPixels("bar.png", PixelBuffer{4, 4, std::vector<uint32_t>(16, 0u)});
     ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(picture));
     bar->setMidpoint({0, 0.5f});
     bar->setBarChangeRate({1, 0});

@@ -1,3 +1,5 @@
+#include "engine/scene/sprite.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/director/director.h"
@@ -5,7 +7,6 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/menu_item_image.h"
-#include "engine/scene/sprite.h"
 #include "engine/storage/file_utils.h"
 
 using namespace mt;
@@ -14,7 +15,7 @@ namespace {
 
 // Real pictures of the placeholder pack: "back_btn.png" and "next_btn.png" are 94 x 94.
 class SpriteTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { FileUtils::getInstance()->setAssetRoot(MT_TEST_ASSETS); }
     void TearDown() override {
         Director::getInstance()->reset();
