@@ -4,8 +4,8 @@
 // manager's step and the scheduler's (particles simulate there). Target: median under 0.5 ms.
 #include <benchmark/benchmark.h>
 
-#include "engine/action/actions.h"
 #include "engine/action/action_manager.h"
+#include "engine/action/actions.h"
 #include "engine/core/ref.h"
 #include "engine/director/director.h"
 #include "engine/director/scheduler.h"
@@ -75,7 +75,8 @@ void BM_FrameUpdate(benchmark::State& state) {
     state.counters["particles"] = 0;
     for (mt::Node* child : scene->getChildren()) {
         state.counters["actions"] += double(child->getNumberOfRunningActions());
-        if (auto* p = dynamic_cast<mt::ParticleSystemQuad*>(child)) state.counters["particles"] = p->getParticleCount();
+        if (auto* p = dynamic_cast<mt::ParticleSystemQuad*>(child))
+            state.counters["particles"] = p->getParticleCount();
     }
     scene->onExit();
     scene->cleanup();

@@ -42,7 +42,7 @@ public:
 
 protected:
     Action() = default;
-    Node* target_ = nullptr;          // not retained: the manager drops actions of a dying node
+    Node* target_ = nullptr;  // not retained: the manager drops actions of a dying node
     Node* originalTarget_ = nullptr;
     bool done_ = false;
     bool stopped_ = false;

@@ -14,7 +14,7 @@ namespace {
 // vector and must not see it shift); slots and emptied entries are compacted once the frame's
 // pass is over.
 struct Entry {
-    Node* target = nullptr;     // null once every action was removed during an update
+    Node* target = nullptr;        // null once every action was removed during an update
     std::vector<Action*> actions;  // retained
     bool paused = false;
 };
@@ -24,7 +24,7 @@ struct Entry {
 struct ActionManager::Impl {
     std::vector<Entry*> entries;  // in the order targets first got an action
     std::unordered_map<const Node*, Entry*> byTarget;
-    std::vector<Entry*> spare;    // emptied entries kept for reuse
+    std::vector<Entry*> spare;  // emptied entries kept for reuse
     bool updating = false;
     bool needsCompaction = false;
 
@@ -193,8 +193,7 @@ void ActionManager::update(float dt) {
             // The step may remove this action (and free its target); keep it alive until done.
             action->retain();
             action->step(dt);
-            if (action->isDone() && !action->isStopped() && entry->target &&
-                entry->actions[k] == action)
+            if (action->isDone() && !action->isStopped() && entry->target && entry->actions[k] == action)
                 m.removeAt(entry, k);
             action->release();
         }

@@ -30,8 +30,7 @@ public:
     void update(float t) override;
 
 private:
-    ProgressFromTo(float duration, float from, float to)
-        : ActionInterval(duration), from_(from), to_(to) {}
+    ProgressFromTo(float duration, float from, float to) : ActionInterval(duration), from_(from), to_(to) {}
     float from_;
     float to_;
     ProgressTimer* timer_ = nullptr;

@@ -33,8 +33,8 @@ public:
 private:
     MoveBy(float duration, const Vec2& delta) : ActionInterval(duration), delta_(delta) {}
     Vec2 delta_;
-    Vec2 start_;     // where the node would be at t = 0, moved along with outside changes
-    Vec2 lastSet_;   // the position this action set last
+    Vec2 start_;    // where the node would be at t = 0, moved along with outside changes
+    Vec2 lastSet_;  // the position this action set last
 };
 
 class ScaleTo : public ActionInterval {

@@ -1,10 +1,11 @@
 // What each action does to its node.
+#include "engine/action/actions.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "action_fixture.h"
-#include "engine/action/actions.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
@@ -27,8 +28,12 @@ struct ToCase {
 
 TEST_F(ActionsTest, ToActionsInterpolateFromTheStartValue) {
     const ToCase cases[] = {
-        {"move to", [](Node* n) { n->setPosition(100, 40); }, [] { return MoveTo::create(1.f, {200, 80}); },
-         [](Node* n) { return n->getPositionX() + 1000.f * n->getPositionY(); }, 150.f + 60000.f, 200.f + 80000.f},
+        {"move to", [](Node* n) { n->setPosition(100, 40); },
+         [] {
+             return MoveTo::create(1.f, {200, 80});
+         },
+         [](Node* n) { return n->getPositionX() + 1000.f * n->getPositionY(); }, 150.f + 60000.f,
+         200.f + 80000.f},
         {"scale to", [](Node* n) { n->setScale(2.f); }, [] { return ScaleTo::create(1.f, 1.f); },
          [](Node* n) { return n->getScaleX() + 10.f * n->getScaleY(); }, 16.5f, 11.f},
         {"scale to x, y", [](Node*) {}, [] { return ScaleTo::create(1.f, 3.f, 0.f); },
@@ -105,8 +110,8 @@ TEST_F(ActionsTest, BlinkShowsTheSecondHalfOfEachSliceAndRestoresVisibility) {
 TEST_F(ActionsTest, InstantsShowHideAndPlace) {
     Node* node = addNode();
     node->setVisible(false);
-    node->runAction(Sequence::create({Show::create(), DelayTime::create(0.1f), Hide::create(),
-                                      Place::create({7, 8})}));
+    node->runAction(
+        Sequence::create({Show::create(), DelayTime::create(0.1f), Hide::create(), Place::create({7, 8})}));
     frames(1, 0.05f);
     EXPECT_TRUE(node->isVisible());
     EXPECT_EQ(node->getPosition(), Vec2());
@@ -134,8 +139,8 @@ TEST_F(ActionsTest, TargetedActionRunsOnTheOtherNode) {
 TEST_F(ActionsTest, ClonesRunIndependently) {
     Node* a = addNode({0, 0});
     Node* b = addNode({0, 0});
-    auto* bob = RepeatForever::create(Sequence::create({MoveBy::create(0.5f, {0, 10}),
-                                                       MoveBy::create(0.5f, {0, -10})}));
+    auto* bob = RepeatForever::create(
+        Sequence::create({MoveBy::create(0.5f, {0, 10}), MoveBy::create(0.5f, {0, -10})}));
     a->runAction(bob);
     frames(15);
     b->runAction(bob->clone());
@@ -194,9 +199,9 @@ TEST_F(PictureActionsTest, AnimateShowsEachFrameForItsDelayAndStaysOnTheLast) {
         shown.push_back(sprite->getPictureName());
     }
     // Frame k during [k * 0.1, (k + 1) * 0.1) of each loop; after 0.6 s the last frame stays.
-    EXPECT_EQ(shown, (std::vector<std::string>{"back_btn.png", "pointing-hand.png", "star.png", "back_btn.png",
-                                               "pointing-hand.png", "pointing-hand.png", "pointing-hand.png",
-                                               "pointing-hand.png"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"back_btn.png", "pointing-hand.png", "star.png",
+                                               "back_btn.png", "pointing-hand.png", "pointing-hand.png",
+                                               "pointing-hand.png", "pointing-hand.png"}));
     EXPECT_EQ(sprite->getContentSize(), Size(80, 100));  // the real picture, not just its name
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
 }

@@ -102,18 +102,29 @@ constexpr float kDead = -1.f;
 struct StopCase {
     const char* name;
     void (*stop)(StopScene&);  // runs inside the call step
-    float selfMoved;   // how far `self` got in three frames (0: the move after the call never ran)
-    bool stopsOther;   // `other` stops (it moved 1 only if it ran before the call in that frame)
+    float selfMoved;           // how far `self` got in three frames (0: the move after the call never ran)
+    bool stopsOther;           // `other` stops (it moved 1 only if it ran before the call in that frame)
 };
 
 const StopCase kStopCases[] = {
     {"own node, all actions", [](StopScene& s) { s.self->stopAllActions(); }, 0.f, false},
     {"the running action itself", [](StopScene& s) { s.self->stopAction(s.sequence); }, 0.f, false},
-    {"own node cleaned up", [](StopScene& s) { s.self->onExit(); s.self->cleanup(); }, 0.f, false},
-    {"own node freed at once", [](StopScene& s) { s.self->onExit(); s.holder.reset(); }, kDead, false},
+    {"own node cleaned up",
+     [](StopScene& s) {
+         s.self->onExit();
+         s.self->cleanup();
+     },
+     0.f, false},
+    {"own node freed at once",
+     [](StopScene& s) {
+         s.self->onExit();
+         s.holder.reset();
+     },
+     kDead, false},
     {"another node, all actions", [](StopScene& s) { s.other->stopAllActions(); }, 2.f, true},
     {"another node leaves the tree", [](StopScene& s) { s.other->removeFromParent(); }, 2.f, true},
-    {"every action of every node", [](StopScene&) { ActionManager::instance().removeAllActions(); }, 0.f, true},
+    {"every action of every node", [](StopScene&) { ActionManager::instance().removeAllActions(); }, 0.f,
+     true},
 };
 
 TEST_F(ManagerTest, StoppingFromInsideACallStepTakesEffectAtOnce) {
@@ -125,9 +136,9 @@ TEST_F(ManagerTest, StoppingFromInsideACallStepTakesEffectAtOnce) {
             scene.self->onEnter();
             WeakPtr<Node> selfAlive = scene.self, otherAlive = scene.other;
             if (otherFirst) scene.other->runAction(MoveBy::create(1.f, {30, 0}));
-            scene.sequence = Sequence::create({DelayTime::create(kFrame),
-                                               CallFunc::create([&] { c.stop(scene); }),
-                                               MoveBy::create(1.f, {30, 0})});
+            scene.sequence =
+                Sequence::create({DelayTime::create(kFrame), CallFunc::create([&] { c.stop(scene); }),
+                                  MoveBy::create(1.f, {30, 0})});
             scene.self->runAction(scene.sequence);
             if (!otherFirst) scene.other->runAction(MoveBy::create(1.f, {30, 0}));
             AutoreleasePool::current().clear();  // the holder, the tree and the manager own the rest

@@ -14,10 +14,9 @@ TEST_F(TimingTest, SequenceStepsFireAtTheirExactFrames) {
     Node* node = addNode();
     int frame = 0;
     std::vector<int> calls;
-    node->runAction(Sequence::create({DelayTime::create(0.5f),
-                                      CallFunc::create([&] { calls.push_back(frame); }),
-                                      DelayTime::create(1.f),
-                                      CallFunc::create([&] { calls.push_back(frame); })}));
+    node->runAction(
+        Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { calls.push_back(frame); }),
+                          DelayTime::create(1.f), CallFunc::create([&] { calls.push_back(frame); })}));
     for (frame = 1; frame <= 60; ++frame) frames(1);
     EXPECT_EQ(calls, (std::vector<int>{15, 45}));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
@@ -28,13 +27,12 @@ TEST_F(TimingTest, OneBigStepRunsEveryBoundaryInOrderAndPassesTimeOn) {
     std::vector<std::string> seen;
     auto note = [&](const char* what) {
         return CallFunc::create([&seen, node, what] {
-            seen.push_back(std::string(what) + "@" + std::to_string(int(node->getPositionX())) +
-                           "," + std::to_string(int(node->getPositionY())));
+            seen.push_back(std::string(what) + "@" + std::to_string(int(node->getPositionX())) + "," +
+                           std::to_string(int(node->getPositionY())));
         });
     };
-    node->runAction(Sequence::create({MoveBy::create(1.f, {100, 0}), note("a"),
-                                      DelayTime::create(0.5f), Hide::create(), note("b"),
-                                      MoveBy::create(1.f, {0, 100}), note("c")}));
+    node->runAction(Sequence::create({MoveBy::create(1.f, {100, 0}), note("a"), DelayTime::create(0.5f),
+                                      Hide::create(), note("b"), MoveBy::create(1.f, {0, 100}), note("c")}));
     frames(1, 2.f);  // ends half-way through the second move
     EXPECT_EQ(seen, (std::vector<std::string>{"a@100,0", "b@100,0"}));
     EXPECT_FALSE(node->isVisible());
@@ -47,8 +45,8 @@ TEST_F(TimingTest, OneBigStepRunsEveryBoundaryInOrderAndPassesTimeOn) {
 TEST_F(TimingTest, ForeverLoopDoesNotDriftOverTenMinutes) {
     // A cloud crossing the sky in 15 s and starting over, at 30 frames a second.
     Node* cloud = addNode({960, 500});
-    cloud->runAction(RepeatForever::create(
-        Sequence::create({MoveTo::create(15.f, {0, 500}), Place::create({960, 500})})));
+    cloud->runAction(
+        RepeatForever::create(Sequence::create({MoveTo::create(15.f, {0, 500}), Place::create({960, 500})})));
     // A pointing hand bobbing by a "by" action, one round a second.
     Node* hand = addNode({300, 200});
     hand->runAction(RepeatForever::create(
@@ -88,9 +86,8 @@ TEST_F(TimingTest, RepeatOfAMoveEndsExactlyAtTheSum) {
 TEST_F(TimingTest, SpawnLastsAsLongAsTheLongestAndLeavesFinishedChildrenAlone) {
     Node* node = addNode({0, 0});
     bool after = false;
-    node->runAction(Sequence::create(
-        {Spawn::create({MoveTo::create(0.5f, {50, 0}), FadeTo::create(1.f, 0)}),
-         CallFunc::create([&] { after = true; })}));
+    node->runAction(Sequence::create({Spawn::create({MoveTo::create(0.5f, {50, 0}), FadeTo::create(1.f, 0)}),
+                                      CallFunc::create([&] { after = true; })}));
     frames(15);
     EXPECT_FLOAT_EQ(node->getPositionX(), 50.f);
     node->setPosition(10, 10);  // the game moves it once the move is over
@@ -105,10 +102,10 @@ TEST_F(TimingTest, SpawnLastsAsLongAsTheLongestAndLeavesFinishedChildrenAlone) {
 TEST_F(TimingTest, EaseOverASequenceFollowsOneCurveAndRunsItsInstantsInOrder) {
     Node* node = addNode({0, 0});
     std::vector<int> order;
-    node->runAction(EaseExponentialInOut::create(Sequence::create(
-        {CallFunc::create([&] { order.push_back(1); }), MoveBy::create(1.f, {100, 0}),
-         CallFunc::create([&] { order.push_back(2); }), MoveBy::create(1.f, {100, 0}),
-         CallFunc::create([&] { order.push_back(3); })})));
+    node->runAction(EaseExponentialInOut::create(
+        Sequence::create({CallFunc::create([&] { order.push_back(1); }), MoveBy::create(1.f, {100, 0}),
+                          CallFunc::create([&] { order.push_back(2); }), MoveBy::create(1.f, {100, 0}),
+                          CallFunc::create([&] { order.push_back(3); })})));
     frames(1, 0.5f);  // t = 0.25: eased 0.015625 of 2 s, inside the first move
     EXPECT_NEAR(node->getPositionX(), 3.125f, 1e-3f);
     EXPECT_EQ(order, (std::vector<int>{1}));
@@ -126,8 +123,8 @@ TEST_F(TimingTest, EaseThatOvershootsStillEndsExactly) {
     Node* a = addNode({0, 0});
     Node* b = addNode({0, 0});
     a->runAction(EaseElasticInOut::create(MoveTo::create(1.f, {100, 0})));
-    b->runAction(EaseBackOut::create(Sequence::create({MoveBy::create(0.5f, {50, 0}),
-                                                       MoveBy::create(0.5f, {50, 0})})));
+    b->runAction(EaseBackOut::create(
+        Sequence::create({MoveBy::create(0.5f, {50, 0}), MoveBy::create(0.5f, {50, 0})})));
     float maxB = 0.f;
     for (int i = 0; i < 30; ++i) {
         frames(1);
@@ -141,7 +138,8 @@ TEST_F(TimingTest, EaseThatOvershootsStillEndsExactly) {
 TEST_F(TimingTest, ZeroDurationsCompleteAtOnce) {
     Node* node = addNode({0, 0});
     int calls = 0;
-    node->runAction(Sequence::create({MoveTo::create(0.f, {5, 5}), Repeat::create(CallFunc::create([&] { ++calls; }), 3)}));
+    node->runAction(Sequence::create(
+        {MoveTo::create(0.f, {5, 5}), Repeat::create(CallFunc::create([&] { ++calls; }), 3)}));
     Node* looping = addNode();
     int rounds = 0;
     looping->runAction(RepeatForever::create(Sequence::create({CallFunc::create([&] { ++rounds; })})));
