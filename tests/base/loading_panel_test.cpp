@@ -1,0 +1,154 @@
+// The loading panel's timeline on the virtual clock, through the real bridge.
+#include <gtest/gtest.h>
+
+#include "base/load_ad.h"
+#include "base/screen_factory.h"
+#include "engine/director/director.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/settings.h"
+#include "support/game_harness.h"
+
+namespace {
+
+class PanelScene : public loadAd {
+public:
+    bool init() override {
+        if (!loadAd::init()) return false;
+        menu = mt::Menu::create();
+        addChild(menu, 5);
+        loadInterAd(this, menu);
+        return true;
+    }
+    mt::Menu* menu = nullptr;
+};
+
+const char* const kClose = R"({"calling_method_name":"onCloseReturn"})";
+
+class LoadingPanel : public ::testing::Test {
+protected:
+    void start(int useCase = 0) {
+        if (useCase) mt::Settings::getInstance()->setIntegerForKey("useCase", useCase);
+        game.runScene(createScreenScene<PanelScene>("PanelScene"));
+        panel = game.layerAs<PanelScene>();
+        ASSERT_NE(panel, nullptr);
+    }
+    // Game time at which `name` was first sent, or -1.
+    double sentAt(const std::string& name) const {
+        for (const auto& e : game.bridgeOut())
+            if (e.fields.find("\\\"calling_method_name\\\":\\\"" + name + "\\\"") != std::string::npos) return e.t;
+        return -1;
+    }
+    bool panelUp() const { return game.findByPicture("Adloading/bg.png") != nullptr; }
+    bool onLoading() const { return mt::Settings::getInstance()->getBoolForKey("isOnLoading", false); }
+
+    GameHarness game;
+    PanelScene* panel = nullptr;
+    static constexpr double kFrame = 1.0 / 30;
+};
+
+TEST_F(LoadingPanel, FillsTheBarThenClosesWithTheResetPacing) {
+    start();
+    EXPECT_TRUE(panelUp());
+    EXPECT_FALSE(panel->menu->isEnabled());
+    EXPECT_TRUE(onLoading());
+    EXPECT_EQ(game.sentNames(), (std::vector<std::string>{"hideAd", "requestAdMobInterstitial"}));
+    EXPECT_FLOAT_EQ(panel->stripPosition.x, 480.f);
+    EXPECT_NEAR(panel->stripPosition.y, 102.4f, 1e-4);
+    EXPECT_FLOAT_EQ(panel->textPanelPosition.x, 480.f);
+    EXPECT_NEAR(panel->textPanelPosition.y, 403.2f, 1e-4);
+    EXPECT_EQ(panel->loadingBar->getLocalZOrder(), 2);
+    EXPECT_EQ(panel->loadingStrip->getLocalZOrder(), 3);
+    EXPECT_EQ(panel->loadingBackground->getLocalZOrder(), 91);
+
+    game.advance(1.0);
+    EXPECT_NEAR(panel->loadingBar->getPercentage(), 0.f, 0.01f);
+    game.advance(2.5);
+    EXPECT_NEAR(panel->loadingBar->getPercentage(), 50.f, 1.f);
+    EXPECT_NEAR(sentAt("loadAdMobInterstitial"), 2.0, kFrame);
+    game.advance(2.6);
+    EXPECT_NEAR(sentAt("showAd"), 6.0, kFrame);
+    EXPECT_FALSE(onLoading());
+    EXPECT_TRUE(game.logged("i am back form hell"));
+    EXPECT_TRUE(panelUp());
+    EXPECT_FALSE(panel->menu->isEnabled());
+    game.advance(0.2);
+    EXPECT_FALSE(panelUp());
+    EXPECT_TRUE(panel->menu->isEnabled());
+    EXPECT_EQ(panel->loadingBar, nullptr);
+}
+
+TEST_F(LoadingPanel, QuickCloseShowsTheInterstitialAtOnce) {
+    start(3);
+    game.advance(0.2 + kFrame);
+    EXPECT_NEAR(sentAt("loadAdMobInterstitial"), 0.2, kFrame);
+    EXPECT_TRUE(panelUp());
+    game.advance(0.2);
+    EXPECT_FALSE(panelUp());
+    EXPECT_TRUE(panel->menu->isEnabled());
+    EXPECT_TRUE(game.logged("i am back form another hell"));
+    EXPECT_NEAR(sentAt("showAd"), 0.4, kFrame);
+}
+
+TEST_F(LoadingPanel, UnknownUseCaseIsPacedLikeTheDefault) {
+    start(7);
+    game.advance(6.3);
+    EXPECT_FALSE(panelUp());
+    EXPECT_TRUE(panel->menu->isEnabled());
+    EXPECT_NEAR(sentAt("loadAdMobInterstitial"), 2.0, kFrame);
+}
+
+TEST_F(LoadingPanel, ServerDurationsClampAndDoNotOverflow) {
+    mt::Settings::getInstance()->setIntegerForKey("load", -5);
+    mt::Settings::getInstance()->setIntegerForKey("show", INT_MAX);
+    start();
+    game.advance(1.2 + kFrame);
+    EXPECT_FLOAT_EQ(panel->loadingBar->getPercentage(), 100.f);
+    EXPECT_FALSE(panelUp());
+    game.advance(30);
+    EXPECT_EQ(sentAt("loadAdMobInterstitial"), -1);
+}
+
+TEST_F(LoadingPanel, InterstitialClosingBeforeTheBarIsFullClosesAtOnce) {
+    start();
+    game.advance(2.5);
+    game.sendJava(kClose);
+    game.advance(kFrame);
+    EXPECT_TRUE(game.logged("i am called onCloseReturn"));
+    EXPECT_FALSE(panelUp());
+    EXPECT_TRUE(panel->menu->isEnabled());
+    EXPECT_FALSE(onLoading());
+    game.clearEvents();
+    game.advance(5);
+    EXPECT_EQ(sentAt("showAd"), -1) << "the bar's later steps must not run";
+    EXPECT_FALSE(game.logged("i am back form hell"));
+}
+
+TEST_F(LoadingPanel, LateAndRepeatedClosesOnlyRestoreTheScene) {
+    start();
+    game.advance(6.5);
+    ASSERT_FALSE(panelUp());
+    mt::Settings::getInstance()->setBoolForKey("scaleY", true);
+    mt::Settings::getInstance()->setIntegerForKey("adData", 64);
+    panel->menu->setEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        game.sendJava(kClose);
+        game.advance(kFrame);
+    }
+    EXPECT_TRUE(panel->menu->isEnabled());
+    EXPECT_FALSE(onLoading());
+    EXPECT_FLOAT_EQ(panel->getScaleY(), 1.f - 64.f / 640.f);
+}
+
+TEST_F(LoadingPanel, LeavingTheSceneTakesThePanelAndDropsLateCallbacks) {
+    start();
+    game.advance(2.1);
+    mt::Director::getInstance()->replaceScene(createScreenScene<PanelScene>("PanelScene"));
+    game.advance(kFrame);
+    game.sendJava(kClose);
+    game.advance(kFrame);
+    EXPECT_FALSE(game.logged("i am called onCloseReturn")) << "the old layer is gone";
+}
+
+}  // namespace
