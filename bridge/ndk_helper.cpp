@@ -44,8 +44,8 @@ void bannerSizeReport(int height) {
     settings->setBoolForKey("scaleY", true);
     SendMessageWithParams("hideAd");
     mt::Director* director = mt::Director::getInstance();
-    int sceneHeight = static_cast<int>(director->getOpenGLView()->getScaleY() *
-                                       director->getWinSizeInPixels().height);
+    const float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
+    const int sceneHeight = static_cast<int>(viewScale * director->getWinSizeInPixels().height);
     mt::log("ad size form java %f", static_cast<double>(height));
     mt::log("device scene height %d", sceneHeight);
     mt::log("scale of scene %f", 1.0 - static_cast<double>(height) / sceneHeight);
@@ -77,15 +77,16 @@ void NDKHelper::handleIncoming(const std::string& text) {
         json_decref(root);
         return;
     }
+    // The banner-size report is known by its params alone: it needs no entry and no target.
+    if (const json_t* bundleid = json_is_object(params) ? json_object_get(params, "bundleid") : nullptr) {
+        if (json_is_string(bundleid)) bannerSizeReport(parseHeight(json_string_value(bundleid)));
+        json_decref(root);
+        return;
+    }
     auto entry = std::find_if(selectorList.begin(), selectorList.end(), [&](const NDKCallbackNode& e) {
         return e.name == json_string_value(name);
     });
     if (entry == selectorList.end()) {
-        json_decref(root);
-        return;
-    }
-    if (const json_t* bundleid = json_is_object(params) ? json_object_get(params, "bundleid") : nullptr) {
-        if (json_is_string(bundleid)) bannerSizeReport(parseHeight(json_string_value(bundleid)));
         json_decref(root);
         return;
     }

@@ -8,8 +8,8 @@
 //
 // Ownership: entries hold their target weakly. Scenes are replaced while their entries stay in
 // the table until the group is replaced, so a message for a destroyed target is dropped. The
-// banner-size report (params holding "bundleid") is the exception: it needs no target and is
-// handled here whether or not the entry's target still lives.
+// banner-size report (params holding "bundleid") is the exception: it is known by its params
+// alone and handled here, with or without an entry or a living target.
 //
 // Main thread only: the table and the settings store are not locked.
 #pragma once
