@@ -1,0 +1,205 @@
+// The letter scene played headless: taps at its targets, the sounds, the hand and the timing of
+// each step, and the edge cases a child finds first.
+#include "scenes/game_play_scene_post_comes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/particles/particle_system_quad.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/settings.h"
+#include "support/game_harness.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30;
+const mt::Vec2 kAway(1100.f, 1100.f);
+
+class LetterScene : public ::testing::Test {
+protected:
+    LetterScene() {
+        mt::Settings::getInstance()->setBoolForKey("soundState", true);
+        mt::Settings::getInstance()->setBoolForKey("effectState", true);
+        game.runScene(GamePlayScenePostComes::createScene());
+        scene = game.layerAs<GamePlayScenePostComes>();
+    }
+
+    // Files of the effects started since game time `from`.
+    std::vector<std::string> effectsSince(double from) const {
+        std::vector<std::string> files;
+        for (const auto& e : game.events("effect"))
+            if (e.t + 1e-9 >= from) files.push_back(GameHarness::field(e, "file"));
+        return files;
+    }
+    double effectTime(const std::string& file) const {
+        for (const auto& e : game.events("effect"))
+            if (GameHarness::field(e, "file") == file) return e.t;
+        return -1;
+    }
+    mt::Vec2 hand() const { return scene->pointingHand->getPosition(); }
+    // The hand bobs or nudges by up to 10 around the place it was put.
+    bool handNear(mt::Vec2 at) const {
+        return std::abs(hand().x - at.x) <= 10.01f && std::abs(hand().y - at.y) <= 10.01f;
+    }
+    // Tapped `duration` seconds ago (the tap took one frame): the hand stays away until then and
+    // is at `at` one frame after.
+    void expectArmedAfter(double duration, mt::Vec2 at) {
+        game.advance(duration - 2 * kFrame);
+        EXPECT_TRUE(handNear(kAway)) << "armed too early";
+        game.advance(2 * kFrame);
+        EXPECT_TRUE(handNear(at)) << hand().x << ", " << hand().y;
+    }
+    mt::Vec2 centre(mt::Node* node) const {
+        const mt::Rect box = node->getBoundingBox();
+        return {box.getMidX(), box.getMidY()};
+    }
+    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
+
+    // Plays the story up to the step whose flag is armed after `steps` taps.
+    void playSteps(int steps) {
+        game.advance(1.5 + kFrame);
+        const mt::Vec2 targets[] = {{525, 268}, {290, 300}, {433, 334}, {654, 316}, {448, 323.5f}};
+        const double durations[] = {1.5, 2.3, 1.5, 0.5, 3.5};
+        for (int i = 0; i < steps; ++i) {
+            tapAt(targets[i]);
+            game.advance(durations[i] + kFrame);
+        }
+    }
+
+    GameHarness game;
+    GamePlayScenePostComes* scene = nullptr;
+};
+
+TEST_F(LetterScene, BuildsTheFrameAndTheStartPositions) {
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->backItem->getPosition(), mt::Vec2(80.f, 490.f));
+    EXPECT_EQ(scene->nextItem->getPosition(), mt::Vec2(870.f, 490.f));
+    EXPECT_EQ(scene->buttonMenu->getLocalZOrder(), 5);
+    EXPECT_EQ(scene->bannerCover->getLocalZOrder(), 20);
+    EXPECT_EQ(scene->celebrationBurst->getLocalZOrder(), 10);
+    EXPECT_FALSE(scene->celebrationBurst->isActive());
+    EXPECT_FALSE(scene->touchSparkle->isActive());
+    EXPECT_TRUE(handNear(kAway));
+    EXPECT_EQ(scene->van->getPosition(), mt::Vec2(1500.f, 268.f));
+    EXPECT_FALSE(scene->postmanBody->isVisible());
+    EXPECT_FLOAT_EQ(scene->girl->getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(scene->openLetter->getScale(), 0.f);
+    EXPECT_EQ(scene->letterboxRect, mt::Rect(252.f, 206.5f, 79.f, 193.5f));
+    EXPECT_NE(game.findByPicture("Adloading/bg.png"), nullptr) << "the loading panel covers the entry";
+}
+
+TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
+    game.advance(1.5 - kFrame);
+    EXPECT_NEAR(effectTime("sounds/2nd-scene-letter/truck-sound.mp3"), 0.5, kFrame);
+    EXPECT_TRUE(handNear(kAway));
+    game.advance(2 * kFrame);
+    EXPECT_EQ(scene->van->getPosition(), mt::Vec2(525.f, 268.f));
+    EXPECT_TRUE(handNear({558, 432}));
+    EXPECT_TRUE(scene->vanTappable);
+
+    double t = game.now();
+    tapAt({525, 268});
+    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/door-open-Sound.mp3"});
+    EXPECT_TRUE(scene->postmanBody->isVisible());
+    EXPECT_TRUE(handNear(kAway));
+    expectArmedAfter(1.5, {312, 396});
+    EXPECT_LT(scene->van->getPositionX(), -600.f);
+    EXPECT_TRUE(scene->letterboxTappable);
+
+    t = game.now();
+    tapAt({290, 300});
+    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/letter-box-open.mp3"});
+    EXPECT_EQ(scene->postmanBody->getLocalZOrder(), 3);
+    expectArmedAfter(2.3, {433, 446.5f});
+    EXPECT_NEAR(effectTime("sounds/2nd-scene-letter/knocking-Sound.mp3") - t, 2.3, kFrame);
+    EXPECT_EQ(GameHarness::field(game.events("effect").back(), "loop"), "true");
+    EXPECT_FLOAT_EQ(scene->letterboxMouth->getScaleY(), 0.f);
+    EXPECT_EQ(scene->postmanLetter->getPosition(), mt::Vec2(554.f, 408.f));
+
+    game.advance(3.0);
+    const size_t stops = game.events("stop_effects").size();
+    tapAt(centre(scene->door));
+    EXPECT_EQ(game.events("stop_effects").size(), stops + 1) << "the knocking ends with the door";
+    expectArmedAfter(1.5, {750, 350.5f});
+    EXPECT_EQ(scene->pointingHand->getPictureName(), "pointing-hand2.png");
+    EXPECT_EQ(scene->girl->getPosition(), mt::Vec2(448.f, 323.5f));
+    EXPECT_FLOAT_EQ(scene->girl->getScale(), 1.f);
+    EXPECT_EQ(scene->girl->getLocalZOrder(), 3);
+
+    t = game.now();
+    tapAt({654, 316});
+    EXPECT_EQ(effectsSince(t),
+              std::vector<std::string>{"sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3"});
+    EXPECT_TRUE(scene->girlLetter->isVisible());
+    EXPECT_FALSE(scene->postmanLetter->isVisible());
+    expectArmedAfter(0.5, {532, 487});
+
+    t = game.now();
+    tapAt({448, 323.5f});
+    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/speaking/letter-note.mp3"});
+    EXPECT_FALSE(scene->girlLetter->isVisible());
+    game.advance(1.0);
+    EXPECT_FLOAT_EQ(scene->openLetter->getScale(), 1.f);
+    game.advance(3.5 - 1.0 - 2 * kFrame);
+    EXPECT_EQ(effectTime("sounds/completion.mp3"), -1);
+    game.advance(2 * kFrame);
+    EXPECT_NEAR(effectTime("sounds/completion.mp3") - t, 3.5, kFrame);
+    EXPECT_FLOAT_EQ(scene->openLetter->getScale(), 0.f);
+    EXPECT_TRUE(scene->celebrationBurst->isActive());
+    EXPECT_EQ(scene->nextItem->getNumberOfRunningActions(), 1u);
+    EXPECT_TRUE(handNear(kAway));
+}
+
+TEST_F(LetterScene, EarlyTapsAndSecondTapsOnlyMoveTheSparkle) {
+    game.advance(1.0);
+    tapAt({525, 268});  // the van, still driving in
+    tapAt({654, 316});  // the postman, a later step
+    EXPECT_TRUE(effectsSince(0.6).empty());
+    EXPECT_TRUE(scene->touchSparkle->isActive());
+    EXPECT_EQ(scene->touchSparkle->getPosition(), mt::Vec2(654.f, 316.f));
+    game.advance(0.5 + kFrame);
+    ASSERT_TRUE(scene->vanTappable);
+    const double t = game.now();
+    tapAt({525, 268});
+    tapAt({525, 268});
+    EXPECT_EQ(effectsSince(t).size(), 1u);
+    EXPECT_FALSE(scene->vanTappable);
+}
+
+TEST_F(LetterScene, LetterBoxIsHitByItsFixedRectangle) {
+    playSteps(1);
+    ASSERT_TRUE(scene->letterboxTappable);
+    const double t = game.now();
+    for (mt::Vec2 outside : {mt::Vec2(251.f, 300.f), mt::Vec2(332.f, 300.f), mt::Vec2(300.f, 401.f)}) tapAt(outside);
+    EXPECT_TRUE(effectsSince(t).empty());
+    EXPECT_TRUE(scene->letterboxTappable);
+    tapAt({331, 400});  // the far corner counts
+    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/letter-box-open.mp3"});
+}
+
+TEST_F(LetterScene, NextLeadsOnMidStoryOnceTheButtonsWork) {
+    playSteps(2);  // knocking
+    game.advance(2.0);
+    ASSERT_EQ(game.findByPicture("Adloading/bg.png"), nullptr);
+    const double t = game.now();
+    game.tap(870, 490);
+    game.tap(870, 490);
+    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    std::vector<std::string> changes;
+    for (const auto& e : game.events("scene")) changes.push_back(GameHarness::field(e, "class"));
+    EXPECT_EQ(changes, (std::vector<std::string>{"GamePlayScenePostComes", "GamePlaySceneGrowing"}));
+    game.advance(0.6);
+    EXPECT_EQ(game.screen(), "GamePlaySceneGrowing");
+}
+
+TEST_F(LetterScene, BackLeadsToTheMainMenu) {
+    game.advance(6.3);
+    game.tap(80, 490);
+    game.advance(0.6);
+    EXPECT_EQ(game.screen(), "MainMenu");
+}
+
+}  // namespace
