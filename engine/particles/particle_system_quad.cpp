@@ -213,10 +213,10 @@ void ParticleSystemQuad::resetSystem() {
     count_ = 0;
 }
 
-void ParticleSystemQuad::emitParticle() {
+void ParticleSystemQuad::emitParticle(const Vec2& origin) {
     Particle& p = particles_[count_++];
     p.timeToLive = std::max(0.f, life_ + lifeVar_ * random11());
-    p.start = getNodeToParentTransform().apply(sourcePosition_);
+    p.start = origin;
     p.pos = p.start + Vec2(posVar_.x * random11(), posVar_.y * random11());
 
     Color4F start = startColor_ + Color4F{startColorVar_.r * random11(), startColorVar_.g * random11(),
@@ -259,7 +259,8 @@ void ParticleSystemQuad::update(float dt) {
             // Frame times are floats: 0.01 s x 100 per second must still make one particle.
             auto due = static_cast<size_t>(emitCounter_ + 1e-6);
             size_t n = std::min(due, total_ - count_);
-            for (size_t i = 0; i < n; ++i) emitParticle();
+            Vec2 origin = n ? getNodeToParentTransform().apply(sourcePosition_) : Vec2();
+            for (size_t i = 0; i < n; ++i) emitParticle(origin);
             // Particles that found the pool full are dropped, not saved up for later.
             emitCounter_ -= static_cast<double>(due);
         } else {

@@ -166,7 +166,8 @@ protected:
     ParticleSystemQuad();
 
 private:
-    void emitParticle();
+    // `origin`: the source position in the parent's space.
+    void emitParticle(const Vec2& origin);
     float random11();  // uniform in [-1, 1]
 
     std::vector<Particle> particles_;

@@ -36,7 +36,7 @@ JsonPtr loadDocument(const std::string& file) {
     std::string text = path.empty() ? std::string() : files->getStringFromFile(path);
     if (text.empty()) throw BrokenFile{"missing or empty file"};
     json_error_t err;
-    JsonPtr doc(json_loadb(text.data(), text.size(), 0, &err));
+    JsonPtr doc(json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &err));
     if (!doc) throw BrokenFile{"not JSON (line " + std::to_string(err.line) + ": " + err.text + ")"};
     if (!json_is_object(doc.get())) throw BrokenFile{"the document is not an object"};
     json_t* format = json_object_get(doc.get(), "format");

@@ -245,6 +245,7 @@ TEST_F(TimelineTest, BrokenFilesGiveAnEmptyNodeAndTimelineWithALogLine) {
         {"other.csb", R"({"format": "something", "version": 1, "root": {"type": "node"}})", true, true},
         {"v2.csb", R"({"format": "meadowtale-scene", "version": 2, "root": {"type": "node"}})", true, true},
         {"noroot.csb", head + R"("timeline": {}})", true, false},
+        {"twicefield.csb", head + R"("root": {"type": "node", "z": 1, "z": 2}})", true, true},
         {"type.csb", head + R"("root": {"type": "button"}})", true, false},
         {"spritefile.csb", head + R"("root": {"type": "node", "children": [{"type": "sprite"}]}})", true, false},
         {"field.csb", head + R"("root": {"type": "node", "positon": [1, 2]}})", true, false},
