@@ -1,0 +1,221 @@
+#include "promo/exit_menu.h"
+
+#include <cstdlib>
+
+#include "engine/director/director.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/settings.h"
+#include "panel_fixture.h"
+#include "promo/promotion.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class ExitMenuTest : public PanelTest {
+protected:
+    void openScreen() {
+        runScreen([this](mt::Menu* menu, mt::Layer* layer) { return dialog = exitMenu::createExitMenu(menu, layer); }, 100);
+    }
+    bool panelOnScreen() const { return centreOf(dialog->exit.exitPanel).y < 640; }
+    bool touchFlag() const { return mt::Settings::getInstance()->getBoolForKey("touchState", true); }
+
+    exitMenu* dialog = nullptr;
+};
+
+struct BackCase {
+    const char* name;
+    bool bannerKnown;   // "scaleY" with a 64-pixel banner
+    bool loadingPanel;  // "isOnLoading"
+    Names closeMessages;
+    float closedScale;
+    bool menuAfterClose;
+};
+
+TEST_F(ExitMenuTest, BackTwiceOpensAndClosesWithBannerSqueezeAndMenu) {
+    const BackCase cases[] = {
+        {"no banner yet", false, false, {"showAd"}, 1.f, true},
+        {"banner known", true, false, {"showAd", "showAd"}, 0.9f, true},
+        // The loading panel is still up: banner hidden, scene unsqueezed, its buttons stay off.
+        {"loading panel up", true, true, {"showAd", "showAd", "hideAd"}, 1.f, false},
+    };
+    for (const BackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mt::Settings* s = mt::Settings::getInstance();
+        s->setBoolForKey("scaleY", c.bannerKnown);
+        s->setIntegerForKey("adData", 64);
+        s->setBoolForKey("isOnLoading", c.loadingPanel);
+        openScreen();
+        if (c.loadingPanel) sceneMenu->setEnabled(false);
+        EXPECT_FLOAT_EQ(sceneLayer->getScaleY(), c.closedScale);
+        EXPECT_FALSE(panelOnScreen());
+
+        double t = game.now();
+        pressBack();
+        EXPECT_EQ(sentSince(t), Names{"hideAd"});
+        EXPECT_FALSE(sceneMenu->isEnabled());
+        EXPECT_FLOAT_EQ(sceneLayer->getScaleY(), 1.f);
+        EXPECT_FALSE(touchFlag());
+        game.advance(0.6);
+        EXPECT_TRUE(panelOnScreen());
+        EXPECT_FALSE(sceneMenu->isEnabled());
+
+        t = game.now();
+        pressBack();
+        EXPECT_EQ(sentSince(t), c.closeMessages);
+        EXPECT_EQ(sceneMenu->isEnabled(), c.menuAfterClose);
+        EXPECT_FLOAT_EQ(sceneLayer->getScaleY(), c.closedScale);
+        EXPECT_FALSE(touchFlag());
+        game.advance(0.6);
+        EXPECT_TRUE(touchFlag());
+        EXPECT_FALSE(panelOnScreen());
+    }
+}
+
+TEST_F(ExitMenuTest, OnlyBackEscapeAndBackspaceOpenThePanel) {
+    openScreen();
+    const std::pair<mt::KeyCode, bool> keys[] = {
+        {mt::KeyCode::KEY_OTHER, false}, {mt::KeyCode::KEY_NONE, false}, {mt::KeyCode::KEY_BACK, true},
+        {mt::KeyCode::KEY_ESCAPE, true}, {mt::KeyCode::KEY_BACKSPACE, true},
+    };
+    for (const auto& [code, acts] : keys) {
+        SCOPED_TRACE(static_cast<int>(code));
+        game.key(code);
+        EXPECT_EQ(dialog->exit.dialogOpen, acts);
+        if (acts) game.key(code);  // closes again
+        EXPECT_FALSE(dialog->exit.dialogOpen);
+    }
+}
+
+TEST_F(ExitMenuTest, TilesShowTheRowDrawnAtEachOpeningAndOpenItsIds) {
+    exitPictureArrived();
+    openScreen();
+    settleHttp();
+    ASSERT_NE(dialog->exit.rateButton, nullptr);
+    ASSERT_NE(dialog->exit.exitAdTile0, nullptr);
+
+    // A seed whose first four draws show both rows.
+    long seed = 1;
+    std::vector<int> rows;
+    for (;; ++seed) {
+        srand48(seed);
+        rows.clear();
+        for (int i = 0; i < 4; ++i) rows.push_back(static_cast<int>(lrand48() % 2));
+        if (std::count(rows.begin(), rows.end(), 0) > 0 && std::count(rows.begin(), rows.end(), 1) > 0) break;
+    }
+    srand48(seed);
+    const char* ids[] = {"com.tile.one", "com.tile.two", "com.tile.three", "com.tile.four"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        pressBack();
+        game.advance(0.6);
+        const float top = static_cast<float>(rows[i]) * 200;
+        EXPECT_EQ(dialog->exit.exitAdTile0->getTextureRect(), mt::Rect(0, top, 200, 200));
+        EXPECT_EQ(dialog->exit.exitAdTile1->getTextureRect(), mt::Rect(200, top, 200, 200));
+        const size_t column = i % 2;
+        tapOn(column == 0 ? dialog->exit.exitAdTile0 : dialog->exit.exitAdTile1);
+        game.advance(0.6);
+        ASSERT_EQ(platform.urls.size(), i + 1);
+        EXPECT_EQ(platform.urls.back(), std::string("market://details?id=") + ids[rows[i] * 2 + column]);
+        EXPECT_FALSE(panelOnScreen());
+        EXPECT_TRUE(sceneMenu->isEnabled());
+        EXPECT_TRUE(touchFlag());
+    }
+}
+
+TEST_F(ExitMenuTest, RateUsOpensOwnPageAndIdsThatAreNoPackageNamesOpenNothing) {
+    const char* ids[] = {"market://x?id=y", "com.b&referrer=z", "c c", "d/../e"};
+    exitPictureArrived(std::string("<ids>") + ids[0] + "," + ids[1] + "," + ids[2] + "," + ids[3] +
+                       "</ids><img>http://x/e.png</img>");
+    openScreen();
+    settleHttp();
+    pressBack();
+    game.advance(0.6);
+    tapOn(dialog->exit.rateButton);
+    EXPECT_EQ(platform.urls, Names{"market://details?id=com.orchardwix.Meadowtale"});
+    game.advance(0.6);
+    srand48(3);
+    for (int column = 0; column < 2; ++column) {
+        pressBack();
+        game.advance(0.6);
+        const int row = dialog->exit.tileRow;
+        tapOn(column == 0 ? dialog->exit.exitAdTile0 : dialog->exit.exitAdTile1);
+        game.advance(0.6);
+        EXPECT_FALSE(panelOnScreen());
+        EXPECT_TRUE(game.logged(std::string("not a store id, nothing opened: \"") + ids[row * 2 + column] + "\""));
+    }
+    EXPECT_EQ(platform.urls.size(), 1u);
+}
+
+TEST_F(ExitMenuTest, YesEndsTheDirectorThenTheProcessWithTheSettingsOnDisk) {
+    openScreen();
+    pressBack();
+    game.advance(0.6);
+    tapOn(dialog->exit.yesButton);
+    EXPECT_TRUE(mt::Director::getInstance()->isEnded());
+    EXPECT_EQ(platform.exitStatus, 0);
+    EXPECT_FALSE(mt::Settings::getInstance()->isDirty());
+}
+
+TEST_F(ExitMenuTest, AFailedExitListRequestGivesThePlainPanel) {
+    const std::string refused = [] {
+        mt::test::HttpServer gone;
+        return "http://127.0.0.1:" + std::to_string(gone.port());
+    }();
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "404");
+        exitPictureArrived();
+        if (refuse) Promotion::setServerAddress(refused);
+        else Promotion::setServerAddress(server.url("/nowhere"));
+        openScreen();
+        settleHttp();
+        ASSERT_FALSE(dialog->exit.dialogBusy);
+        EXPECT_EQ(dialog->exit.rateButton, nullptr);
+        EXPECT_EQ(dialog->exit.exitAdTile0, nullptr);
+        ASSERT_NE(dialog->exit.yesButton, nullptr);
+        pressBack();
+        EXPECT_TRUE(dialog->exit.dialogOpen);
+    }
+}
+
+TEST_F(ExitMenuTest, NothingActsWhileThePanelIsBuilding) {
+    exitPictureArrived();
+    Promotion::setServerAddress(server.url("/silent"));
+    server.addSilentRoute(std::string("/silent") + Promotion::kExitListPath);
+    openScreen();
+    const double t = game.now();
+    pressBack();
+    game.tap(480, 320);
+    game.advance(0.6);
+    EXPECT_TRUE(dialog->exit.dialogBusy);
+    EXPECT_TRUE(sentSince(t).empty());
+    EXPECT_TRUE(sceneMenu->isEnabled());
+}
+
+TEST_F(ExitMenuTest, NeitherTheAnswerNorTheKeyListenerOutlivesTheDialog) {
+    mt::EventDispatcher* dispatcher = mt::Director::getInstance()->getEventDispatcher();
+    const size_t before = dispatcher->getListenerCount();
+    // The plain panel registers its key listener at once; the promotion panel's answer is late.
+    for (bool promotionPanel : {false, true}) {
+        SCOPED_TRACE(promotionPanel ? "answer after the dialog has gone" : "key listener");
+        if (promotionPanel) exitPictureArrived();
+        openScreen();
+        mt::WeakPtr<exitMenu> gone(dialog);
+        // The scene goes without its listeners being removed first.
+        mt::Director::getInstance()->replaceScene(mt::Scene::create());
+        game.advance(2.0 / 30);
+        ASSERT_FALSE(gone);
+        settleHttp();
+        game.advance(1.0 / 30);
+        const double t = game.now();
+        pressBack();
+        EXPECT_TRUE(sentSince(t).empty());
+        EXPECT_EQ(dispatcher->getListenerCount(), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "promo/main_ad.h"
+
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "engine/storage/settings.h"
+#include "panel_fixture.h"
+#include "promo/promotion.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string promotionList(const char* first, const char* second) {
+    return std::string("privacy=") + first + "|second=" + second +
+           "|useCase=3|load=5|show=1|ids=n.a,n.b,n.c,n.d|thumb=http://x/t.png|adId=com.ad|ad=http://x/a.png";
+}
+
+class MainAdTest : public PanelTest {
+protected:
+    MainAdTest() { store()->setBoolForKey("isOnMain", true); }
+
+    static mt::Settings* store() { return mt::Settings::getInstance(); }
+
+    // A promotion list in the store, its request answered, and the pictures named ready.
+    void listArrived(const std::string& list, bool adPicture, bool thumbPicture) {
+        store()->setStringForKey("rulesMetaResponce", list);
+        server.addRoute(Promotion::kPromotionListPath, 200, list);
+        if (adPicture) {
+            store()->setBoolForKey("downloadAdImageComplete", true);
+            store()->setStringForKey("adImagePath", writePicture("adImage.png", 600, 400));
+        }
+        if (thumbPicture) {
+            store()->setBoolForKey("downloadThumbImageComplete", true);
+            store()->setStringForKey("newImagePath", writePicture("newImage.png", 300, 300));
+        }
+    }
+    void openMenu() {
+        runScreen([this](mt::Menu* menu, mt::Layer* layer) { return panel = mainAd::createmainAd(menu, layer); }, 30);
+        settleHttp();
+    }
+    bool privacyPanelUp() const { return panel->policyLink->convertToWorldSpace(mt::Vec2()).y < 640; }
+    bool exitPanelUp() const { return centreOf(panel->exit.exitPanel).y < 640; }
+    bool noShowAdSent() const {
+        const Names names = game.sentNames();
+        return std::find(names.begin(), names.end(), "showAd") == names.end();
+    }
+
+    mainAd* panel = nullptr;
+};
+
+// Without a promotion list the privacy panel comes up by itself; the back key closes it first.
+// A plain exit part spends one press on it, a promotion exit part one more.
+TEST_F(MainAdTest, BackKeyClosesThePrivacyPanelBeforeTheExitDialogOpens) {
+    for (bool promotionExit : {false, true}) {
+        SCOPED_TRACE(promotionExit ? "promotion exit part" : "plain exit part");
+        if (promotionExit) exitPictureArrived();
+        openMenu();
+        game.advance(0.7);
+        EXPECT_TRUE(privacyPanelUp());
+        EXPECT_TRUE(store()->getBoolForKey("isAdShowing"));
+
+        const int pressesOnPrivacy = promotionExit ? 2 : 1;
+        for (int i = 0; i < pressesOnPrivacy; ++i) {
+            pressBack();
+            game.advance(0.6);
+            EXPECT_FALSE(privacyPanelUp());
+            EXPECT_FALSE(panel->exit.dialogOpen);
+            EXPECT_FALSE(store()->getBoolForKey("isAdShowing"));
+            EXPECT_TRUE(sceneMenu->isEnabled());
+        }
+        pressBack();  // row 4: the exit dialog opens
+        EXPECT_TRUE(panel->exit.dialogOpen);
+        EXPECT_FALSE(sceneMenu->isEnabled());
+        game.advance(0.6);
+        EXPECT_TRUE(exitPanelUp());
+        pressBack();  // row 5: it closes
+        EXPECT_FALSE(panel->exit.dialogOpen);
+        game.advance(0.6);
+        EXPECT_FALSE(exitPanelUp());
+        EXPECT_TRUE(sceneMenu->isEnabled());
+        EXPECT_TRUE(noShowAdSent());
+    }
+}
+
+TEST_F(MainAdTest, WhileTheAdvertisementIsUpBackClosesItFirst) {
+    listArrived(promotionList("off", "off"), true, false);
+    openMenu();
+    game.advance(0.7);
+    ASSERT_GT(panel->adPanel->getOpacity(), 250);
+    pressBack();  // row 1
+    game.advance(0.6);
+    EXPECT_EQ(panel->adPanel->getOpacity(), 0);
+    EXPECT_FALSE(panel->exit.dialogOpen);
+    EXPECT_FALSE(store()->getBoolForKey("isAdShowing"));
+    pressBack();
+    EXPECT_TRUE(panel->exit.dialogOpen);
+    game.advance(0.6);
+    tapOn(panel->exit.noButton);
+    game.advance(0.6);
+    EXPECT_FALSE(exitPanelUp());
+    EXPECT_TRUE(sceneMenu->isEnabled());
+    EXPECT_TRUE(noShowAdSent());
+    EXPECT_TRUE(platform.urls.empty());
+}
+
+TEST_F(MainAdTest, TheCrossClosesTheAdvertisementAndTheAdvertisementOpensItsApp) {
+    for (bool onCross : {true, false}) {
+        SCOPED_TRACE(onCross ? "cross" : "advertisement");
+        platform.urls.clear();
+        listArrived(promotionList("on", "off"), true, false);
+        openMenu();
+        game.advance(0.7);
+        ASSERT_GT(panel->adPanel->getOpacity(), 250);
+        if (onCross) tapOn(panel->adCloseButton);
+        else tapOn(panel->adPanel);
+        game.advance(0.6);
+        EXPECT_EQ(panel->adPanel->getOpacity(), 0);
+        EXPECT_EQ(platform.urls, onCross ? Names{} : Names{"market://details?id=com.ad"});
+    }
+}
+
+TEST_F(MainAdTest, TheCyclingIconOpensTheAppOfTheCellShown) {
+    listArrived(promotionList("on", "on"), false, true);
+    openMenu();
+    ASSERT_TRUE(panel->newAppsIcon->isVisible());
+    const char* ids[] = {"n.a", "n.b", "n.c", "n.d"};
+    game.advance(0.35);
+    for (int cell = 0; cell < 6; ++cell) {
+        SCOPED_TRACE(cell);
+        const float size = 150;
+        EXPECT_EQ(panel->newAppsIcon->getTextureRect(),
+                  mt::Rect(static_cast<float>(cell % 4 % 2) * size, static_cast<float>(cell % 4 / 2) * size, size, size));
+        if (cell == 2 || cell == 5) {
+            platform.urls.clear();
+            tapOn(panel->newAppsIcon);
+            game.advance(0.7 - 1.0 / 30);
+            EXPECT_EQ(platform.urls, Names{std::string("market://details?id=") + ids[cell % 4]});
+        } else {
+            game.advance(0.7);
+        }
+    }
+}
+
+TEST_F(MainAdTest, ThePrivacyButtonOpensThePanelAndItsLinkThePolicyPage) {
+    Promotion::setPrivacyPolicyAddress("https://example.org/privacy");
+    listArrived(promotionList("on", "off"), false, false);
+    openMenu();
+    ASSERT_TRUE(panel->privacyButton->isVisible());
+    EXPECT_FALSE(privacyPanelUp());
+    tapOn(panel->privacyButton);
+    game.advance(0.6);
+    EXPECT_TRUE(privacyPanelUp());
+    EXPECT_FALSE(panel->privacyButton->isVisible());
+    tapOn(panel->policyLink);
+    EXPECT_EQ(platform.urls, Names{"https://example.org/privacy"});
+    EXPECT_TRUE(game.logged("me clicked"));
+    game.advance(0.6);
+    EXPECT_FALSE(privacyPanelUp());
+    EXPECT_TRUE(panel->privacyButton->isVisible());
+}
+
+}  // namespace
