@@ -41,6 +41,7 @@ protected:
     void TearDown() override {
         HttpClient::destroyInstance();
         main_thread::runPending();
+        AutoreleasePool::current().clear();  // the frame's end, which frees the requests
     }
 
     // Sends a GET and waits for its completion (or gives up after `limit`).
