@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
@@ -60,16 +62,17 @@ TEST_F(Recipes, PlayAnimationReversedCountsDownToZeroAndRepeats) {
 
 TEST_F(Recipes, SwaysComeBackToTheirStartEveryCycle) {
     struct Case {
-        void (Animations::*recipe)(mt::Node*);
+        std::function<void(Animations*, mt::Node*)> recipe;
         mt::Vec2 quarter;  // direction of the first half
     };
-    const Case cases[] = {{&Animations::horiZontalExponentialMovement, {1, 0}},
-                          {&Animations::horiZontalExponentialMovementBack, {-1, 0}},
-                          {&Animations::verticalExponentialMovementDown, {0, -1}}};
+    const Case cases[] = {
+        {[](Animations* a, mt::Node* n) { a->horiZontalExponentialMovement(n); }, {1, 0}},
+        {[](Animations* a, mt::Node* n) { a->horiZontalExponentialMovementBack(n); }, {-1, 0}},
+        {[](Animations* a, mt::Node* n) { a->verticalExponentialMovementDown(n); }, {0, -1}}};
     for (const Case& c : cases) {
         sprite->stopAllActions();
         sprite->setPosition(100.f, 100.f);
-        (effects->*c.recipe)(sprite);
+        c.recipe(effects, sprite);
         game.advance(0.5);
         const mt::Vec2 half = sprite->getPosition() - mt::Vec2(100.f, 100.f);
         EXPECT_GT(half.x * c.quarter.x + half.y * c.quarter.y, 9.f);

@@ -103,8 +103,10 @@ TEST_F(LoadingPanel, ServerDurationsClampAndDoNotOverflow) {
     mt::Settings::getInstance()->setIntegerForKey("load", -5);
     mt::Settings::getInstance()->setIntegerForKey("show", INT_MAX);
     start();
-    game.advance(1.2 + kFrame);
-    EXPECT_FLOAT_EQ(panel->loadingBar->getPercentage(), 100.f);
+    game.advance(1.0 + kFrame);
+    ASSERT_NE(panel->loadingBar, nullptr);
+    EXPECT_FLOAT_EQ(panel->loadingBar->getPercentage(), 100.f) << "a negative fill time counts as none";
+    game.advance(0.2);
     EXPECT_FALSE(panelUp());
     game.advance(30);
     EXPECT_EQ(sentAt("loadAdMobInterstitial"), -1);

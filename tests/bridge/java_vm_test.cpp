@@ -2,6 +2,7 @@
 // built game library and calls its native entry; what the library sends back arrives in
 // "RecieveCppMessage". The VM runs as a child process (the JDK's own launcher) so that each
 // case gets a fresh VM and its own writable folder.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +15,24 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_init();
+#endif
+
 namespace {
+
+// A sanitized game library needs the AddressSanitizer runtime loaded before anything else in
+// the VM, and the VM's own use of SIGSEGV left alone.
+std::string sanitizerEnvironment() {
+#if defined(__SANITIZE_ADDRESS__)
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&__asan_init), &info) && info.dli_fname &&
+        std::string(info.dli_fname).find("libasan") != std::string::npos)
+        return std::string("LD_PRELOAD=") + info.dli_fname +
+               " ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1 ";
+#endif
+    return {};
+}
 
 struct JavaRun {
     int status = -1;
@@ -58,7 +76,7 @@ protected:
         const fs::path home = *root_ / (std::string(variant) + "-home");
         fs::create_directories(home);
         const fs::path outFile = home / "out.txt", errFile = home / "err.txt";
-        std::string cmd = "XDG_DATA_HOME=" + quote(home.string()) + " " + quote(java.string()) + " -Xss4m -cp " +
+        std::string cmd = sanitizerEnvironment() + "XDG_DATA_HOME=" + quote(home.string()) + " " + quote(java.string()) + " -Xss4m -cp " +
                           quote((*root_ / variant).string()) + " BridgeDriver " + quote(library.string());
         for (const std::string& m : messages) cmd += " " + quote(m);
         cmd += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
