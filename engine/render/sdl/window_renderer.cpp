@@ -1,0 +1,198 @@
+#include "engine/render/sdl/window_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+namespace mt {
+namespace {
+
+class WindowRenderer;
+
+// What a picture's backendHandle holds while this backend knows it.
+struct GpuPicture {
+    SDL_Texture* texture = nullptr;
+    WindowRenderer* owner = nullptr;  // null once the renderer has gone (with it, the texture)
+};
+
+void releaseGpuPicture(void* handle);
+
+class WindowRenderer final : public Renderer {
+public:
+    explicit WindowRenderer(SDL_Renderer* sdl) : sdl_(sdl) {
+        over_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                           SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                           SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        add_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                          SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+        gpu_ = SDL_RenderTargetSupported(sdl_) && SDL_SetRenderDrawBlendMode(sdl_, over_) == 0 &&
+               SDL_SetRenderDrawBlendMode(sdl_, add_) == 0;
+        resize();
+    }
+
+    ~WindowRenderer() override {
+        for (GpuPicture* p : pictures_) {
+            p->owner = nullptr;
+            p->texture = nullptr;  // destroyed with the SDL renderer
+        }
+        SDL_DestroyRenderer(sdl_);
+    }
+
+    void render(const DrawList& list) override {
+        resize();
+        if (!gpu_) {
+            software_->render(list);
+            PixelBuffer frame;
+            software_->readPixels(frame);
+            SDL_UpdateTexture(frame_, nullptr, frame.rgba.data(), width_ * 4);
+            present();
+            return;
+        }
+        SDL_SetRenderTarget(sdl_, frame_);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+        for (const DrawQuad& q : list.quads())
+            if (q.color.a != 0) draw(q);
+        SDL_SetRenderTarget(sdl_, nullptr);
+        present();
+        for (SDL_Texture* t : frameTemporaries_) SDL_DestroyTexture(t);
+        frameTemporaries_.clear();
+    }
+
+    bool readPixels(PixelBuffer& out) override {
+        if (!gpu_) return software_->readPixels(out);
+        out.width = width_;
+        out.height = height_;
+        out.rgba.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+        SDL_SetRenderTarget(sdl_, frame_);
+        int rc = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), width_ * 4);
+        SDL_SetRenderTarget(sdl_, nullptr);
+        // The frame is opaque; drivers differ in what they keep in a target's alpha.
+        for (uint32_t& p : out.rgba) p |= 0xff000000u;
+        return rc == 0;
+    }
+
+    int pixelWidth() const override { return width_; }
+    int pixelHeight() const override { return height_; }
+
+    void forget(GpuPicture* p) { pictures_.erase(p); }
+
+private:
+    // Follows the window's size in pixels.
+    void resize() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        if (frame_ && w == width_ && h == height_) return;
+        width_ = w;
+        height_ = h;
+        if (frame_) SDL_DestroyTexture(frame_);
+        frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32,
+                                   gpu_ ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING, w, h);
+        SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+        if (!gpu_) software_ = createSoftwareRenderer(w, h);
+    }
+
+    void present() {
+        SDL_RenderCopy(sdl_, frame_, nullptr, nullptr);
+        SDL_RenderPresent(sdl_);
+    }
+
+    SDL_Texture* upload(const Texture2D& picture) {
+        const PixelBuffer& pb = picture.pixels();
+        SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pb.width, pb.height);
+        if (!t) return nullptr;
+        SDL_UpdateTexture(t, nullptr, pb.rgba.data(), pb.width * 4);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        return t;
+    }
+
+    SDL_Texture* gpuTextureOf(const Texture2D& picture) {
+        if (picture.backendRelease == &releaseGpuPicture) {
+            auto* p = static_cast<GpuPicture*>(picture.backendHandle);
+            if (p->owner == this) return p->texture;
+            if (!p->owner) {  // left by a renderer that has gone: take it over
+                p->owner = this;
+                p->texture = upload(picture);
+                pictures_.insert(p);
+                return p->texture;
+            }
+        } else if (!picture.backendRelease) {
+            auto* p = new GpuPicture{upload(picture), this};
+            pictures_.insert(p);
+            picture.backendHandle = p;
+            picture.backendRelease = &releaseGpuPicture;
+            return p->texture;
+        }
+        // Held by another live backend: upload for this frame only.
+        SDL_Texture* t = upload(picture);
+        if (t) frameTemporaries_.push_back(t);
+        return t;
+    }
+
+    void draw(const DrawQuad& q) {
+        const SDL_BlendMode mode = q.blend.dst == BlendFunc::ONE ? add_ : over_;
+        const Color4B c = q.color;
+        auto pm = [&](uint8_t v) { return static_cast<Uint8>((v * c.a + 127) / 255); };
+        const SDL_Color color{pm(c.r), pm(c.g), pm(c.b), c.a};
+        const float sx = width_ / 960.f, sy = height_ / 640.f;
+        auto at = [&](Vec2 v) { return SDL_FPoint{v.x * sx, (640.f - v.y) * sy}; };
+
+        SDL_Texture* texture = nullptr;
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        if (q.texture) {
+            if (q.texture->isEmpty()) return;
+            texture = gpuTextureOf(*q.texture);
+            if (!texture) return;
+            const float tw = static_cast<float>(q.texture->getPixelsWide());
+            const float th = static_cast<float>(q.texture->getPixelsHigh());
+            u0 = q.texRect.getMinX() / tw;
+            u1 = q.texRect.getMaxX() / tw;
+            v0 = q.texRect.getMinY() / th;
+            v1 = q.texRect.getMaxY() / th;
+            SDL_SetTextureBlendMode(texture, mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(sdl_, mode);
+        }
+        const SDL_Vertex v[4] = {{at(q.tl), color, {u0, v0}},
+                                 {at(q.tr), color, {u1, v0}},
+                                 {at(q.bl), color, {u0, v1}},
+                                 {at(q.br), color, {u1, v1}}};
+        static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
+        SDL_RenderGeometry(sdl_, texture, v, 4, kIndices, 6);
+    }
+
+    SDL_Renderer* sdl_;
+    SDL_BlendMode over_{};
+    SDL_BlendMode add_{};
+    bool gpu_ = false;
+    SDL_Texture* frame_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::unique_ptr<Renderer> software_;
+    std::unordered_set<GpuPicture*> pictures_;
+    std::vector<SDL_Texture*> frameTemporaries_;
+};
+
+void releaseGpuPicture(void* handle) {
+    auto* p = static_cast<GpuPicture*>(handle);
+    if (p->owner) {
+        p->owner->forget(p);
+        if (p->texture) SDL_DestroyTexture(p->texture);
+    }
+    delete p;
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window) {
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, 0);
+    if (!sdl) return nullptr;
+    return std::make_unique<WindowRenderer>(sdl);
+}
+
+}  // namespace mt
