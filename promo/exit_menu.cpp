@@ -33,7 +33,7 @@ bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
 
     mt::Settings* settings = mt::Settings::getInstance();
     onMainMenu = settings->getBoolForKey("isOnMain", false);
-    exit.onLoadingPanel = settings->getBoolForKey("isOnLoading", false);
+    exitPart.onLoadingPanel = settings->getBoolForKey("isOnLoading", false);
     exitImageReady = settings->getBoolForKey("downloadExitImageComplete", false);
 
     touchListener = mt::EventListenerTouchOneByOne::create();
@@ -46,13 +46,13 @@ bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
 
     SendMessageWithParams("showAd");
     setSceneScale(sceneLayer);
-    if (onMainMenu || exit.onLoadingPanel) {
+    if (onMainMenu || exitPart.onLoadingPanel) {
         SendMessageWithParams("hideAd");
         sceneLayer->setScaleY(1);
     }
 
-    exit.dialogBusy = true;
-    exit.tileRow = 0;
+    exitPart.dialogBusy = true;
+    exitPart.tileRow = 0;
     if (!exitImageReady) {
         loadDefault();
     } else {
@@ -70,10 +70,10 @@ bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
 }
 
 void exitMenu::loadDefault() {
-    exit.dialogBusy = false;
-    exit.dialogOpen = false;
-    exit.listenForKeys();
-    exit.buildPlain();
+    exitPart.dialogBusy = false;
+    exitPart.dialogOpen = false;
+    exitPart.listenForKeys();
+    exitPart.buildPlain();
 }
 
 void exitMenu::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response) {
@@ -83,16 +83,16 @@ void exitMenu::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* respons
         return;
     }
     mt::Settings* settings = mt::Settings::getInstance();
-    exit.buildPromotion(settings->getStringForKey("rulesExitMetaResponce", ""),
+    exitPart.buildPromotion(settings->getStringForKey("rulesExitMetaResponce", ""),
                         settings->getStringForKey("exitImagePath", "NULL"));
-    exit.dialogBusy = false;
-    exit.dialogOpen = false;
-    exit.listenForKeys();
+    exitPart.dialogBusy = false;
+    exitPart.dialogOpen = false;
+    exitPart.listenForKeys();
 }
 
 void exitMenu::onKeyReleased(mt::KeyCode code, mt::Event*) {
     if (!ExitPanel::isBackKey(code)) return;
-    if (exit.dialogOpen) {
+    if (exitPart.dialogOpen) {
         restoreScene();
         finishClosing();
     } else {
@@ -101,21 +101,21 @@ void exitMenu::onKeyReleased(mt::KeyCode code, mt::Event*) {
 }
 
 void exitMenu::openPanel() {
-    exit.chooseRow();
-    exit.dialogOpen = true;
+    exitPart.chooseRow();
+    exitPart.dialogOpen = true;
     SendMessageWithParams("hideAd");
     sceneLayer->setScaleY(1);
     disableSceneTouch();
-    exit.playIn();
+    exitPart.playIn();
     if (sceneMenu) sceneMenu->setEnabled(false);
 }
 
 void exitMenu::restoreScene() {
-    exit.dialogOpen = false;
-    exit.onLoadingPanel = mt::Settings::getInstance()->getBoolForKey("isOnLoading", false);
+    exitPart.dialogOpen = false;
+    exitPart.onLoadingPanel = mt::Settings::getInstance()->getBoolForKey("isOnLoading", false);
     SendMessageWithParams("showAd");
     setSceneScale(sceneLayer);
-    if (onMainMenu || exit.onLoadingPanel) {
+    if (onMainMenu || exitPart.onLoadingPanel) {
         SendMessageWithParams("hideAd");
         sceneLayer->setScaleY(1);
     }
@@ -127,16 +127,16 @@ void exitMenu::finishClosing(std::function<void()> first) {
         mt::DelayTime::create(0.5f),
         mt::CallFunc::create([this] { enableSceneTouch(); }),
     }));
-    exit.playOut();
+    exitPart.playOut();
     // While the scene's loading panel is up its buttons stay off; the panel enables them when
     // it goes.
-    if (sceneMenu && !exit.onLoadingPanel) sceneMenu->setEnabled(true);
+    if (sceneMenu && !exitPart.onLoadingPanel) sceneMenu->setEnabled(true);
 }
 
 bool exitMenu::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    if (exit.dialogBusy) return false;
+    if (exitPart.dialogBusy) return false;
     const mt::Vec2 point = mt::Director::getInstance()->convertToGL(touch->getLocationInView());
-    for (ExitPanel::Button button : exit.buttonsAt(point)) {
+    for (ExitPanel::Button button : exitPart.buttonsAt(point)) {
         switch (button) {
         case ExitPanel::Button::No:
             restoreScene();
@@ -150,8 +150,8 @@ bool exitMenu::onTouchBegan(mt::Touch* touch, mt::Event*) {
         case ExitPanel::Button::Tile0:
         case ExitPanel::Button::Tile1: {
             restoreScene();
-            finishClosing([this, appId = exit.tileAppId(button)] {
-                exit.dialogOpen = false;
+            finishClosing([this, appId = exitPart.tileAppId(button)] {
+                exitPart.dialogOpen = false;
                 ExitPanel::openStorePage(appId);
             });
             break;

@@ -45,7 +45,7 @@ public:
     mt::Menu* sceneMenu = nullptr;
     bool onMainMenu = false;
     bool exitImageReady = false;
-    ExitPanel exit{this};
+    ExitPanel exitPart{this};
 
 private:
     void openPanel();

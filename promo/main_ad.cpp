@@ -112,9 +112,9 @@ bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
         sendListRequest(Promotion::kPromotionListPath, &mainAd::onHttpRequestCompleted);
     }
 
-    exit.dialogBusy = true;
+    exitPart.dialogBusy = true;
     policyClosedByBack = false;
-    exit.tileRow = 0;
+    exitPart.tileRow = 0;
     if (!exitImageReady) {
         loadDefault2();
     } else {
@@ -207,11 +207,11 @@ void mainAd::animateNewApps() {
 }
 
 void mainAd::loadDefault2() {
-    exit.dialogBusy = false;
-    exit.dialogOpen = false;
+    exitPart.dialogBusy = false;
+    exitPart.dialogOpen = false;
     extraPolicyBack = false;
-    exit.listenForKeys();
-    exit.buildPlain();
+    exitPart.listenForKeys();
+    exitPart.buildPlain();
 }
 
 void mainAd::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* response) {
@@ -219,11 +219,11 @@ void mainAd::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* response
         loadDefault2();
         return;
     }
-    exit.buildPromotion(store()->getStringForKey("rulesExitMetaResponce", ""),
+    exitPart.buildPromotion(store()->getStringForKey("rulesExitMetaResponce", ""),
                         store()->getStringForKey("exitImagePath", "NULL"));
-    exit.dialogBusy = false;
-    exit.dialogOpen = false;
-    exit.listenForKeys();
+    exitPart.dialogBusy = false;
+    exitPart.dialogOpen = false;
+    exitPart.listenForKeys();
 }
 
 bool mainAd::advertisementUp() const { return adPanel && adPanel->getOpacity() > 250; }
@@ -248,7 +248,7 @@ void mainAd::closeAdvertisement() {
     disableSceneTouch();
     panelTimeline->play("adOutGoing", false);
     reenableAfter(0.5f, [this] {
-        exit.dialogOpen = false;
+        exitPart.dialogOpen = false;
         store()->setBoolForKey("isAdShowing", false);
     });
 }
@@ -263,10 +263,10 @@ void mainAd::closePrivacyByKey() {
 }
 
 void mainAd::openExit() {
-    exit.chooseRow();
+    exitPart.chooseRow();
     if (!policyShowing) {
-        exit.playIn();
-        exit.dialogOpen = true;
+        exitPart.playIn();
+        exitPart.dialogOpen = true;
         SendMessageWithParams("hideAd");
         sceneLayer->setScaleY(1);
     }
@@ -279,10 +279,10 @@ void mainAd::openExit() {
 }
 
 void mainAd::closeExitByKey() {
-    exit.dialogOpen = false;
-    exit.onLoadingPanel = store()->getBoolForKey("isOnLoading", false);
+    exitPart.dialogOpen = false;
+    exitPart.onLoadingPanel = store()->getBoolForKey("isOnLoading", false);
     // The main menu keeps the banner hidden: no "showAd" here.
-    if (onMainMenu || exit.onLoadingPanel) {
+    if (onMainMenu || exitPart.onLoadingPanel) {
         SendMessageWithParams("hideAd");
         sceneLayer->setScaleY(1);
     }
@@ -290,14 +290,14 @@ void mainAd::closeExitByKey() {
 }
 
 void mainAd::startExitClosingByButton() {
-    exit.dialogOpen = false;
+    exitPart.dialogOpen = false;
     SendMessageWithParams("hideAd");
     sceneLayer->setScaleY(1);
 }
 
 void mainAd::finishExitClosing(std::function<void()> first) {
     reenableAfter(0.5f, {}, std::move(first));
-    exit.playOut();
+    exitPart.playOut();
 }
 
 void mainAd::onKeyReleased(mt::KeyCode code, mt::Event*) {
@@ -312,7 +312,7 @@ void mainAd::onKeyReleased(mt::KeyCode code, mt::Event*) {
     } else if (privacyHidden && !pictureReady && extraPolicyBack) {
         extraPolicyBack = false;
         closePrivacyByKey();
-    } else if (!exit.dialogOpen) {
+    } else if (!exitPart.dialogOpen) {
         openExit();
     } else {
         closeExitByKey();
@@ -332,13 +332,13 @@ bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
         disableSceneTouch();
         panelTimeline->play("adOutGoing", false);
         reenableAfter(0.5f, [this] {
-            exit.dialogOpen = false;
+            exitPart.dialogOpen = false;
             ExitPanel::openStorePage(adAppId);
             store()->setBoolForKey("isAdShowing", false);
         });
         return false;
     }
-    if (!exit.dialogOpen) {
+    if (!exitPart.dialogOpen) {
         if (newAppsIcon && newAppsIcon->isVisible() && !policyShowing && contains(newAppsIcon, point)) {
             disableSceneTouch();
             // The app whose cell is shown at the tap, even if the icon moves on before the call.
@@ -379,8 +379,8 @@ bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
             return false;
         }
     }
-    if (exit.dialogBusy) return false;
-    for (ExitPanel::Button button : exit.buttonsAt(point)) {
+    if (exitPart.dialogBusy) return false;
+    for (ExitPanel::Button button : exitPart.buttonsAt(point)) {
         switch (button) {
         case ExitPanel::Button::No:
             startExitClosingByButton();
@@ -394,8 +394,8 @@ bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
         case ExitPanel::Button::Tile0:
         case ExitPanel::Button::Tile1:
             startExitClosingByButton();
-            finishExitClosing([this, appId = exit.tileAppId(button)] {
-                exit.dialogOpen = false;
+            finishExitClosing([this, appId = exitPart.tileAppId(button)] {
+                exitPart.dialogOpen = false;
                 ExitPanel::openStorePage(appId);
             });
             break;

@@ -75,7 +75,7 @@ public:
     int show = 0;
     std::array<std::string, 4> newAppIds;
     std::string adAppId;
-    ExitPanel exit{this};
+    ExitPanel exitPart{this};
 
 private:
     void sendListRequest(const char* path, void (mainAd::*handler)(mt::HttpClient*, mt::HttpResponse*));

@@ -21,7 +21,7 @@ protected:
     void openScreen() {
         runScreen([this](mt::Menu* menu, mt::Layer* layer) { return dialog = exitMenu::createExitMenu(menu, layer); }, 100);
     }
-    bool panelOnScreen() const { return centreOf(dialog->exit.exitPanel).y < 640; }
+    bool panelOnScreen() const { return centreOf(dialog->exitPart.exitPanel).y < 640; }
     bool touchFlag() const { return mt::Settings::getInstance()->getBoolForKey("touchState", true); }
 
     exitMenu* dialog = nullptr;
@@ -85,9 +85,9 @@ TEST_F(ExitMenuTest, OnlyBackEscapeAndBackspaceOpenThePanel) {
     for (const auto& [code, acts] : keys) {
         SCOPED_TRACE(static_cast<int>(code));
         game.key(code);
-        EXPECT_EQ(dialog->exit.dialogOpen, acts);
+        EXPECT_EQ(dialog->exitPart.dialogOpen, acts);
         if (acts) game.key(code);  // closes again
-        EXPECT_FALSE(dialog->exit.dialogOpen);
+        EXPECT_FALSE(dialog->exitPart.dialogOpen);
     }
 }
 
@@ -95,8 +95,8 @@ TEST_F(ExitMenuTest, TilesShowTheRowDrawnAtEachOpeningAndOpenItsIds) {
     exitPictureArrived();
     openScreen();
     settleHttp();
-    ASSERT_NE(dialog->exit.rateButton, nullptr);
-    ASSERT_NE(dialog->exit.exitAdTile0, nullptr);
+    ASSERT_NE(dialog->exitPart.rateButton, nullptr);
+    ASSERT_NE(dialog->exitPart.exitAdTile0, nullptr);
 
     // A seed whose first four draws show both rows.
     long seed = 1;
@@ -114,10 +114,10 @@ TEST_F(ExitMenuTest, TilesShowTheRowDrawnAtEachOpeningAndOpenItsIds) {
         pressBack();
         game.advance(0.6);
         const float top = static_cast<float>(rows[i]) * 200;
-        EXPECT_EQ(dialog->exit.exitAdTile0->getTextureRect(), mt::Rect(0, top, 200, 200));
-        EXPECT_EQ(dialog->exit.exitAdTile1->getTextureRect(), mt::Rect(200, top, 200, 200));
+        EXPECT_EQ(dialog->exitPart.exitAdTile0->getTextureRect(), mt::Rect(0, top, 200, 200));
+        EXPECT_EQ(dialog->exitPart.exitAdTile1->getTextureRect(), mt::Rect(200, top, 200, 200));
         const size_t column = i % 2;
-        tapOn(column == 0 ? dialog->exit.exitAdTile0 : dialog->exit.exitAdTile1);
+        tapOn(column == 0 ? dialog->exitPart.exitAdTile0 : dialog->exitPart.exitAdTile1);
         game.advance(0.6);
         ASSERT_EQ(platform.urls.size(), i + 1);
         EXPECT_EQ(platform.urls.back(), std::string("market://details?id=") + ids[rows[i] * 2 + column]);
@@ -135,15 +135,15 @@ TEST_F(ExitMenuTest, RateUsOpensOwnPageAndIdsThatAreNoPackageNamesOpenNothing) {
     settleHttp();
     pressBack();
     game.advance(0.6);
-    tapOn(dialog->exit.rateButton);
+    tapOn(dialog->exitPart.rateButton);
     EXPECT_EQ(platform.urls, Names{"market://details?id=com.orchardwix.Meadowtale"});
     game.advance(0.6);
     srand48(3);
     for (int column = 0; column < 2; ++column) {
         pressBack();
         game.advance(0.6);
-        const int row = dialog->exit.tileRow;
-        tapOn(column == 0 ? dialog->exit.exitAdTile0 : dialog->exit.exitAdTile1);
+        const int row = dialog->exitPart.tileRow;
+        tapOn(column == 0 ? dialog->exitPart.exitAdTile0 : dialog->exitPart.exitAdTile1);
         game.advance(0.6);
         EXPECT_FALSE(panelOnScreen());
         EXPECT_TRUE(game.logged(std::string("not a store id, nothing opened: \"") + ids[row * 2 + column] + "\""));
@@ -155,7 +155,7 @@ TEST_F(ExitMenuTest, YesEndsTheDirectorThenTheProcessWithTheSettingsOnDisk) {
     openScreen();
     pressBack();
     game.advance(0.6);
-    tapOn(dialog->exit.yesButton);
+    tapOn(dialog->exitPart.yesButton);
     EXPECT_TRUE(mt::Director::getInstance()->isEnded());
     EXPECT_EQ(platform.exitStatus, 0);
     EXPECT_FALSE(mt::Settings::getInstance()->isDirty());
@@ -173,12 +173,12 @@ TEST_F(ExitMenuTest, AFailedExitListRequestGivesThePlainPanel) {
         else Promotion::setServerAddress(server.url("/nowhere"));
         openScreen();
         settleHttp();
-        ASSERT_FALSE(dialog->exit.dialogBusy);
-        EXPECT_EQ(dialog->exit.rateButton, nullptr);
-        EXPECT_EQ(dialog->exit.exitAdTile0, nullptr);
-        ASSERT_NE(dialog->exit.yesButton, nullptr);
+        ASSERT_FALSE(dialog->exitPart.dialogBusy);
+        EXPECT_EQ(dialog->exitPart.rateButton, nullptr);
+        EXPECT_EQ(dialog->exitPart.exitAdTile0, nullptr);
+        ASSERT_NE(dialog->exitPart.yesButton, nullptr);
         pressBack();
-        EXPECT_TRUE(dialog->exit.dialogOpen);
+        EXPECT_TRUE(dialog->exitPart.dialogOpen);
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(ExitMenuTest, NothingActsWhileThePanelIsBuilding) {
     pressBack();
     game.tap(480, 320);
     game.advance(0.6);
-    EXPECT_TRUE(dialog->exit.dialogBusy);
+    EXPECT_TRUE(dialog->exitPart.dialogBusy);
     EXPECT_TRUE(sentSince(t).empty());
     EXPECT_TRUE(sceneMenu->isEnabled());
 }

@@ -37,8 +37,8 @@ TEST_F(GameFlowTest, MainMenuPanelThenYesEndsWithStatusZero) {
     game.advance(0.6);
     pressBack();  // opens the exit dialog
     game.advance(0.6);
-    ASSERT_TRUE(panel->exit.dialogOpen);
-    tapOn(panel->exit.yesButton);
+    ASSERT_TRUE(panel->exitPart.dialogOpen);
+    tapOn(panel->exitPart.yesButton);
     EXPECT_TRUE(mt::Director::getInstance()->isEnded());
     EXPECT_EQ(platform.exitStatus, 0);
 }

@@ -40,7 +40,7 @@ protected:
         settleHttp();
     }
     bool privacyPanelUp() const { return panel->policyLink->convertToWorldSpace(mt::Vec2()).y < 640; }
-    bool exitPanelUp() const { return centreOf(panel->exit.exitPanel).y < 640; }
+    bool exitPanelUp() const { return centreOf(panel->exitPart.exitPanel).y < 640; }
     bool noShowAdSent() const {
         const Names names = game.sentNames();
         return std::find(names.begin(), names.end(), "showAd") == names.end();
@@ -65,17 +65,17 @@ TEST_F(MainAdTest, BackKeyClosesThePrivacyPanelBeforeTheExitDialogOpens) {
             pressBack();
             game.advance(0.6);
             EXPECT_FALSE(privacyPanelUp());
-            EXPECT_FALSE(panel->exit.dialogOpen);
+            EXPECT_FALSE(panel->exitPart.dialogOpen);
             EXPECT_FALSE(store()->getBoolForKey("isAdShowing"));
             EXPECT_TRUE(sceneMenu->isEnabled());
         }
         pressBack();  // row 4: the exit dialog opens
-        EXPECT_TRUE(panel->exit.dialogOpen);
+        EXPECT_TRUE(panel->exitPart.dialogOpen);
         EXPECT_FALSE(sceneMenu->isEnabled());
         game.advance(0.6);
         EXPECT_TRUE(exitPanelUp());
         pressBack();  // row 5: it closes
-        EXPECT_FALSE(panel->exit.dialogOpen);
+        EXPECT_FALSE(panel->exitPart.dialogOpen);
         game.advance(0.6);
         EXPECT_FALSE(exitPanelUp());
         EXPECT_TRUE(sceneMenu->isEnabled());
@@ -91,12 +91,12 @@ TEST_F(MainAdTest, WhileTheAdvertisementIsUpBackClosesItFirst) {
     pressBack();  // row 1
     game.advance(0.6);
     EXPECT_EQ(panel->adPanel->getOpacity(), 0);
-    EXPECT_FALSE(panel->exit.dialogOpen);
+    EXPECT_FALSE(panel->exitPart.dialogOpen);
     EXPECT_FALSE(store()->getBoolForKey("isAdShowing"));
     pressBack();
-    EXPECT_TRUE(panel->exit.dialogOpen);
+    EXPECT_TRUE(panel->exitPart.dialogOpen);
     game.advance(0.6);
-    tapOn(panel->exit.noButton);
+    tapOn(panel->exitPart.noButton);
     game.advance(0.6);
     EXPECT_FALSE(exitPanelUp());
     EXPECT_TRUE(sceneMenu->isEnabled());
