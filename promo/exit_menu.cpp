@@ -6,8 +6,6 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
-#include "engine/net/http_client.h"
-#include "engine/net/http_request.h"
 #include "engine/net/http_response.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
@@ -56,15 +54,8 @@ bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
     if (!exitImageReady) {
         loadDefault();
     } else {
-        mt::HttpRequest* request = mt::HttpRequest::create();
-        request->setUrl(Promotion::serverAddress() + Promotion::kExitListPath);
-        request->setRequestType(mt::HttpRequest::Type::GET);
-        request->setTag("Get Response");
-        request->setResponseCallback(this, [this](mt::HttpClient* client, mt::HttpResponse* response) {
-            onHttpRequestCompleted(client, response);
-        });
-        mt::HttpClient::getInstance()->send(request);
-        mt::HttpClient::getInstance()->setTimeoutForConnect(4);
+        Promotion::requestList(this, Promotion::kExitListPath,
+                               [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
     }
     return true;
 }

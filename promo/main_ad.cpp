@@ -7,8 +7,6 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
-#include "engine/net/http_client.h"
-#include "engine/net/http_request.h"
 #include "engine/net/http_response.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/layer.h"
@@ -42,18 +40,6 @@ mainAd* mainAd::create(mt::Menu* menu, mt::Layer* layer) {
     }
     panel->autorelease();
     return panel;
-}
-
-void mainAd::sendListRequest(const char* path, void (mainAd::*handler)(mt::HttpClient*, mt::HttpResponse*)) {
-    mt::HttpRequest* request = mt::HttpRequest::create();
-    request->setUrl(Promotion::serverAddress() + path);
-    request->setRequestType(mt::HttpRequest::Type::GET);
-    request->setTag("Get Response");
-    request->setResponseCallback(this, [this, handler](mt::HttpClient* client, mt::HttpResponse* response) {
-        (this->*handler)(client, response);
-    });
-    mt::HttpClient::getInstance()->send(request);
-    mt::HttpClient::getInstance()->setTimeoutForConnect(4);
 }
 
 bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
@@ -109,7 +95,8 @@ bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
     if (store()->getStringForKey("rulesMetaResponce", "NULL") == "NULL") {
         loadDefault();
     } else {
-        sendListRequest(Promotion::kPromotionListPath, &mainAd::onHttpRequestCompleted);
+        Promotion::requestList(this, Promotion::kPromotionListPath,
+                               [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
     }
 
     exitPart.dialogBusy = true;
@@ -118,7 +105,8 @@ bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
     if (!exitImageReady) {
         loadDefault2();
     } else {
-        sendListRequest(Promotion::kExitListPath, &mainAd::onHttpRequestCompleted2);
+        Promotion::requestList(this, Promotion::kExitListPath,
+                               [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted2(c, r); });
     }
     return true;
 }

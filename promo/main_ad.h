@@ -78,7 +78,6 @@ public:
     ExitPanel exitPart{this};
 
 private:
-    void sendListRequest(const char* path, void (mainAd::*handler)(mt::HttpClient*, mt::HttpResponse*));
     bool advertisementUp() const;
     // The privacy button shows when field 1 is "on" or field 2 is not.
     void applySwitchRule();

@@ -108,14 +108,12 @@ Promotion::Promotion() : downloader(std::make_shared<mt::Downloader>()) {
 
 Promotion::~Promotion() = default;
 
-void Promotion::sendListRequest(const char* path, void (Promotion::*handler)(mt::HttpClient*, mt::HttpResponse*)) {
+void Promotion::requestList(mt::Ref* owner, const char* path, mt::HttpResponseHandler handler) {
     mt::HttpRequest* request = mt::HttpRequest::create();
     request->setUrl(serverAddress() + path);
     request->setRequestType(mt::HttpRequest::Type::GET);
     request->setTag("Get Response");
-    request->setResponseCallback(this, [this, handler](mt::HttpClient* client, mt::HttpResponse* response) {
-        (this->*handler)(client, response);
-    });
+    request->setResponseCallback(owner, std::move(handler));
     mt::HttpClient* client = mt::HttpClient::getInstance();
     client->send(request);
     client->setTimeoutForConnect(kTimeoutSeconds);
@@ -124,10 +122,11 @@ void Promotion::sendListRequest(const char* path, void (Promotion::*handler)(mt:
 void Promotion::callForLinks() {
     mt::Settings* settings = mt::Settings::getInstance();
     if (!settings->getBoolForKey("downloadExitImageComplete", false)) {
-        sendListRequest(kExitListPath, &Promotion::onHttpRequestCompleted);
+        requestList(this, kExitListPath, [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
     }
     if (!(settings->getBoolForKey("downloadAdImageComplete", false) && settings->getBoolForKey("laodingImages", false))) {
-        sendListRequest(kPromotionListPath, &Promotion::onHttpRequestCompleted2);
+        requestList(this, kPromotionListPath,
+                    [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted2(c, r); });
     }
 }
 

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/net/http_request.h"
 
 namespace mt {
 class Downloader;
-class HttpClient;
-class HttpResponse;
 }  // namespace mt
 
 class Promotion : public mt::Ref {
@@ -37,6 +36,10 @@ public:
     // The privacy-policy page the more-games panel opens.
     static void setPrivacyPolicyAddress(const std::string& url);
     static const std::string& privacyPolicyAddress();
+
+    // GET of one list (`kPromotionListPath` or `kExitListPath`) on the promotion server, tagged
+    // "Get Response", with a 4 s connect timeout; `handler` runs only while `owner` lives.
+    static void requestList(mt::Ref* owner, const char* path, mt::HttpResponseHandler handler);
 
     // Sends the list requests whose results have not arrived yet.
     void callForLinks();
@@ -60,7 +63,6 @@ public:
 
 private:
     Promotion();
-    void sendListRequest(const char* path, void (Promotion::*handler)(mt::HttpClient*, mt::HttpResponse*));
     void downloadPicture(bool& started, const std::string& url, const char* batchId);
 
     std::shared_ptr<mt::Downloader> downloader;
