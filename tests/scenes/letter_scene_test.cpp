@@ -195,11 +195,20 @@ TEST_F(LetterScene, NextLeadsOnMidStoryOnceTheButtonsWork) {
     EXPECT_EQ(game.screen(), "GamePlaySceneGrowing");
 }
 
-TEST_F(LetterScene, BackLeadsToTheMainMenu) {
-    game.advance(6.3);
+TEST_F(LetterScene, BackEndsTheKnockingAndLeadsToAFreshMainMenu) {
+    playSteps(2);  // knocking
+    game.advance(2.0);
+    const double t = game.now();
     game.tap(80, 490);
+    ASSERT_FALSE(game.events("stop_effects").empty());
+    EXPECT_GE(game.events("stop_effects").back().t, t) << "the button stops the knocking loop";
     game.advance(0.6);
     EXPECT_EQ(game.screen(), "MainMenu");
+    // A main menu entered again starts its music and its line again.
+    std::vector<std::string> music;
+    for (const auto& e : game.events("music")) music.push_back(GameHarness::field(e, "file"));
+    EXPECT_EQ(music, std::vector<std::string>{"sounds/bg.mp3"});
+    EXPECT_EQ(effectsSince(t).back(), "sounds/main-page/main-page.mp3");
 }
 
 }  // namespace
