@@ -4,6 +4,7 @@
 #include "base/load_ad.h"
 #include "base/screen_factory.h"
 #include "engine/director/director.h"
+#include "engine/particles/particle_system_quad.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
@@ -77,6 +78,41 @@ TEST_F(LoadingPanel, FillsTheBarThenClosesWithTheResetPacing) {
     EXPECT_FALSE(panelUp());
     EXPECT_TRUE(panel->menu->isEnabled());
     EXPECT_EQ(panel->loadingBar, nullptr);
+}
+
+TEST_F(LoadingPanel, PanelNodesSitWhereTheyBelong) {
+    start();
+    struct Placed {
+        mt::Node* node;
+        mt::Node* parent;
+        int z;
+        mt::Vec2 at;
+    };
+    const mt::Size s = panel->loadingTextPanel->getContentSize();
+    const mt::Vec2 logo(s.width * 0.5f, s.height * 0.5f + s.height * 0.257f);
+    const mt::Vec2 title(s.width * 0.5f, s.height * 0.5f - s.height * 0.037f);
+    const Placed placed[] = {
+        {panel->loadingBackground, panel, 91, {0, 0}},
+        {panel->loadingTextPanel, panel->loadingBackground, 2, panel->textPanelPosition},
+        {panel->loadingLogo, panel->loadingTextPanel, 2, logo},
+        {panel->loadingTitle, panel->loadingTextPanel, 2, title},
+        {panel->loadingStrip, panel->loadingBackground, 3, panel->stripPosition},
+        {panel->loadingBar, panel->loadingBackground, 2, panel->stripPosition},
+        {panel->loadingSparkles, panel->loadingBackground, 2, panel->textPanelPosition},
+    };
+    for (const Placed& p : placed) {
+        ASSERT_NE(p.node, nullptr);
+        EXPECT_EQ(p.node->getParent(), p.parent) << p.node->getPictureName();
+        EXPECT_EQ(p.node->getLocalZOrder(), p.z) << p.node->getPictureName();
+        EXPECT_NEAR(p.node->getPositionX(), p.at.x, 1e-3) << p.node->getPictureName();
+        EXPECT_NEAR(p.node->getPositionY(), p.at.y, 1e-3) << p.node->getPictureName();
+    }
+    EXPECT_EQ(panel->loadingBackground->getAnchorPoint(), mt::Vec2(0.f, 0.f));
+    EXPECT_EQ(panel->loadingBar->getMidpoint(), mt::Vec2(0.f, 0.5f));
+    EXPECT_EQ(panel->loadingBar->getBarChangeRate(), mt::Vec2(1.f, 0.f));
+    EXPECT_TRUE(panel->loadingSparkles->isActive());
+    EXPECT_EQ(panel->loadingTitle->getNumberOfRunningActions(), 2u);
+    EXPECT_EQ(game.findAllByPicture("Adloading/bg.png").size(), 2u) << "the panel and its centred cover";
 }
 
 TEST_F(LoadingPanel, QuickCloseShowsTheInterstitialAtOnce) {
