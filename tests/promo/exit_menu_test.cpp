@@ -207,8 +207,8 @@ TEST_F(ExitMenuTest, NeitherTheAnswerNorTheKeyListenerOutlivesTheDialog) {
         mt::WeakPtr<exitMenu> gone(dialog);
         // The scene goes without its listeners being removed first.
         mt::Director::getInstance()->replaceScene(mt::Scene::create());
+        ASSERT_FALSE(gone);  // before any answer can have been handed over
         game.advance(2.0 / 30);
-        ASSERT_FALSE(gone);
         settleHttp();
         game.advance(1.0 / 30);
         const double t = game.now();
