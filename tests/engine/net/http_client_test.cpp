@@ -1,6 +1,10 @@
 #include "engine/net/http_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <optional>
 #include <thread>
@@ -102,6 +106,40 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersEndsAtTheOverallTimeout) {
     HttpClient::getInstance()->setTimeoutForRead(1);
     auto started = std::chrono::steady_clock::now();
     auto out = get(server.url("/silent"), std::chrono::seconds(4));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->code, 0);
+    EXPECT_FALSE(out->succeed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
+// A listening socket whose accept queue (one place) is taken: further connections hang in the
+// handshake, as with a host that does not answer.
+struct FullListener {
+    FullListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(listener, reinterpret_cast<sockaddr*>(&address), size);
+        listen(listener, 0);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), size);
+    }
+    ~FullListener() {
+        close(filler);
+        close(listener);
+    }
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int filler = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+};
+
+TEST_F(HttpClientTest, ConnectTimeoutEndsARequestThatCannotConnect) {
+    FullListener full;
+    HttpClient::getInstance()->setTimeoutForConnect(1);
+    auto started = std::chrono::steady_clock::now();
+    auto out = get("http://127.0.0.1:" + std::to_string(full.port) + "/", std::chrono::seconds(4));
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->code, 0);
     EXPECT_FALSE(out->succeed);
