@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/ref.h"
 #include "engine/director/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/layer.h"
@@ -207,8 +208,10 @@ TEST_F(ExitMenuTest, NeitherTheAnswerNorTheKeyListenerOutlivesTheDialog) {
         mt::WeakPtr<exitMenu> gone(dialog);
         // The scene goes without its listeners being removed first.
         mt::Director::getInstance()->replaceScene(mt::Scene::create());
-        ASSERT_FALSE(gone);  // before any answer can have been handed over
-        game.advance(2.0 / 30);
+        // The old screen goes at the end of the frame; end it before any answer is handed over.
+        mt::AutoreleasePool::current().clear();
+        ASSERT_FALSE(gone);
+        game.advance(1.0 / 30);
         settleHttp();
         game.advance(1.0 / 30);
         const double t = game.now();
