@@ -77,16 +77,17 @@ void NDKHelper::handleIncoming(const std::string& text) {
         json_decref(root);
         return;
     }
-    // The banner-size report is known by its params alone: it needs no entry and no target.
-    if (const json_t* bundleid = json_is_object(params) ? json_object_get(params, "bundleid") : nullptr) {
-        if (json_is_string(bundleid)) bannerSizeReport(parseHeight(json_string_value(bundleid)));
-        json_decref(root);
-        return;
-    }
     auto entry = std::find_if(selectorList.begin(), selectorList.end(), [&](const NDKCallbackNode& e) {
         return e.name == json_string_value(name);
     });
     if (entry == selectorList.end()) {
+        json_decref(root);
+        return;
+    }
+    // The banner-size report runs no callback, so it needs no living target: the layer that asked
+    // for the banner has usually been replaced by the time the answer comes.
+    if (const json_t* bundleid = json_is_object(params) ? json_object_get(params, "bundleid") : nullptr) {
+        if (json_is_string(bundleid)) bannerSizeReport(parseHeight(json_string_value(bundleid)));
         json_decref(root);
         return;
     }

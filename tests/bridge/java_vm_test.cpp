@@ -58,7 +58,8 @@ protected:
             fs::create_directories(classes);
             std::string cmd = quote(javac) + " -d " + quote(classes.string()) + " " +
                               quote((src / variant / "com/orchardwix/Meadowtale/AndroidNDKHelper.java").string()) +
-                              " " + quote((src / "BridgeDriver.java").string());
+                              " " + quote((src / "BridgeDriver.java").string()) + " " +
+                              quote((src / "BridgeTestHooks.java").string());
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         }
     }
@@ -77,7 +78,8 @@ protected:
         fs::create_directories(home);
         const fs::path outFile = home / "out.txt", errFile = home / "err.txt";
         std::string cmd = sanitizerEnvironment() + "XDG_DATA_HOME=" + quote(home.string()) + " " + quote(java.string()) + " -Xss4m -cp " +
-                          quote((*root_ / variant).string()) + " BridgeDriver " + quote(library.string());
+                          quote((*root_ / variant).string()) + " BridgeDriver " + quote(library.string()) + " " +
+                          quote((fs::path(MT_BINARY_DIR) / "tests/libmt_bridge_test_hooks.so").string());
         for (const std::string& m : messages) cmd += " " + quote(m);
         cmd += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
         JavaRun r;
@@ -99,18 +101,21 @@ protected:
 
 fs::path* JavaVmBridge::root_ = nullptr;
 
+// The main menu's play button registers "returnFromBanner" before the banner is asked for.
+const std::string kRegister = "register:bannerSel:returnFromBanner";
 const std::string kReport = R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"64"}})";
 
 TEST_F(JavaVmBridge, BannerReportFromJavaIsAnsweredThroughRecieveCppMessage) {
-    JavaRun r = run("full", {kReport});
+    JavaRun r = run("full", {kReport, kRegister, kReport});
     EXPECT_EQ(r.status, 0) << r.err;
+    // The first report finds no entry and is ignored; the second is answered.
     EXPECT_EQ(r.received, std::vector<std::string>{R"({"calling_method_name":"hideAd"})"}) << r.out << r.err;
     EXPECT_NE(r.err.find("ad size form java 64.000000"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("done"), std::string::npos);
 }
 
 TEST_F(JavaVmBridge, BadMessagesFromJavaAreDroppedWithoutACrash) {
-    JavaRun r = run("full", {"null", "{oops", "[1,2]", "42", R"({"calling_method_name":5})", R"({"x":1})",
+    JavaRun r = run("full", {kRegister, "null", "{oops", "[1,2]", "42", R"({"calling_method_name":5})", R"({"x":1})",
                              R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":7}})",
                              kReport});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -121,7 +126,7 @@ TEST_F(JavaVmBridge, BadMessagesFromJavaAreDroppedWithoutACrash) {
 }
 
 TEST_F(JavaVmBridge, MissingJavaMethodDropsTheMessage) {
-    JavaRun r = run("no_method", {kReport, kReport});
+    JavaRun r = run("no_method", {kRegister, kReport, kReport});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.received.empty());
     EXPECT_NE(r.out.find("done"), std::string::npos) << r.out << r.err;

@@ -160,7 +160,15 @@ TEST_F(BannerReport, StoresTheHeightAndHidesTheBannerWithoutATarget) {
     EXPECT_TRUE(calls.empty()) << "the report runs no callback";
 }
 
+TEST_F(BannerReport, NeedsAnEntryOfItsName) {
+    game.sendJava(R"({"calling_method_name":"unknownName","calling_method_params":{"bundleid":"64"}})");
+    EXPECT_EQ(mt::Settings::getInstance()->getIntegerForKey("adData", -1), -1);
+    EXPECT_TRUE(game.sentNames().empty());
+}
+
 TEST_F(BannerReport, HeightIsTheLeadingDigitsOfTheText) {
+    std::vector<Call> calls;
+    NDKHelper::AddSelector("g", "any", recorder(calls), layer);
     const std::pair<const char*, int> cases[] = {{"100", 100}, {"12px", 12}, {"abc", 0}, {"-5", 0},
                                                  {"", 0}, {"99999999999999999999", INT_MAX}};
     for (const auto& [text, height] : cases) {

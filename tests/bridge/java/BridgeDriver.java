@@ -1,12 +1,19 @@
 import com.orchardwix.Meadowtale.AndroidNDKHelper;
 
-// Loads the game library (args[0]) and calls its native entry with each further argument; the
-// argument "null" passes a null string.
+// Loads the game library (args[0]) and the test hooks library (args[1]), then works through the
+// further arguments: "register:GROUP:NAME" adds a callback entry as a scene would; anything else
+// is passed to the native entry ("null" passes a null string).
 public class BridgeDriver {
     public static void main(String[] args) {
         System.load(args[0]);
-        for (int i = 1; i < args.length; ++i) {
-            AndroidNDKHelper.CPPNativeCallHandler(args[i].equals("null") ? null : args[i]);
+        System.load(args[1]);
+        for (int i = 2; i < args.length; ++i) {
+            if (args[i].startsWith("register:")) {
+                String[] parts = args[i].split(":", 3);
+                BridgeTestHooks.registerSelector(parts[1], parts[2]);
+            } else {
+                AndroidNDKHelper.CPPNativeCallHandler(args[i].equals("null") ? null : args[i]);
+            }
         }
         System.out.println("done");
     }
