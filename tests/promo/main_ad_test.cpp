@@ -124,9 +124,15 @@ TEST_F(MainAdTest, TheCyclingIconOpensTheAppOfTheCellShown) {
     listArrived(promotionList("on", "on"), false, true);
     openMenu();
     ASSERT_TRUE(panel->newAppsIcon->isVisible());
+    EXPECT_EQ(panel->newAppsIcon->getTextureRect(), mt::Rect(0, 0, 150, 150));
+    // Halfway through the second cell; both switches on: nothing has come up by itself and the
+    // privacy button stays as the file has it.
+    game.advance(1.05);
+    EXPECT_FALSE(privacyPanelUp());
+    EXPECT_EQ(panel->adPanel->getOpacity(), 0);
+    EXPECT_TRUE(panel->privacyButton->isVisible());
     const char* ids[] = {"n.a", "n.b", "n.c", "n.d"};
-    game.advance(0.35);
-    for (int cell = 0; cell < 6; ++cell) {
+    for (int cell = 1; cell < 7; ++cell) {
         SCOPED_TRACE(cell);
         const float size = 150;
         EXPECT_EQ(panel->newAppsIcon->getTextureRect(),
