@@ -2,6 +2,7 @@
 
 #include "base/screen_factory.h"
 #include "scenes/game_play_scene_growing.h"
+#include "scenes/game_play_scene_cutting_crop.h"
 
 mt::Scene* GamePlaySceneSpa::createScene() { return createScreenScene<GamePlaySceneSpa>("GamePlaySceneSpa"); }
 
@@ -10,7 +11,6 @@ GamePlaySceneSpa* GamePlaySceneSpa::create() { return createScreen<GamePlayScene
 bool GamePlaySceneSpa::init() {
     if (!loadAd::init()) return false;
     Options options;
-    options.nextButton = false;
     buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); }, options);
     return true;
 }
@@ -18,4 +18,5 @@ bool GamePlaySceneSpa::init() {
 void GamePlaySceneSpa::eventHandler(mt::Ref* sender) {
     answerButton(this);
     if (sender == backItem) leaveThrough(backItem, GamePlaySceneGrowing::createScene());
+    else if (sender == nextItem) leaveThrough(nextItem, GamePlaySceneCuttingCrop::createScene());
 }

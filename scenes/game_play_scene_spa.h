@@ -1,5 +1,4 @@
-// The hen spa and hut scene. For now only its frame: back leads to the planting scene; it has no
-// next button until the scenes after it exist.
+// The hen spa and hut scene. For now only its frame: back leads to the previous scene of the day, next to the next one.
 #pragma once
 
 #include "base/load_ad.h"

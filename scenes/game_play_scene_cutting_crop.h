@@ -1,0 +1,20 @@
+// The grass cutting scene. For now only its frame: back leads to the previous scene of the day, next to the next one.
+#pragma once
+
+#include "base/load_ad.h"
+#include "base/scene_frame.h"
+
+namespace mt {
+class Ref;
+class Scene;
+}  // namespace mt
+
+class GamePlaySceneCuttingCrop : public loadAd, public SceneFrame {
+public:
+    static mt::Scene* createScene();
+    static GamePlaySceneCuttingCrop* create();
+
+    GamePlaySceneCuttingCrop() = default;
+    bool init() override;
+    void eventHandler(mt::Ref* sender);
+};
