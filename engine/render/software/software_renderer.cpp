@@ -6,6 +6,8 @@
 // "source over" (ONE/ONE_MINUS_SRC_ALPHA for premultiplied pictures, and SRC_ALPHA/
 // ONE_MINUS_SRC_ALPHA, which asks for the same result of a picture whose colour was not
 // premultiplied, which ours always are). The window renderer draws by the same rules.
+// Filtering: upright unscaled quads are plain blits at the nearest whole pixel; other quads
+// are sampled bilinearly, except additive ones (see drawPicture).
 #include <pixman.h>
 
 #include <algorithm>
@@ -17,6 +19,12 @@
 namespace mt {
 namespace {
 
+// Our pixels are bytes R, G, B, A; pixman's fast paths are for B, G, R, A (a8r8g8b8). Every
+// operation here treats red and blue alike, so the pixels are handed to pixman as a8r8g8b8
+// unchanged and only the colours we make ourselves (tints, solid fills) swap red and blue: the
+// results come out as R, G, B, A again, with no conversion anywhere.
+constexpr pixman_format_code_t kFormat = PIXMAN_a8r8g8b8;
+
 constexpr float kDesignWidth = 960.f;
 constexpr float kDesignHeight = 640.f;
 
@@ -26,7 +34,7 @@ struct Point {
 
 pixman_color_t premultipliedColor(Color4B c) {
     auto mul = [&](uint8_t v) { return static_cast<uint16_t>((v * c.a + 127) / 255 * 257); };
-    return {mul(c.r), mul(c.g), mul(c.b), static_cast<uint16_t>(c.a * 257)};
+    return {mul(c.b), mul(c.g), mul(c.r), static_cast<uint16_t>(c.a * 257)};  // red and blue swapped, see kFormat
 }
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-4; }
@@ -37,7 +45,7 @@ public:
         : width_(std::max(w, 1)),
           height_(std::max(h, 1)),
           pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)),
-          target_(pixman_image_create_bits(PIXMAN_a8b8g8r8, width_, height_, pixels_.data(), width_ * 4)) {}
+          target_(pixman_image_create_bits(kFormat, width_, height_, pixels_.data(), width_ * 4)) {}
     ~SoftwareRenderer() override { pixman_image_unref(target_); }
 
     void render(const DrawList& list) override {
@@ -102,12 +110,13 @@ private:
         if (std::fabs(det) < 1e-9) return;  // edge-on: nothing to see
 
         int sw = sx1 - sx0, sh = sy1 - sy0;
-        auto* bits = const_cast<uint32_t*>(pb.rgba.data()) + static_cast<size_t>(sy0) * pb.width + sx0;
-        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8b8g8r8, sw, sh, bits, pb.width * 4);
-
         const Color4B c = q.color;
         const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
         const pixman_op_t op = opFor(q.blend);
+        const bool upright = near(ex.x, 1) && near(ey.y, 1) && near(ex.y, 0) && near(ey.x, 0);
+
+        auto* bits = const_cast<uint32_t*>(pb.rgba.data()) + static_cast<size_t>(sy0) * pb.width + sx0;
+        pixman_image_t* src = pixman_image_create_bits(kFormat, sw, sh, bits, pb.width * 4);
         pixman_image_t* mask = nullptr;
         pixman_image_t* tintedCopy = nullptr;
         if (tinted && op == PIXMAN_OP_OVER) {
@@ -121,7 +130,7 @@ private:
             if (tinted) pixman_image_set_component_alpha(mask, 1);
         }
 
-        if (near(ex.x, 1) && near(ey.y, 1) && near(ex.y, 0) && near(ey.x, 0)) {
+        if (upright) {
             // Unscaled and upright: a plain blit at the nearest whole pixel.
             int dx = static_cast<int>(std::lround(t.x)), dy = static_cast<int>(std::lround(t.y));
             pixman_image_composite32(op, src, mask, target_, 0, 0, 0, 0, dx, dy, sw, sh);
@@ -135,7 +144,10 @@ private:
                                           pixman_double_to_fixed(-(ic * t.x + id * t.y))},
                                          {0, 0, pixman_fixed_1}}};
                 pixman_image_set_transform(src, &m);
-                pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+                // Additive quads are particles, mostly: many small soft dots, where bilinear
+                // filtering shows no difference and costs pixman's general path twice the time.
+                pixman_image_set_filter(src, op == PIXMAN_OP_ADD ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+                                        nullptr, 0);
                 pixman_image_composite32(op, src, mask, target_, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
             }
         }
@@ -147,7 +159,7 @@ private:
     // A copy of `src` multiplied by the premultiplied tint (backed by the scratch buffer).
     pixman_image_t* tint(pixman_image_t* src, int w, int h, Color4B c) {
         scratch_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8b8g8r8, w, h, scratch_.data(), w * 4);
+        pixman_image_t* copy = pixman_image_create_bits(kFormat, w, h, scratch_.data(), w * 4);
         pixman_color_t mc = premultipliedColor(c);
         pixman_image_t* mask = pixman_image_create_solid_fill(&mc);
         pixman_image_set_component_alpha(mask, 1);

@@ -52,6 +52,8 @@ DrawList referenceScene(Texture2D* gradient, Texture2D* disc) {
     list.addPicture(disc, discRect, {96, 96}, Affine::translation(430, 476), white, BlendFunc::alphaNonPremultiplied());
     list.addPicture(disc, discRect, {96, 96}, Affine::translation(560, 476), {255, 255, 255, 200}, BlendFunc::additive());
     list.addPicture(disc, discRect, {96, 96}, Affine::translation(600, 500), {80, 160, 255, 255}, BlendFunc{BlendFunc::ONE, BlendFunc::ONE});
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(700, 520) * rotation(45) * Affine::scaling(0.6f, 1.2f),
+                    {255, 80, 80, 255}, BlendFunc::additive());
     list.addPicture(gradient, whole, {128, 128},
                     Affine::translation(200, 200) * rotation(30) * Affine::scaling(1.5f, 1.f) * Affine::translation(-64, -64),
                     white, BlendFunc::alphaPremultiplied());
