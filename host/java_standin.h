@@ -1,0 +1,79 @@
+// The app's Java side as the desktop plays it: it receives every message the game sends through
+// mt::JavaBridge and answers as the phone's Java class would, only through the native entry
+// (NDKHelper::handleIncoming), never around the bridge.
+//
+// Answers, by the message's "calling_method_name":
+//   "loadAdMobBanner"          1 s later: the banner-size report, params {"bundleid": "<height>"}
+//                              (never when the height is 0);
+//   "showAd" / "hideAd"        the banner strip of that height at the top is shown / hidden
+//                              (the window draws it; its state is kept here always);
+//   "requestAdMobInterstitial" nothing visible;
+//   "loadAdMobInterstitial"    an interstitial covers the screen for the configured time, then
+//                              "onCloseReturn" is called (never, without a time); while it is up
+//                              the host hands touches and keys to it instead of the game;
+//   "savePhoto"                WRITABLE/GalleryImageName.png is copied to WRITABLE/gallery/
+//                              under a new name ("photo-1.png", "photo-2.png", ...).
+// Anything else is accepted and ignored, as the Java class does with messages it does not know.
+//
+// Timing runs on the game clock. Answers are never given from inside the outgoing call: they are
+// queued and handed over by `deliverDue()`, which the host calls between frames, as the phone's
+// Java side posts to the game's thread.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class JavaStandIn {
+public:
+    struct Config {
+        int bannerPx = 100;                           // 0: the banner size is never reported
+        std::optional<double> interstitialSeconds = 2.0;  // nullopt: it never closes
+    };
+    static constexpr const char* kClassName = "com/orchardwix/Meadowtale/AndroidNDKHelper";
+    static constexpr const char* kMethodName = "RecieveCppMessage";
+    static constexpr const char* kPhotoFile = "GalleryImageName.png";
+
+    // `clock` gives the game time in seconds.
+    JavaStandIn(const Config& config, std::function<double()> clock);
+    ~JavaStandIn();
+    JavaStandIn(const JavaStandIn&) = delete;
+    JavaStandIn& operator=(const JavaStandIn&) = delete;
+
+    // Becomes / stops being mt::JavaBridge's stand-in.
+    void install();
+    void uninstall();
+
+    // One outgoing call of the game. False for a class or method the Java side does not have.
+    bool receive(const std::string& className, const std::string& methodName, const std::string& arg);
+    // Hands over every answer that is due by now, in the order they fell due.
+    void deliverDue();
+
+    bool bannerShown() const { return bannerShown_; }
+    int bannerHeight() const { return config_.bannerPx; }
+    bool interstitialUp() const { return interstitialUp_; }
+    // Files written into WRITABLE/gallery/ so far, full paths.
+    const std::vector<std::string>& savedPhotos() const { return savedPhotos_; }
+
+private:
+    enum class Answer { BannerReport, InterstitialClose };
+    struct Pending {
+        double due;
+        Answer answer;
+    };
+    void schedule(double delay, Answer answer);
+    void savePhoto();
+
+    Config config_;
+    std::function<double()> clock_;
+    std::vector<Pending> pending_;
+    bool bannerShown_ = false;
+    bool interstitialUp_ = false;
+    std::vector<std::string> savedPhotos_;
+};
+
+}  // namespace host

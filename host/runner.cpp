@@ -1,0 +1,433 @@
+#include "host/runner.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "bridge/ndk_helper.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/net/downloader.h"
+#include "engine/net/http_client.h"
+#include "engine/render/capture.h"
+#include "engine/render/png_writer.h"
+#include "engine/render/texture_cache.h"
+#include "engine/storage/file_utils.h"
+#include "engine/storage/settings.h"
+#include "host/node_dump.h"
+#include "host/screen.h"
+#include "promo/promotion.h"
+
+namespace host {
+namespace {
+
+// The game clock adds up float frame intervals: compare times with some slack.
+constexpr double kTimeTolerance = 1e-3;
+// A window that fell this far behind the wall clock starts keeping time afresh.
+constexpr std::chrono::milliseconds kMaxLag(250);
+
+mt::Director* director() { return mt::Director::getInstance(); }
+
+double gameTime() { return director()->getTotalTime(); }
+
+bool networkOrCaptureOutstanding() {
+    return mt::HttpClient::pendingCountOfInstance() > 0 || mt::Downloader::getTotalPendingCount() > 0 ||
+           mt::capture::pendingCount() > 0;
+}
+
+std::string makeTempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/meadowtale-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+mt::KeyCode keyCodeOf(const std::string& name) {
+    if (name == "back") return mt::KeyCode::KEY_BACK;
+    if (name == "backspace") return mt::KeyCode::KEY_BACKSPACE;
+    return mt::KeyCode::KEY_OTHER;
+}
+
+}  // namespace
+
+Runner::Runner(const Options& options, Screen& screen) : options_(options), screen_(screen) {}
+
+Runner::~Runner() {
+    // Nothing of the shutdown belongs in the trace.
+    if (trace_) trace_->uninstall();
+    director()->reset();
+    NDKHelper::selectorList.clear();
+    Promotion::destroyInstance();
+    mt::HttpClient::destroyInstance();
+    mt::Settings::destroyInstance();
+    mt::AudioEngine::destroyInstance();
+    mt::TextureCache::instance().removeAllTextures();
+    if (standIn_) standIn_->uninstall();
+    if (mt::Platform::getHost() == this) mt::Platform::setHost(nullptr);
+    if (promoServer_) promoServer_->stop();
+    app_.reset();
+    mt::FileUtils::destroyInstance();
+    mt::setLogEcho(true);
+    if (ownsWritable_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(writable_, ignored);
+    }
+}
+
+bool Runner::setUp(std::string& error) {
+    mt::setLogEcho(screen_.isWindow());
+    trace_ = std::make_unique<TraceWriter>(options_.tracePath, gameTime);
+    if (!trace_->ok()) {
+        error = "cannot write the trace file " + options_.tracePath;
+        return false;
+    }
+    trace_->install();
+
+    const std::string assets = options_.assetsDir.empty() ? MT_DEFAULT_ASSETS : options_.assetsDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec)) {
+        error = "no asset folder " + assets;
+        return false;
+    }
+    mt::FileUtils::destroyInstance();
+    mt::FileUtils* files = mt::FileUtils::getInstance();
+    files->setAssetRoot(assets);
+    if (!options_.writableDir.empty()) {
+        files->setWritablePath(options_.writableDir);
+    } else if (!screen_.isWindow()) {
+        const std::string temp = makeTempFolder();
+        if (temp.empty()) {
+            error = "cannot make a temporary writable folder";
+            return false;
+        }
+        files->setWritablePath(temp);
+        ownsWritable_ = true;
+    }
+    // A window without --writable keeps the per-user folder FileUtils defaults to.
+    writable_ = files->getWritablePath();
+    if (!mt::FileUtils::createDirectories(writable_)) {
+        error = "cannot use the writable folder " + writable_;
+        return false;
+    }
+    // The store is read afresh from this writable folder on first use.
+    mt::Settings::destroyInstance();
+    mt::AudioEngine::destroyInstance();
+    mt::AudioEngine::forceNullBackend(!screen_.isWindow());
+    srand48(options_.seed);
+
+    Promotion::destroyInstance();
+    if (options_.promo == "embedded") {
+        promoServer_ = std::make_unique<PromoServer>();
+        if (!promoServer_->start()) {
+            error = "cannot start the sample promotion server on 127.0.0.1";
+            return false;
+        }
+        promoAddress_ = promoServer_->address();
+    } else if (options_.promo != "off") {
+        promoAddress_ = options_.promo;
+    }
+    Promotion::setServerAddress(promoAddress_);
+
+    NDKHelper::selectorList.clear();
+    JavaStandIn::Config java;
+    java.bannerPx = options_.bannerPx;
+    java.interstitialSeconds = options_.interstitialSeconds;
+    standIn_ = std::make_unique<JavaStandIn>(java, gameTime);
+    standIn_->install();
+    screen_.attach(standIn_.get());
+    mt::Platform::setHost(this);
+
+    mt::Director* d = director();
+    d->reset();
+    mt::GLView* view = mt::GLView::create("meadowtale");
+    view->setFrameSize(static_cast<float>(options_.screenWidth), static_cast<float>(options_.screenHeight));
+    view->setDesignResolutionSize(960, 640, mt::ResolutionPolicy::EXACT_FIT);
+    d->setOpenGLView(view);
+    d->setRenderer(&screen_.renderer());
+    d->setDrawEveryFrame(screen_.isWindow());
+    d->setSceneObserver([this](mt::Scene* scene, bool entered) {
+        const std::string name = screenClassName(scene);
+        traceScene(entered ? "entered" : "scene", name);
+        if (entered) summary_.scenesEntered.push_back(name);
+    });
+    stopAt_ = options_.seconds;
+    return true;
+}
+
+bool Runner::launch(std::unique_ptr<mt::Application> app) {
+    app_ = std::move(app);
+    app_->initGLContextAttrs();
+    if (app_->applicationDidFinishLaunching()) return true;
+    stopped_ = true;
+    return false;
+}
+
+int Runner::run(const Script* script) {
+    if (!stopAt_ && !script && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
+    if (script) {
+        for (const ScriptCommand& c : script->commands) {
+            if (stopped_) break;
+            execute(c);
+        }
+    }
+    // Past the script: a headless run goes on only to --seconds; a window until it is closed.
+    if (stopAt_ || screen_.isWindow()) frames(LONG_MAX);
+    // A shot asked for last still gets its picture: the frame as it stands.
+    writeShots();
+    trace_->flush();
+    return exitStatus();
+}
+
+void Runner::execute(const ScriptCommand& c) {
+    using K = ScriptCommand::Kind;
+    switch (c.kind) {
+    case K::Wait:
+        frames(std::lround(c.seconds / director()->getAnimationInterval()));
+        break;
+    case K::Tap:
+        touchAt(TouchPhase::Began, {c.x1, c.y1});
+        frames(1);
+        if (!stopped_) touchAt(TouchPhase::Ended, {c.x1, c.y1});
+        break;
+    case K::Down:
+        touchAt(TouchPhase::Began, {c.x1, c.y1});
+        break;
+    case K::Move:
+        touchAt(TouchPhase::Moved, {c.x1, c.y1});
+        break;
+    case K::Up:
+        touchAt(TouchPhase::Ended, {c.x1, c.y1});
+        break;
+    case K::Drag:
+        drag(c);
+        break;
+    case K::Key:
+        key(keyCodeOf(c.text), true);
+        key(keyCodeOf(c.text), false);
+        break;
+    case K::Background:
+        enterBackground();
+        break;
+    case K::Foreground:
+        enterForeground();
+        break;
+    case K::Shot:
+        pendingShots_.push_back(c.text);
+        break;
+    case K::Dump:
+        writeDump(c.text);
+        break;
+    case K::Java:
+        NDKHelper::handleIncoming(c.text);
+        break;
+    case K::Quit:
+        stop();
+        break;
+    }
+    inputBlocked();
+}
+
+void Runner::drag(const ScriptCommand& c) {
+    const mt::Vec2 from(c.x1, c.y1), to(c.x2, c.y2);
+    touchAt(TouchPhase::Began, from);
+    for (int i = 1; i <= c.steps && !stopped_; ++i) {
+        frames(1);
+        const float f = static_cast<float>(i) / static_cast<float>(c.steps);
+        if (!stopped_) touchAt(TouchPhase::Moved, from + (to - from) * f);
+    }
+    frames(1);
+    if (!stopped_) touchAt(TouchPhase::Ended, to);
+}
+
+void Runner::frames(long count) {
+    for (long i = 0; i < count && !stopped_; ++i) frame();
+}
+
+void Runner::frame() {
+    mt::Director* d = director();
+    if (stopAt_ && gameTime() >= *stopAt_ - kTimeTolerance) {
+        stopped_ = true;
+        return;
+    }
+    pace();
+    screen_.pollInput(*this);
+    if (stopped_) return;
+    d->mainLoop(static_cast<float>(d->getAnimationInterval()));
+    ++summary_.frames;
+    if (stopped_) return;  // the game ended the process during the frame
+    writeShots();
+    standIn_->deliverDue();
+    inputBlocked();
+    if (d->isEnded()) stopped_ = true;
+}
+
+void Runner::pace() {
+    if (!screen_.isWindow() && !networkOrCaptureOutstanding()) {
+        pacing_ = false;
+        return;
+    }
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const double interval = director()->getAnimationInterval();
+    auto dueAfter = [&](unsigned long framesSinceStart) {
+        return paceStart_ + duration_cast<steady_clock::duration>(duration<double>(interval * framesSinceStart));
+    };
+    if (!pacing_ || now > dueAfter(summary_.frames - paceStartFrame_) + kMaxLag) {
+        pacing_ = true;
+        paceStart_ = now;
+        paceStartFrame_ = summary_.frames;
+    }
+    std::this_thread::sleep_until(dueAfter(summary_.frames + 1 - paceStartFrame_));
+}
+
+bool Runner::inputBlocked() {
+    if (!standIn_->interstitialUp()) return false;
+    // The interstitial covers the game in the middle of a touch: the game loses that finger.
+    if (touchDown_ && !touchOnAd_) {
+        touchOnAd_ = true;
+        director()->getEventDispatcher()->dispatchTouchCancelled(kTouchId, lastTouchPixels_);
+    }
+    return true;
+}
+
+void Runner::touchAt(TouchPhase phase, mt::Vec2 designPoint) {
+    touch(phase, director()->getOpenGLView()->convertToView(designPoint));
+}
+
+void Runner::touch(TouchPhase phase, mt::Vec2 pixels) {
+    mt::EventDispatcher* dispatcher = director()->getEventDispatcher();
+    const bool blocked = inputBlocked();
+    switch (phase) {
+    case TouchPhase::Began:
+        // One finger: a new touch first ends the one still down.
+        if (touchDown_) touch(TouchPhase::Ended, lastTouchPixels_);
+        touchDown_ = true;
+        touchOnAd_ = blocked;
+        lastTouchPixels_ = pixels;
+        if (!touchOnAd_) dispatcher->dispatchTouchBegan(kTouchId, pixels);
+        break;
+    case TouchPhase::Moved:
+        if (!touchDown_) return;
+        lastTouchPixels_ = pixels;
+        if (!touchOnAd_) dispatcher->dispatchTouchMoved(kTouchId, pixels);
+        break;
+    case TouchPhase::Ended:
+        if (!touchDown_) return;
+        touchDown_ = false;
+        lastTouchPixels_ = pixels;
+        if (!touchOnAd_) dispatcher->dispatchTouchEnded(kTouchId, pixels);
+        break;
+    }
+}
+
+void Runner::key(mt::KeyCode code, bool pressed) {
+    if (inputBlocked()) return;
+    director()->getEventDispatcher()->dispatchKey(code, pressed);
+}
+
+void Runner::enterBackground() {
+    if (inBackground_) return;
+    inBackground_ = true;
+    if (app_) app_->applicationDidEnterBackground();
+    mt::Platform::enterBackground();
+    mt::trace("background");
+}
+
+void Runner::enterForeground() {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    if (app_) app_->applicationWillEnterForeground();
+    mt::trace("foreground");
+}
+
+void Runner::traceScene(const char* ev, const std::string& className) {
+    json_t* fields = json_object();
+    json_object_set_new(fields, "class", json_string(className.c_str()));
+    mt::trace(ev, fields);
+}
+
+std::string Runner::outPath(const std::string& name, const char* extension) {
+    if (!outReady_) outReady_ = mt::FileUtils::createDirectories(options_.outDir);
+    return options_.outDir + "/" + name + extension;
+}
+
+void Runner::writeShots() {
+    if (pendingShots_.empty()) return;
+    mt::DrawList frame;
+    director()->buildDrawList(frame);
+    mt::PixelBuffer pixels;
+    const bool grabbed = screen_.grab(frame, pixels);
+    for (const std::string& name : pendingShots_) {
+        const std::string path = outPath(name, ".png");
+        if (grabbed && mt::writePng(path, pixels, true)) {
+            ++summary_.shotsWritten;
+        } else {
+            std::remove(path.c_str());
+            std::fprintf(stderr, "meadowtale: cannot write the shot %s\n", path.c_str());
+            ++summary_.filesFailed;
+        }
+    }
+    pendingShots_.clear();
+}
+
+void Runner::writeDump(const std::string& name) {
+    const std::string path = outPath(name, ".json");
+    json_t* dump = dumpScene(shownScene(), gameTime());
+    if (json_dump_file(dump, path.c_str(), JSON_INDENT(1) | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(10)) == 0) {
+        ++summary_.dumpsWritten;
+    } else {
+        std::fprintf(stderr, "meadowtale: cannot write the dump %s\n", path.c_str());
+        ++summary_.filesFailed;
+    }
+    json_decref(dump);
+}
+
+void Runner::openURL(const std::string& url) {
+    // The trace has it already (the engine records every link); a window also shows it.
+    if (screen_.isWindow()) {
+        std::printf("open_url %s\n", url.c_str());
+        std::fflush(stdout);
+    }
+}
+
+void Runner::exitProcess(int status) {
+    if (gameStatus_) return;
+    gameStatus_ = status;
+    json_t* fields = json_object();
+    json_object_set_new(fields, "status", json_integer(status));
+    mt::trace("exit", fields);
+    trace_->flush();
+    stopped_ = true;
+}
+
+int Runner::exitStatus() const {
+    if (gameStatus_) return *gameStatus_;
+    return summary_.filesFailed > 0 ? 1 : 0;
+}
+
+std::string Runner::summaryText() const {
+    std::string scenes;
+    for (const std::string& s : summary_.scenesEntered) scenes += (scenes.empty() ? "" : ", ") + s;
+    char text[256];
+    std::snprintf(text, sizeof text, "meadowtale: %lu frames, %.3f s of game time, %zu scenes entered", summary_.frames,
+                  gameTime(), summary_.scenesEntered.size());
+    std::string out = text;
+    if (!scenes.empty()) out += " (" + scenes + ")";
+    out += ", " + std::to_string(summary_.shotsWritten) + " shots and " + std::to_string(summary_.dumpsWritten) +
+           " dumps written";
+    if (summary_.filesFailed) out += ", " + std::to_string(summary_.filesFailed) + " not written";
+    if (gameStatus_) out += ", the game exited with status " + std::to_string(*gameStatus_);
+    return out;
+}
+
+}  // namespace host

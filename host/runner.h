@@ -1,0 +1,151 @@
+// The runner: plays the phone around the game. It sets up the engine (files, writable folder,
+// audio, view, renderer, random seed, promotion server address, Java stand-in, platform hooks,
+// trace), launches the application object, then steps frames and carries out script commands.
+//
+// Frames: one `Director::mainLoop(interval)` each (1/30 s). Headless frames run as fast as the
+// machine allows, except that while an HTTP request, a download or a screen capture is
+// outstanding the clock advances no faster than real time; a window's frames always keep real
+// time. Between frames the Java stand-in hands over its due answers and the screen its input.
+//
+// Script commands run in order at the current game time; only wait, tap and drag step frames:
+//   wait S               round(S / interval) frames
+//   tap X Y              down now, one frame, up
+//   down / move / up     one touch event now
+//   drag X1 Y1 X2 Y2 N   down at 1; N times one frame then a move, evenly spaced to 2; one
+//                        frame; up at 2
+//   key back|backspace|other, background, foreground, java TEXT, quit: now
+//   shot NAME            OUT/NAME.png of the next frame, as drawn (of the frame now if none
+//                        follows)
+//   dump NAME            OUT/NAME.json: the node dump of the shown scene (node_dump.h)
+// Design points become window pixels through the view and go through the dispatcher's pixel
+// entry, as a real touch does. While the stand-in's interstitial is up, touches and keys go to
+// it: a game touch that it interrupts is cancelled, and a touch that began on it stays its own.
+//
+// Trace events of the runner: "scene" / "entered" {class}, "background", "foreground",
+// "exit" {status}; the engine and the game report the rest through the trace sink.
+//
+// Ownership: one Runner at a time (the engine's singletons are process-wide); its destructor
+// shuts the game and the engine down and puts the singletons back, so another may follow.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/input/key_code.h"
+#include "engine/platform/platform.h"
+#include "host/java_standin.h"
+#include "host/options.h"
+#include "host/promo_server.h"
+#include "host/script.h"
+#include "host/trace_writer.h"
+
+namespace mt {
+class Application;
+class GLView;
+}  // namespace mt
+
+namespace host {
+
+class Screen;
+
+class Runner : public mt::PlatformHost {
+public:
+    // A run that sets no --seconds and has no script plays this much of the start-up.
+    static constexpr double kDefaultSeconds = 10.0;
+    static constexpr int kTouchId = 1;
+    enum class TouchPhase { Began, Moved, Ended };
+
+    Runner(const Options& options, Screen& screen);
+    ~Runner() override;
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // Engine, trace, stand-in and promotion server. False with a message for the user.
+    bool setUp(std::string& error);
+    // Takes the application object and runs its launch hooks. False when it refuses to launch.
+    bool launch(std::unique_ptr<mt::Application> app);
+
+    // Plays `script` (may be null) to its end, or to --seconds, or until the game ends, the
+    // user closes the window or `quit`. Returns the exit status.
+    int run(const Script* script);
+
+    // --- The pieces `run` is made of (tests drive them one by one)
+    void execute(const ScriptCommand& command);
+    // `count` frames (fewer when the run stops meanwhile).
+    void frames(long count);
+    // Input in window pixels, as the screen reports it.
+    void touch(TouchPhase phase, mt::Vec2 pixels);
+    // Input at a design point: through the view into window pixels, then as above.
+    void touchAt(TouchPhase phase, mt::Vec2 designPoint);
+    void key(mt::KeyCode code, bool pressed);
+    void enterBackground();
+    void enterForeground();
+    // Ends the run after the current step (window closed, `quit`).
+    void stop() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+
+    // --- What the run did
+    struct Summary {
+        unsigned long frames = 0;
+        std::vector<std::string> scenesEntered;
+        int shotsWritten = 0;
+        int dumpsWritten = 0;
+        int filesFailed = 0;
+    };
+    const Summary& summary() const { return summary_; }
+    std::string summaryText() const;
+    // The exit status so far: the game's own when it ended the process; 1 when a shot or dump
+    // could not be written; else 0.
+    int exitStatus() const;
+    bool gameExited() const { return gameStatus_.has_value(); }
+    const JavaStandIn& standIn() const { return *standIn_; }
+    const std::string& writablePath() const { return writable_; }
+    // Address the game was given ("" with --promo off).
+    const std::string& promoAddress() const { return promoAddress_; }
+
+    // --- mt::PlatformHost
+    void openURL(const std::string& url) override;
+    void exitProcess(int status) override;
+
+private:
+    void frame();
+    // Keeps real time while the wall clock matters (a window, or outstanding network work).
+    void pace();
+    bool inputBlocked();
+    void writeShots();
+    void writeDump(const std::string& name);
+    std::string outPath(const std::string& name, const char* extension);
+    void drag(const ScriptCommand& c);
+    void traceScene(const char* ev, const std::string& className);
+
+    Options options_;
+    Screen& screen_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<JavaStandIn> standIn_;
+    std::unique_ptr<PromoServer> promoServer_;
+    std::unique_ptr<mt::Application> app_;
+    std::string writable_;
+    bool ownsWritable_ = false;
+    std::string promoAddress_;
+    bool outReady_ = false;
+    std::vector<std::string> pendingShots_;
+    // The touch in progress and who has it: the game, or the interstitial over it.
+    bool touchDown_ = false;
+    bool touchOnAd_ = false;
+    mt::Vec2 lastTouchPixels_;
+    bool inBackground_ = false;
+    bool stopped_ = false;
+    std::optional<double> stopAt_;
+    std::optional<int> gameStatus_;
+    Summary summary_;
+    // Real-time pacing: the wall clock and frame count when it began.
+    bool pacing_ = false;
+    std::chrono::steady_clock::time_point paceStart_;
+    unsigned long paceStartFrame_ = 0;
+};
+
+}  // namespace host
