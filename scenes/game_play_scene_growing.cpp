@@ -1,8 +1,87 @@
 #include "scenes/game_play_scene_growing.h"
 
 #include "base/screen_factory.h"
+#include "engine/action/actions.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_presets.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_post_comes.h"
 #include "scenes/game_play_scene_spa.h"
+
+namespace {
+
+const mt::Vec2 kToolWaits(360.f, 358.f);
+const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
+const mt::Vec2 kToolButton(70.f, 328.f);
+// Below this height the pipe is lowered into its pouring position.
+constexpr float kPouringLine = 211.f;
+
+// Where the tools work each hole. The tilt is the basket's absolute rotation while it pours;
+// the seeds fall `seedFall` downwards from `seedFallStart`.
+struct Hole {
+    mt::Vec2 position;
+    mt::Vec2 digPoint;
+    mt::Vec2 sowPoint;
+    float tilt;
+    mt::Vec2 seedFallStart;
+    float seedFall;
+};
+
+const Hole kHoleTable[GamePlaySceneGrowing::kHoles] = {
+    {{45, 243}, {55, 285}, {96, 345}, -29.55f, {36, 319}, 79},
+    {{117, 64.5f}, {127, 98.5f}, {171, 160}, -29.55f, {111, 115}, 49},
+    {{193, 258.5f}, {183, 288.5f}, {241, 343}, -40, {187, 301}, 50},
+    {{268, 152.5f}, {278, 182.5f}, {319, 239}, -40.68f, {261, 186}, 26},
+    {{348, 46}, {358, 76}, {396, 141}, -36.4f, {343, 97}, 45},
+    {{343, 266.5f}, {353, 296.5f}, {391, 343}, -30.26f, {343, 306}, 39},
+    {{418, 183.5f}, {428, 213.5f}, {465, 258}, -30.98f, {411, 211}, 42},
+    {{508, 74.5f}, {518, 104.5f}, {561, 168}, -36, {502, 115}, 35},
+    {{472, 287.5f}, {482, 317.5f}, {513, 382}, -45.92f, {463, 322}, 39},
+    {{625, 158}, {635, 187.5f}, {664, 245.5f}, -41.99f, {616, 192}, 42},
+    {{727, 47.5f}, {737, 77.5f}, {757, 163}, -56, {720, 94}, 44},
+    {{633, 302.5f}, {643, 332.5f}, {682, 383.5f}, -33.49f, {628, 339}, 42},
+    {{784, 169}, {794, 199}, {826, 263.5f}, -37, {781, 217}, 39},
+    {{768, 316}, {778, 346}, {805, 362}, -41.41f, {753, 358}, 36},
+    {{900, 221}, {910, 251}, {937, 324}, -30.26f, {894, 264}, 39},
+};
+
+mt::Sprite* addSprite(mt::Node* parent, const char* file, mt::Vec2 at, int z = 0) {
+    mt::Sprite* sprite = mt::Sprite::create(file);
+    sprite->setPosition(at);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+mt::ProgressTimer* addBar(mt::Node* parent, const char* file, mt::Vec2 at, mt::Vec2 midpoint, int z) {
+    mt::ProgressTimer* bar = mt::ProgressTimer::create(mt::Sprite::create(file));
+    bar->setType(mt::ProgressTimer::Type::Bar);
+    bar->setBarChangeRate(mt::Vec2(0.f, 1.f));
+    bar->setMidpoint(midpoint);
+    bar->setPercentage(0.f);
+    bar->setPosition(at);
+    parent->addChild(bar, z);
+    return bar;
+}
+
+mt::ParticleSystemQuad* createShower() {
+    mt::ParticleSystemQuad* shower = mt::ParticleRain::createWithTotalParticles(1000);
+    shower->setEmissionRate(200.f);
+    shower->setTexture("3rd/shower-drop.png");
+    shower->setPosition(55.f, 86.f);
+    shower->setAnchorPoint(mt::Vec2(0.f, 1.f));
+    shower->setPosVar(mt::Vec2(-2.f, 0.f));
+    shower->setLife(2.f);
+    shower->setStartSize(10.f);
+    shower->setEndSize(8.f);
+    shower->setAngle(300.f);
+    shower->setAngleVar(50.f);
+    shower->stopSystem();
+    return shower;
+}
+
+}  // namespace
 
 mt::Scene* GamePlaySceneGrowing::createScene() { return createScreenScene<GamePlaySceneGrowing>("GamePlaySceneGrowing"); }
 
@@ -10,8 +89,131 @@ GamePlaySceneGrowing* GamePlaySceneGrowing::create() { return createScreen<GameP
 
 bool GamePlaySceneGrowing::init() {
     if (!loadAd::init()) return false;
-    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
+    toolArmed = false;
+    pouring = false;
+    gaugeStarted = false;
+    fieldStep = -1;
+    for (int i = 0; i < kHoles; ++i) holePositions[i] = kHoleTable[i].position;
+
+    SceneFrame::Options frame;
+    toolItem = addToolButton("3rd/tool-butn.png", true);
+    seedItem = addToolButton("3rd/seed-butn.png", false);
+    waterItem = addToolButton("3rd/water-butn.png", false);
+    wallItem = addToolButton("3rd/wall-buttn.png", false);
+    frame.extraItems = {toolItem, seedItem, waterItem, wallItem};
+    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); }, frame);
+    ScalingWithBounce(toolItem);
+    buildPictures();
     return true;
+}
+
+mt::MenuItemImage* GamePlaySceneGrowing::addToolButton(const char* file, bool shown) {
+    mt::MenuItemImage* item = mt::MenuItemImage::create(file, file, [this](mt::Ref* sender) { eventHandler(sender); });
+    item->setPosition(kToolButton);
+    item->setEnabled(shown);
+    item->setVisible(shown);
+    return item;
+}
+
+void GamePlaySceneGrowing::buildPictures() {
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
+    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::MoveTo::create(0.f, mt::Vec2(-500.f, 501.5f))})));
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
+    cloudB->runAction(mt::RepeatForever::create(
+        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
+                              mt::MoveTo::create(0.f, mt::Vec2(1200.f, 501.5f))})));
+    background = addSprite(this, "3rd/bg.png", {0.f, 0.f});
+    background->setAnchorPoint(mt::Vec2(0.f, 0.f));
+
+    waterGauge = addBar(this, "3rd/waer/1.png", {478.f, 190.f}, mt::Vec2(0.5f, 0.f), 0);
+    gaugeCover = addSprite(this, "3rd/waer/soal.png", {478.f, 178.f});
+    digTool = addSprite(this, "3rd/tool.png", {-500.f, 358.f});
+    for (int i = 0; i < kHoles; ++i) {
+        mudSpots[i] = addSprite(this, "3rd/mud/1.png", holePositions[i]);
+        mudSpots[i]->setOpacity(0);
+    }
+    wall = addSprite(this, "3rd/wall.png", {601.f, 177.f});
+    wall->setVisible(false);
+
+    seedBasket = addSprite(this, "3rd/basket/bakt.png", {-500.f, 358.f});
+    basketSeeds = addSprite(seedBasket, "3rd/basket/seads.png", {56.f, 61.f}, 1);
+    basketFront = addSprite(seedBasket, "3rd/basket/bakt-2.png", {60.f, 63.f}, 2);
+    fallingSeeds = addSprite(this, "3rd/basket/1.png", kHoleTable[0].seedFallStart);
+    fallingSeeds->setVisible(false);
+    loopFallingSeeds(0);
+
+    wateringPipe = addSprite(this, "3rd/waer/pip.png", {-500.f, 358.f});
+    girl = addSprite(this, "3rd/girl.png", {1500.f, 197.5f}, 5);
+    girlEye = addSprite(girl, "3rd/eye.png", {184.5f, 394.f});
+    girlEye->runAction(mt::RepeatForever::create(mt::Blink::create(2.f, 1)));
+    speechBubble = addSprite(this, "3rd/popup/bg.png", {786.f, 308.5f}, 6);
+    speechBubble->setAnchorPoint(mt::Vec2(1.f, 0.f));
+    speechBubble->setScale(0.f);
+    shower = createShower();
+    wateringPipe->addChild(shower);
+    speechText = addBar(this, "3rd/popup/text.png", {358.5f, 396.f}, mt::Vec2(0.5f, 1.f), 7);
+    speechText->setScaleX(0.83f);
+}
+
+void GamePlaySceneGrowing::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    playEffect("sounds/3rd-scene-planting/speaking/start.mp3", false);
+    runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
+                                        if (toolItem->isEnabled())
+                                            playEffect("sounds/3rd-scene-planting/speaking/start.mp3", false);
+                                    })}));
+}
+
+bool GamePlaySceneGrowing::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    const mt::Vec2 point = touch->getLocation();
+    if (touchSparkle) {
+        touchSparkle->setPosition(point);
+        touchSparkle->resetSystem();
+    }
+    if (!toolArmed) return false;
+    if (fieldStep >= 0 && fieldStep < kHoles) {
+        if (digTool->getBoundingBox().containsPoint(point)) {
+            toolArmed = false;
+            digHole(fieldStep);
+        }
+    } else if (fieldStep >= kHoles && fieldStep < kWatering) {
+        if (seedBasket->getBoundingBox().containsPoint(point)) {
+            toolArmed = false;
+            sowHole(fieldStep - kHoles);
+        }
+    } else if (fieldStep == kWatering && wateringPipe->getBoundingBox().containsPoint(point)) {
+        playEffect("sounds/selection.mp3", false);
+        wateringPipe->stopAllActions();
+        wateringPipe->setScale(1.f);
+        shower->resetSystem();
+        return true;
+    }
+    return false;
+}
+
+void GamePlaySceneGrowing::onTouchMoved(mt::Touch* touch, mt::Event*) {
+    if (!toolArmed || fieldStep != kWatering) return;
+    const mt::Vec2 point = touch->getLocation();
+    if (!pouring) {
+        wateringPipe->setPosition(point);
+        if (point.y < kPouringLine) {
+            pouring = true;
+            playEffect("sounds/3rd-scene-planting/water-sound.mp3", true);
+        }
+        return;
+    }
+    wateringPipe->setPositionX(point.x);
+    if (!gaugeStarted) {
+        gaugeStarted = true;
+        waterGauge->runAction(mt::ProgressTo::create(3.f, 100.f));
+        runAction(mt::Sequence::create({mt::DelayTime::create(3.f), mt::CallFunc::create([this] { watered(); })}));
+    }
+}
+
+void GamePlaySceneGrowing::onTouchEnded(mt::Touch*, mt::Event*) {
+    if (toolArmed && fieldStep == kWatering) ScalingWithBounce(wateringPipe);
 }
 
 void GamePlaySceneGrowing::eventHandler(mt::Ref* sender) {
@@ -20,5 +222,156 @@ void GamePlaySceneGrowing::eventHandler(mt::Ref* sender) {
         leaveThrough(backItem, GamePlayScenePostComes::createScene());
     } else if (sender == nextItem) {
         leaveThrough(nextItem, GamePlaySceneSpa::createScene());
+    } else if (sender == toolItem) {
+        bringTool(toolItem, digTool);
+    } else if (sender == seedItem) {
+        bringTool(seedItem, seedBasket);
+    } else if (sender == waterItem) {
+        bringTool(waterItem, wateringPipe);
+    } else if (sender == wallItem) {
+        wallItem->setEnabled(false);
+        wallItem->setScale(1.f);
+        wallItem->setVisible(false);
+        wall->setVisible(true);
+        finale();
     }
+}
+
+void GamePlaySceneGrowing::bringTool(mt::MenuItemImage* item, mt::Sprite* tool) {
+    item->setEnabled(false);
+    item->setScale(1.f);
+    item->setVisible(false);
+    MoveInWithElasticity(tool, kToolWaits.x, kToolWaits.y, 0.5f);
+    runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this, item] {
+                                        toolArrived(item);
+                                    })}));
+}
+
+void GamePlaySceneGrowing::toolArrived(mt::MenuItemImage* item) {
+    if (item == toolItem) {
+        ScalingWithBounce(digTool);
+        fieldStep = 0;
+        toolArmed = true;
+        playEffect("sounds/3rd-scene-planting/speaking/dig.mp3", false);
+    } else if (item == seedItem) {
+        ScalingWithBounce(seedBasket);
+        toolArmed = true;
+    } else {
+        ScalingWithBounce(wateringPipe);
+        toolArmed = true;
+    }
+}
+
+void GamePlaySceneGrowing::digHole(int hole) {
+    digTool->stopAllActions();
+    digTool->setScale(1.f);
+    if (hole == 0) digTool->setLocalZOrder(3);
+    digTool->runAction(mt::Sequence::create(
+        {mt::DelayTime::create(0.2f), mt::MoveTo::create(0.3f, kHoleTable[hole].digPoint),
+         mt::CallFunc::create([this, hole] {
+             playEffect("sounds/3rd-scene-planting/dig-mud-1.mp3", true);
+             digTool->runAction(mt::Repeat::create(
+                 mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)}), 3));
+             digTool->runAction(mt::Repeat::create(
+                 mt::EaseBounceIn::create(mt::Sequence::create(
+                     {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)), mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))})),
+                 3));
+             playEffect("sounds/9th-scene-dressup/dig-mud.mp3", false);
+             mudSpots[hole]->runAction(mt::FadeIn::create(2.f));
+         }),
+         mt::DelayTime::create(2.f), mt::CallFunc::create([this, hole] { digDone(hole); })}));
+}
+
+void GamePlaySceneGrowing::digDone(int hole) {
+    stopAllEffect();
+    if (hole < kHoles - 1) {
+        digTool->setRotation(0.f);
+        digTool->setPosition(kToolWaits);
+        toolArmed = true;
+        fieldStep = hole + 1;
+        ScalingWithBounce(digTool);
+        return;
+    }
+    celebrationBurst->resetSystem();
+    fieldStep = kHoles;
+    digTool->setPosition(kOutOfPlay);
+    toolItem->setVisible(false);
+    offerToolButton(seedItem);
+    playEffect("sounds/3rd-scene-planting/speaking/seed.mp3", false);
+}
+
+void GamePlaySceneGrowing::sowHole(int hole) {
+    seedBasket->stopAllActions();
+    seedBasket->setScale(1.f);
+    seedBasket->runAction(mt::Sequence::create(
+        {mt::DelayTime::create(0.2f), mt::MoveTo::create(0.5f, kHoleTable[hole].sowPoint),
+         mt::RotateTo::create(0.3f, kHoleTable[hole].tilt), mt::DelayTime::create(0.8f), mt::CallFunc::create([this] {
+             fallingSeeds->setVisible(true);
+             playEffect("sounds/3rd-scene-planting/seed-pouring.mp3", true);
+         }),
+         mt::DelayTime::create(2.f), mt::CallFunc::create([this, hole] { pourDone(hole); })}));
+}
+
+void GamePlaySceneGrowing::pourDone(int hole) {
+    fallingSeeds->setVisible(false);
+    if (hole < kHoles - 1) {
+        toolArmed = true;
+        fieldStep = kHoles + hole + 1;
+        seedBasket->setRotation(0.f);
+        stopAllEffect();
+        fallingSeeds->stopAllActions();
+        loopFallingSeeds(hole + 1);
+        ScalingWithBounce(seedBasket);
+        return;
+    }
+    fieldStep = kWatering;
+    stopAllEffect();
+    seedBasket->setRotation(0.f);
+    seedBasket->setPosition(kOutOfPlay);
+    celebrationBurst->resetSystem();
+    offerToolButton(waterItem);
+    playEffect("sounds/3rd-scene-planting/speaking/water.mp3", false);
+}
+
+void GamePlaySceneGrowing::loopFallingSeeds(int hole) {
+    const mt::Vec2 start = kHoleTable[hole].seedFallStart;
+    fallingSeeds->setPosition(start);
+    fallingSeeds->runAction(mt::RepeatForever::create(
+        mt::Sequence::create({mt::MoveBy::create(0.5f, mt::Vec2(0.f, -kHoleTable[hole].seedFall)),
+                              mt::DelayTime::create(0.5f), mt::MoveTo::create(0.f, start)})));
+}
+
+void GamePlaySceneGrowing::watered() {
+    shower->stopSystem();
+    stopAllEffect();
+    wateringPipe->setPosition(kOutOfPlay);
+    toolArmed = false;
+    fieldStep = kWatered;
+    celebrationBurst->resetSystem();
+    wallItem->setVisible(true);
+    ScalingWithBounce(wallItem);
+    wallItem->setEnabled(true);
+}
+
+void GamePlaySceneGrowing::finale() {
+    runAction(mt::Sequence::create(
+        {mt::DelayTime::create(0.5f), mt::CallFunc::create([this] { MoveInWithElasticity(girl, 807.f, 197.5f, 0.5f); }),
+         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+             speechBubble->runAction(mt::ScaleTo::create(0.5f, 1.f));
+             playEffect("sounds/3rd-scene-planting/speaking/now i am.mp3", false);
+         }),
+         mt::DelayTime::create(2.f),
+         mt::CallFunc::create([this] { speechText->runAction(mt::ProgressTo::create(1.f, 100.f)); }),
+         mt::DelayTime::create(2.f), mt::CallFunc::create([this] {
+             speechBubble->setVisible(false);
+             speechText->setVisible(false);
+             celebrationBurst->resetSystem();
+             horiZontalExponentialMovement(nextItem);
+         })}));
+}
+
+void GamePlaySceneGrowing::offerToolButton(mt::MenuItemImage* item) {
+    item->setEnabled(true);
+    item->setVisible(true);
+    ScalingWithBounce(item);
 }
