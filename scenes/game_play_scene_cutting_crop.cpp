@@ -1,22 +1,156 @@
 #include "scenes/game_play_scene_cutting_crop.h"
 
 #include "base/screen_factory.h"
-#include "scenes/game_play_scene_spa.h"
+#include "engine/action/actions.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_system_quad.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_eating.h"
+#include "scenes/game_play_scene_spa.h"
 
-mt::Scene* GamePlaySceneCuttingCrop::createScene() { return createScreenScene<GamePlaySceneCuttingCrop>("GamePlaySceneCuttingCrop"); }
+namespace {
+
+const mt::Vec2 kAway(1100.f, 1100.f);
+
+mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int z = 0) {
+    mt::Sprite* sprite = mt::Sprite::create(file);
+    sprite->setPosition(x, y);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+// Forever: across the sky in 15 s, then `pause` seconds out of sight, back to the start.
+void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to, float pause) {
+    cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveTo::create(15.f, to), pause > 0.f ? mt::DelayTime::create(pause) : nullptr, mt::Place::create(from)})));
+}
+
+}  // namespace
+
+mt::Scene* GamePlaySceneCuttingCrop::createScene() {
+    return createScreenScene<GamePlaySceneCuttingCrop>("GamePlaySceneCuttingCrop");
+}
 
 GamePlaySceneCuttingCrop* GamePlaySceneCuttingCrop::create() { return createScreen<GamePlaySceneCuttingCrop>(); }
 
 bool GamePlaySceneCuttingCrop::init() {
     if (!loadAd::init()) return false;
+    cutterArmed = false;
+    grassArmed = false;
+    auto handler = [this](mt::Ref* sender) { eventHandler(sender); };
+    toolButton = mt::MenuItemImage::create("4th/tool-butn.png", "4th/tool-butn.png", handler);
+    toolButton->setPosition(80.f, 354.f);
+    ScalingWithBounce(toolButton);
     Options options;
-    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); }, options);
+    options.extraItems = {toolButton};
+    buildFrame(this, handler, options);
+    buildPictures();
     return true;
+}
+
+void GamePlaySceneCuttingCrop::buildPictures() {
+    sky = addSprite(this, "Main/sky.png", 480.f, 320.f);
+    cloudA = addSprite(this, "Main/cloud-1.png", -500.f, 501.5f);
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
+    cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    background = addSprite(this, "4th/bg.png", 0.f, 0.f);
+    background->setAnchorPoint(mt::Vec2(0.f, 0.f));
+
+    tallGrass = mt::ProgressTimer::create(mt::Sprite::create("4th/grass/4.png"));
+    tallGrass->setType(mt::ProgressTimer::Type::Bar);
+    tallGrass->setMidpoint(mt::Vec2(0.5f, 0.f));
+    tallGrass->setBarChangeRate(mt::Vec2(0.f, 1.f));
+    tallGrass->setPercentage(100.f);
+    tallGrass->setPosition(480.f, 289.f);
+    addChild(tallGrass, 0);
+
+    grassCutter = addSprite(this, "4th/tool.png", 1200.f, 71.5f);
+    cutGrass = addSprite(this, "4th/grass/2.png", 168.f, 96.f);
+    cutGrass->setVisible(false);
+    pointingHand = addSprite(this, "pointing-hand.png", kAway.x, kAway.y, 10);
+    verticalExponentialMovementDown(pointingHand);
+}
+
+void GamePlaySceneCuttingCrop::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    playEffect("sounds/4rth-a-scene-cropscutt/speaking/start.mp3", false);
+}
+
+bool GamePlaySceneCuttingCrop::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    const mt::Vec2 point = touch->getLocation();
+    touchSparkle->setPosition(point);
+    touchSparkle->resetSystem();
+    if (cutterArmed && grassCutter->getBoundingBox().containsPoint(point)) {
+        cutterArmed = false;
+        tapCutter();
+    }
+    if (grassArmed && tallGrass->getBoundingBox().containsPoint(point)) {
+        grassArmed = false;
+        tapGrass();
+    }
+    return false;
+}
+
+void GamePlaySceneCuttingCrop::pressTool() {
+    toolButton->setVisible(false);
+    toolButton->setEnabled(false);
+    toolButton->stopAllActions();
+    toolButton->setScale(1.f);
+    MoveInWithElasticity(grassCutter, 619.f, 72.f, 0.5f);
+    runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+                                        ScalingWithBounce(grassCutter);
+                                        cutterArmed = true;
+                                    })}));
+}
+
+// The cutter sweeps the field in three legs while the grass shortens to 30 % over 4 s; the last
+// call, 4.5 s after the tap, lands as the grass reaches 30 %.
+void GamePlaySceneCuttingCrop::tapCutter() {
+    playEffect("sounds/selection.mp3", false);
+    grassCutter->stopAllActions();
+    grassCutter->setScale(1.f);
+    auto legTo = [this](float x, float y) {
+        return mt::CallFunc::create([this, x, y] { grassCutter->runAction(mt::MoveTo::create(0.5f, mt::Vec2(x, y))); });
+    };
+    grassCutter->runAction(mt::Sequence::create(
+        {mt::MoveTo::create(0.5f, mt::Vec2(877.f, 208.f)), mt::CallFunc::create([this] {
+             playEffect("sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3", true);
+             grassCutter->runAction(mt::RepeatForever::create(
+                 mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)})));
+             grassCutter->runAction(mt::RepeatForever::create(mt::EaseBounceIn::create(mt::Sequence::create(
+                 {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)), mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))}))));
+             tallGrass->runAction(mt::ProgressTo::create(4.f, 30.f));
+         }),
+         mt::DelayTime::create(1.f), legTo(417.f, 243.f), mt::DelayTime::create(1.f), legTo(124.f, 216.f),
+         mt::DelayTime::create(2.f), mt::CallFunc::create([this] {
+             stopAllEffect();
+             grassCutter->stopAllActions();
+             grassCutter->setPosition(kAway);
+             pointingHand->setPosition(477.f, 286.f);
+             grassArmed = true;
+         })}));
+}
+
+void GamePlaySceneCuttingCrop::tapGrass() {
+    playEffect("sounds/selection.mp3", false);
+    cutGrass->setVisible(true);
+    tallGrass->setVisible(false);
+    pointingHand->setPosition(kAway);
+    celebrationBurst->resetSystem();
+    horiZontalExponentialMovement(nextItem);
+    playEffect("sounds/completion.mp3", false);
 }
 
 void GamePlaySceneCuttingCrop::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem) leaveThrough(backItem, GamePlaySceneSpa::createScene());
-    else if (sender == nextItem) leaveThrough(nextItem, GamePlaySceneEating::createScene());
+    if (sender == backItem) {
+        leaveThrough(backItem, GamePlaySceneSpa::createScene());
+    } else if (sender == nextItem) {
+        leaveThrough(nextItem, GamePlaySceneEating::createScene());
+    } else if (sender == toolButton) {
+        pressTool();
+    }
 }
