@@ -182,10 +182,13 @@ int Runner::run(const Script* script) {
     }
     // Past the script: a headless run goes on only to --seconds; a window until it is closed.
     if (stopAt_ || screen_.isWindow()) frames(LONG_MAX);
-    // A shot asked for last still gets its picture: the frame as it stands.
+    finish();
+    return exitStatus();
+}
+
+void Runner::finish() {
     writeShots();
     trace_->flush();
-    return exitStatus();
 }
 
 void Runner::execute(const ScriptCommand& c) {

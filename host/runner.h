@@ -75,6 +75,8 @@ public:
 
     // --- The pieces `run` is made of (tests drive them one by one)
     void execute(const ScriptCommand& command);
+    // The end of a run: a shot still waiting gets the frame as it stands; the trace is flushed.
+    void finish();
     // `count` frames (fewer when the run stops meanwhile).
     void frames(long count);
     // Input in window pixels, as the screen reports it.

@@ -29,6 +29,23 @@ bool isPlainName(const std::string& s) {
     return true;
 }
 
+// Where a trailing comment begins in a java line: the first '#' outside a JSON string (JSON has
+// no '#' anywhere else, so a '#' there cannot belong to the text).
+size_t jsonCommentStart(const std::string& s) {
+    bool inString = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (inString) {
+            if (s[i] == '\\') ++i;
+            else if (s[i] == '"') inString = false;
+        } else if (s[i] == '"') {
+            inString = true;
+        } else if (s[i] == '#') {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
 }  // namespace
 
 std::optional<Script> parseScript(const std::string& text, std::string& error) {
@@ -52,9 +69,8 @@ std::optional<Script> parseScript(const std::string& text, std::string& error) {
             error = "line " + std::to_string(lineNo) + ": " + why;
             return std::nullopt;
         };
-        // Everything but `java` may carry a trailing comment.
-        if (word != "java") {
-            size_t hash = rest.find('#');
+        {
+            size_t hash = word == "java" ? jsonCommentStart(rest) : rest.find('#');
             if (hash != std::string::npos) rest = trim(rest.substr(0, hash));
         }
         std::vector<std::string> args;

@@ -1,0 +1,103 @@
+// The built `meadowtale` as the acceptance scripts run it: usage and script errors, and short
+// headless runs of the real game that write a trace.
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "host_fixture.h"
+
+namespace {
+
+class Binary : public ::testing::Test {
+protected:
+    Binary() {
+        char pattern[] = "/tmp/mt-binary-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    ~Binary() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    // "ev" of every trace line, and the lines themselves as text.
+    std::vector<std::string> events(const std::string& path, std::vector<std::string>* lines = nullptr) {
+        std::ifstream in(path);
+        std::vector<std::string> evs;
+        std::string line;
+        while (std::getline(in, line)) {
+            json_t* j = json_loads(line.c_str(), 0, nullptr);
+            EXPECT_TRUE(j) << line;
+            if (!j) continue;
+            evs.push_back(json_string_value(json_object_get(j, "ev")));
+            if (lines) lines->push_back(line);
+            json_decref(j);
+        }
+        return evs;
+    }
+    std::string dir;
+};
+
+TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
+    const std::string bad = write("bad.txt", "wait 1\n# fine so far\ntap 10\n");
+    const struct {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--help", 0, "--interstitial S|never"},
+        {"--headless --frobnicate", 2, "unknown option --frobnicate"},
+        {"--headless --screen 960", 2, "--screen needs WxH"},
+        {"--headless --seconds", 2, "missing value for --seconds"},
+        {"--headless --interstitial soon", 2, "--interstitial needs seconds or never"},
+        {"--headless --promo ftp://x", 2, "--promo needs off, embedded"},
+        {"--headless --script " + bad, 2, bad + ": line 3: tap needs X Y"},
+        {"--headless --script " + dir + "/missing.txt", 2, "cannot read the script " + dir + "/missing.txt"},
+        {"--headless --promo off --trace " + dir + "/no/such/folder/t.jsonl", 2, "cannot write the trace file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string output;
+        EXPECT_EQ(runBinary(c.args, &output), c.status);
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    }
+}
+
+TEST_F(Binary, AHeadlessStartUpWritesATraceWithThePromotionFetched) {
+    const std::string trace = dir + "/trace.jsonl";
+    std::string output;
+    ASSERT_EQ(runBinary("--headless --seconds 7.5 --trace " + trace + " --out " + dir + "/out", &output), 0) << output;
+    EXPECT_NE(output.find("225 frames"), std::string::npos) << output;
+    EXPECT_NE(output.find("scenes entered (Policy, Splash, MainMenu)"), std::string::npos) << output;
+    std::vector<std::string> lines;
+    std::vector<std::string> evs = events(trace, &lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("{\"t\":0.000,\"ev\":", 0), 0u) << lines.front();
+    int downloadsOk = 0, scenes = 0;
+    for (const std::string& line : lines) {
+        if (line.find("\"ev\":\"download_done\"") != std::string::npos && line.find("\"ok\":true") != std::string::npos)
+            ++downloadsOk;
+        if (line.find("\"ev\":\"entered\"") != std::string::npos) ++scenes;
+    }
+    EXPECT_EQ(downloadsOk, 3) << "the sample server's exit sheet, thumbnail sheet and advertisement";
+    EXPECT_EQ(scenes, 3);
+    EXPECT_EQ(std::count(evs.begin(), evs.end(), "exit"), 0) << "the game did not end itself";
+}
+
+TEST_F(Binary, TheScriptReadsFromStandardInputAndTheTraceGoesToStandardOutput) {
+    std::string output;
+    ASSERT_EQ(runBinary("--headless --promo off --script - --trace - < " + write("s.txt", "wait 0.5\nquit\nwait 9\n"), &output), 0);
+    EXPECT_NE(output.find("{\"t\":0.000,\"ev\":\"scene\",\"class\":\"Policy\"}"), std::string::npos) << output;
+    EXPECT_NE(output.find("meadowtale: 15 frames"), std::string::npos) << output;
+}
+
+}  // namespace
