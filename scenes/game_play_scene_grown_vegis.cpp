@@ -1,18 +1,157 @@
 #include "scenes/game_play_scene_grown_vegis.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "base/screen_factory.h"
+#include "engine/action/actions.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_system_quad.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_eating.h"
 #include "scenes/game_play_scene_going_to_market.h"
 
-mt::Scene* GamePlaySceneGrownVegis::createScene() { return createScreenScene<GamePlaySceneGrownVegis>("GamePlaySceneGrownVegis"); }
+namespace {
+
+// The parking place of whatever is out of play, the hand included.
+const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
+
+const mt::Vec2 kFieldCropPositions[GamePlaySceneGrownVegis::kCropCount] = {
+    {33.f, 315.f},  {85.f, 199.f},  {114.f, 133.f}, {180.f, 344.5f}, {255.f, 245.5f},
+    {297.f, 188.5f}, {343.f, 333.f}, {417.f, 249.f}, {471.f, 199.f},  {481.f, 373.f},
+    {568.f, 289.f}, {631.f, 387.f}, {727.5f, 317.5f}, {795.f, 426.f}, {861.f, 368.5f}};
+
+const mt::Vec2 kTrolleyLoadPositions[GamePlaySceneGrownVegis::kGroupCount] = {
+    {64.f, 231.f}, {100.f, 245.f}, {124.f, 225.f}, {196.f, 221.f}, {217.f, 231.f}, {252.f, 237.f}, {302.f, 221.f}};
+
+// Group g (from 0): its heaps (numbered from 1) and where the hand shows the group after it.
+struct Group {
+    std::vector<int> crops;
+    mt::Vec2 handNext;
+};
+const Group kGroups[GamePlaySceneGrownVegis::kGroupCount] = {
+    {{1, 2, 3}, {192.f, 391.f}}, {{4, 5, 6}, {349.f, 399.f}}, {{7, 8, 9}, {481.f, 418.f}},
+    {{10, 11}, {639.f, 439.f}},  {{12, 13}, {747.f, 458.5f}}, {{14}, {870.f, 438.f}},
+    {{15}, kOutOfPlay}};
+
+mt::Sprite* addSprite(mt::Node* parent, const std::string& file, mt::Vec2 at, int z = 0) {
+    mt::Sprite* sprite = mt::Sprite::create(file);
+    sprite->setPosition(at);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+}  // namespace
+
+mt::Scene* GamePlaySceneGrownVegis::createScene() {
+    return createScreenScene<GamePlaySceneGrownVegis>("GamePlaySceneGrownVegis");
+}
 
 GamePlaySceneGrownVegis* GamePlaySceneGrownVegis::create() { return createScreen<GamePlaySceneGrownVegis>(); }
 
 bool GamePlaySceneGrownVegis::init() {
     if (!loadAd::init()) return false;
-    Options options;
-    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); }, options);
+    groupOpen.fill(false);
+    std::copy(std::begin(kFieldCropPositions), std::end(kFieldCropPositions), fieldCropPositions.begin());
+    std::copy(std::begin(kTrolleyLoadPositions), std::end(kTrolleyLoadPositions), trolleyLoadPositions.begin());
+
+    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
+    // This scene keeps its buttons low on the left, clear of the field.
+    backItem->setPosition(80.f, 60.f);
+    nextItem->setPosition(250.f, 60.f);
+
+    buildPictures();
+    runIntroduction();
     return true;
+}
+
+void GamePlaySceneGrownVegis::buildPictures() {
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
+    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
+    cloudB->runAction(mt::RepeatForever::create(
+        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
+                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
+    background = addSprite(this, "6th/bg.png", {0.f, 0.f});
+    background->setAnchorPoint(mt::Vec2(0.f, 0.f));
+
+    for (int n = 1; n <= kCropCount; ++n) {
+        mt::Sprite* crop = addSprite(this, "6th/field/" + std::to_string(n) + ".png", fieldCropPositions[n - 1]);
+        crop->setOpacity(0);
+        fieldCrops[n - 1] = crop;
+    }
+
+    trolley = addSprite(this, "6th/trily/trolly.png", {1500.f, 127.f});
+    trolleyBack = addSprite(trolley, "6th/trily/trollyBack.png", {192.f, 205.f}, -2);
+    // At z -1 the baskets draw between the trolley's back panel and its front picture.
+    for (int n = 1; n <= kGroupCount; ++n) {
+        mt::Sprite* load = addSprite(trolley, "6th/trily/" + std::to_string(n) + ".png", trolleyLoadPositions[n - 1], -1);
+        load->setVisible(false);
+        trolleyLoads[n - 1] = load;
+    }
+
+    pointingHand = addSprite(this, "pointing-hand.png", kOutOfPlay, 10);
+    verticalExponentialMovementDown(pointingHand);
+}
+
+void GamePlaySceneGrownVegis::runIntroduction() {
+    // The heaps appear in the groups they are collected in, one group a second.
+    std::vector<mt::FiniteTimeAction*> steps;
+    for (int g = 0; g < kGroupCount; ++g) {
+        steps.push_back(mt::DelayTime::create(1.f));
+        steps.push_back(mt::CallFunc::create([this, g] {
+            for (int n : kGroups[g].crops) fieldCrops[n - 1]->runAction(mt::FadeIn::create(1.f));
+        }));
+    }
+    steps.push_back(mt::CallFunc::create([this] { MoveInWithElasticity(trolley, 778.f, 127.f, 0.5f); }));
+    steps.push_back(mt::DelayTime::create(0.5f));
+    steps.push_back(mt::CallFunc::create([this] {
+        groupOpen[0] = true;
+        pointingHand->setPosition(33.f, 391.f);
+        playEffect("sounds/crops-ready-sound.mp3", false);
+    }));
+    runAction(mt::Sequence::create(steps));
+}
+
+void GamePlaySceneGrownVegis::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    playEffect("sounds/6th-scene-packing-all-items/speaking/start.mp3", false);
+}
+
+bool GamePlaySceneGrownVegis::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    // The layer may be squeezed below the banner: hit tests and the sparkle are in its space.
+    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    touchSparkle->setPosition(point);
+    touchSparkle->resetSystem();
+    // One touch may clear several groups: collecting a group opens the next, which is checked
+    // against the same point.
+    for (int g = 0; g < kGroupCount; ++g)
+        if (groupOpen[g] && groupHit(g, point)) collectGroup(g);
+    return false;
+}
+
+bool GamePlaySceneGrownVegis::groupHit(int group, mt::Vec2 point) const {
+    for (int n : kGroups[group].crops)
+        if (fieldCrops[n - 1]->getBoundingBox().containsPoint(point)) return true;
+    return false;
+}
+
+void GamePlaySceneGrownVegis::collectGroup(int group) {
+    groupOpen[group] = false;
+    playEffect("sounds/6th-scene-packing-all-items/baskets-in-truck.mp3", false);
+    for (int n : kGroups[group].crops) fieldCrops[n - 1]->setVisible(false);
+    trolleyLoads[group]->setVisible(true);
+    pointingHand->setPosition(kGroups[group].handNext);
+    if (group + 1 < kGroupCount) {
+        groupOpen[group + 1] = true;
+    } else {
+        celebrationBurst->resetSystem();
+        horiZontalExponentialMovement(nextItem);
+    }
 }
 
 void GamePlaySceneGrownVegis::eventHandler(mt::Ref* sender) {
