@@ -1,19 +1,242 @@
 #include "scenes/game_play_scene_going_to_market.h"
 
+#include <string>
+
 #include "base/screen_factory.h"
+#include "engine/action/actions.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_presets.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_grown_vegis.h"
 #include "scenes/game_play_scene_market_delivery.h"
 
-mt::Scene* GamePlaySceneGoingToMarket::createScene() { return createScreenScene<GamePlaySceneGoingToMarket>("GamePlaySceneGoingToMarket"); }
+namespace {
 
-GamePlaySceneGoingToMarket* GamePlaySceneGoingToMarket::create() { return createScreen<GamePlaySceneGoingToMarket>(); }
+// The parking place of whatever is out of play, the hand included.
+const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
+const mt::Vec2 kHammerPlace(415.f, 70.f);
+const char* const kPickSound = "sounds/selectiomn.mp3";
+
+mt::Sprite* addSprite(mt::Node* parent, const std::string& file, mt::Vec2 at, int z = 0) {
+    mt::Sprite* sprite = mt::Sprite::create(file);
+    sprite->setPosition(at);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+}  // namespace
+
+mt::Scene* GamePlaySceneGoingToMarket::createScene() {
+    return createScreenScene<GamePlaySceneGoingToMarket>("GamePlaySceneGoingToMarket");
+}
 
 bool GamePlaySceneGoingToMarket::init() {
     if (!loadAd::init()) return false;
-    Options options;
-    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); }, options);
+    startOpen = true;
+    hammerOpen = petrolOpen = driveOpen = false;
+    engineRect = mt::Rect(733.f, 184.f, 152.f, 40.5f);
+    tractorLoadPositions = {mt::Vec2(46.f, 229.f), {117.f, 221.f}, {168.f, 227.f}, {248.f, 227.f},
+                            {302.f, 225.f},        {346.f, 235.f}, {404.f, 221.f}};
+    wheelPositions = {mt::Vec2(848.f, 69.f), {593.f, 69.f}, {411.f, 69.f}, {70.f, 69.f}};
+
+    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
+    nextItem->setPosition(880.f, 490.f);
+
+    buildPictures();
     return true;
 }
+
+void GamePlaySceneGoingToMarket::buildPictures() {
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
+    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
+    cloudB->runAction(mt::RepeatForever::create(
+        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
+                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
+
+    backgroundStrip = addSprite(this, "7th/1.png", {0.f, 0.f});
+    backgroundStrip->setAnchorPoint(mt::Vec2(0.f, 0.f));
+    for (int n = 2; n <= 3; ++n) {
+        mt::Sprite* part = addSprite(backgroundStrip, "7th/" + std::to_string(n) + ".png", {960.f * (n - 1), 0.f});
+        part->setAnchorPoint(mt::Vec2(0.f, 0.f));
+    }
+
+    buildTractor();
+
+    pointingHand = addSprite(this, "pointing-hand.png", {273.f, 288.f}, 10);
+    verticalExponentialMovementDown(pointingHand);
+
+    engineSmoke = mt::ParticleSmoke::createWithTotalParticles(10);
+    engineSmoke->setTexture("7th/look2/reparning/smook-1.png");
+    engineSmoke->setEmissionRate(10.f);
+    engineSmoke->setLife(2.f);
+    engineSmoke->stopSystem();
+    engineSmoke->setPosition(800.f, 285.f);
+    tractor->addChild(engineSmoke, -1);
+
+    hammer = addSprite(this, "7th/look2/reparning/hamr.png", {415.f, -500.f});
+    fuelTube = addSprite(this, "7th/tube.png", {85.f, 265.f});
+    fuelTube->setVisible(false);
+
+    // Fills upwards from the bottom edge.
+    fuelGauge = mt::ProgressTimer::create(mt::Sprite::create("7th/filler.png"));
+    fuelGauge->setType(mt::ProgressTimer::Type::Bar);
+    fuelGauge->setBarChangeRate(mt::Vec2(0.f, 1.f));
+    fuelGauge->setMidpoint(mt::Vec2(0.5f, 0.f));
+    fuelGauge->setPercentage(0.f);
+    fuelGauge->setPosition(85.f, 265.f);
+    addChild(fuelGauge, 3);
+
+    petrolCan = addSprite(this, "7th/look2/reparning/patril.png", {381.f, -500.f});
+}
+
+void GamePlaySceneGoingToMarket::buildTractor() {
+    tractor = addSprite(this, "6th/Market/troly/tractor.png", {462.f, 130.f});
+    engineDamage = addSprite(tractor, "7th/look2/troly/injr.png", {809.f, 196.f});
+    engineDamage->setVisible(false);
+    // Below z 0 the back panel, the shadow and the baskets draw behind the tractor's picture.
+    tractorBack = addSprite(tractor, "6th/Market/troly/trollyBack.png", {243.f, 201.f}, -2);
+    tractorShadow = addSprite(tractor, "6th/Market/troly/shadow.png", {448.f, 29.f}, -2);
+    for (size_t n = 1; n <= tractorWheels.size(); ++n)
+        tractorWheels[n - 1] =
+            addSprite(tractor, "6th/Market/troly/" + std::to_string(n) + ".png", wheelPositions[n - 1]);
+    for (size_t n = 1; n <= tractorLoads.size(); ++n)
+        tractorLoads[n - 1] = addSprite(tractor, "6th/trily/" + std::to_string(n) + ".png", tractorLoadPositions[n - 1], -1);
+}
+
+void GamePlaySceneGoingToMarket::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    playEffect("sounds/7th-scene-car-engine/speaking/start.mp3", false);
+}
+
+bool GamePlaySceneGoingToMarket::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    // The layer may be squeezed below the banner: hit tests and the sparkle are in its space.
+    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    touchSparkle->setPosition(point);
+    touchSparkle->resetSystem();
+
+    if (startOpen && tractor->getBoundingBox().containsPoint(point)) {
+        startOpen = false;
+        startDriving();
+    }
+    if (hammerOpen && hammer->getBoundingBox().containsPoint(point)) {
+        playEffect(kPickSound, false);
+        hammer->stopAllActions();
+        hammer->setScale(1.f);
+        return true;
+    }
+    if (petrolOpen && petrolCan->getBoundingBox().containsPoint(point)) {
+        petrolOpen = false;
+        pourPetrol();
+    }
+    if (driveOpen && tractor->getBoundingBox().containsPoint(point)) {
+        driveOpen = false;
+        driveToMarket();
+    }
+    return false;
+}
+
+void GamePlaySceneGoingToMarket::startDriving() {
+    handTo(kOutOfPlay);
+    playEffect("sounds/7th-scene-car-engine/truck-sound.mp3", true);
+    for (mt::Sprite* wheel : tractorWheels) wheel->runAction(mt::RepeatForever::create(mt::RotateBy::create(1.f, 360.f)));
+    backgroundStrip->runAction(
+        mt::Sequence::create({mt::DelayTime::create(0.2f), mt::MoveBy::create(3.f, mt::Vec2(-1000.f, 0.f))}));
+    tractor->runAction(mt::Sequence::create(
+        {mt::DelayTime::create(0.2f), mt::MoveBy::create(3.f, mt::Vec2(30.f, 0.f)), mt::RotateTo::create(0.3f, 3.f),
+         mt::RotateBy::create(0.3f, -3.f), mt::CallFunc::create([this] { breakDown(); }),
+         // It rolls on a little, the road with it.
+         mt::CallFunc::create([this] {
+             tractor->runAction(mt::MoveBy::create(2.f, mt::Vec2(30.f, 0.f)));
+             backgroundStrip->runAction(mt::MoveBy::create(2.f, mt::Vec2(-750.f, 0.f)));
+         }),
+         mt::DelayTime::create(2.f), mt::CallFunc::create([this] {
+             for (mt::Sprite* wheel : tractorWheels) wheel->stopAllActions();
+             MoveInWithElasticity(hammer, kHammerPlace.x, kHammerPlace.y, 0.5f);
+         }),
+         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+             ScalingWithBounce(hammer);
+             hammerOpen = true;
+         })}));
+}
+
+void GamePlaySceneGoingToMarket::breakDown() {
+    stopAllEffect();
+    engineDamage->setVisible(true);
+    engineSmoke->resetSystem();
+    playEffect("sounds/7th-scene-car-engine/engine-gas.mp3", false);
+}
+
+void GamePlaySceneGoingToMarket::onTouchMoved(mt::Touch* touch, mt::Event*) {
+    if (!hammerOpen) return;
+    hammer->setPosition(convertToNodeSpace(touch->getLocation()));
+    handTo({804.f, 271.f});
+    if (!hammer->getBoundingBox().intersectsRect(engineRect)) return;
+
+    hammerOpen = false;
+    hammer->setPosition(870.f, 200.f);
+    handTo(kOutOfPlay);
+    playEffect("sounds/4rth-scene-spa-hen/house-making/Hammer.mp3", true);
+    hammer->runAction(mt::Sequence::create(
+        {mt::Repeat::create(
+             mt::Sequence::create({mt::RotateTo::create(0.5f, -8.41f), mt::RotateTo::create(0.5f, 8.41f)}), 3),
+         mt::CallFunc::create([this] { repair(); }), mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
+             ScalingWithBounce(petrolCan);
+             fuelTube->setVisible(true);
+             petrolOpen = true;
+         })}));
+}
+
+void GamePlaySceneGoingToMarket::onTouchEnded(mt::Touch*, mt::Event*) {
+    if (!hammerOpen) return;
+    hammer->setPosition(kHammerPlace);
+    ScalingWithBounce(hammer);
+    handTo(kOutOfPlay);
+}
+
+void GamePlaySceneGoingToMarket::repair() {
+    engineSmoke->stopSystem();
+    stopAllEffect();
+    engineDamage->setTexture("7th/look2/troly/reapar.png");
+    celebrationBurst->resetSystem();
+    hammer->setPosition(kOutOfPlay);
+    MoveInWithElasticity(petrolCan, 381.f, 60.f, 0.5f);
+}
+
+void GamePlaySceneGoingToMarket::pourPetrol() {
+    playEffect(kPickSound, false);
+    petrolCan->stopAllActions();
+    petrolCan->setScale(1.f);
+    petrolCan->runAction(mt::Sequence::create(
+        {mt::MoveTo::create(0.5f, mt::Vec2(755.f, 35.f)), mt::CallFunc::create([this] {
+             fuelGauge->runAction(mt::ProgressTo::create(3.f, 100.f));
+             playEffect("sounds/7th-scene-car-engine/petrol-fillling.mp3", true);
+         }),
+         mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
+             stopAllEffect();
+             for (mt::Node* node : {static_cast<mt::Node*>(fuelTube), static_cast<mt::Node*>(fuelGauge),
+                                    static_cast<mt::Node*>(petrolCan)})
+                 node->setPosition(kOutOfPlay);
+             driveOpen = true;
+             handTo({478.f, 274.f});
+         })}));
+}
+
+void GamePlaySceneGoingToMarket::driveToMarket() {
+    playEffect(kPickSound, false);
+    handTo(kOutOfPlay);
+    tractor->runAction(mt::Sequence::create({mt::MoveTo::create(0.5f, mt::Vec2(2000.f, 130.f)), mt::CallFunc::create([this] {
+                                                 celebrationBurst->resetSystem();
+                                                 horiZontalExponentialMovement(nextItem);
+                                                 playEffect("sounds/completion.mp3", false);
+                                             })}));
+}
+
+void GamePlaySceneGoingToMarket::handTo(mt::Vec2 at) { pointingHand->setPosition(at); }
 
 void GamePlaySceneGoingToMarket::eventHandler(mt::Ref* sender) {
     answerButton(this);
