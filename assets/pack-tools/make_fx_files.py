@@ -231,7 +231,9 @@ def main_ad():
 
 
 def exit_menu(land):
-    on, off = (480, 320), (480, 1000)
+    # Closed pose far above the screen: the dialog sits in the scene layer, which is squeezed
+    # below the banner, so it must stay out of sight even at half height.
+    on, off = (480, 320), (480, 1700)
     if land:
         # 800 x 560: two 200 x 200 promotion tiles above rate-us, yes and no.
         buttons = [
