@@ -1,8 +1,45 @@
 #include "scenes/game_play_scene_eating.h"
 
 #include "base/screen_factory.h"
+#include "engine/action/actions.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_system_quad.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_cutting_crop.h"
 #include "scenes/game_play_scene_grown_vegis.h"
+
+namespace {
+
+const mt::Vec2 kAway(1100.f, 1100.f);
+const mt::Vec2 kMouth(480.f, 377.5f);
+const mt::Vec2 kGlassHome(246.f, 158.5f);
+const mt::Vec2 kPieceHome(633.f, 206.5f);
+const mt::Vec2 kIceCreamHome(712.f, 145.f);
+const mt::Vec2 kHandAtGlass(247.f, 250.f);
+const mt::Vec2 kHandAtPlate(450.f, 189.f);
+const mt::Vec2 kHandAtIceCream(697.f, 202.f);
+
+mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int z = 0) {
+    mt::Sprite* sprite = mt::Sprite::create(file);
+    sprite->setPosition(x, y);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+// Forever: across the sky in 15 s, then `pause` seconds out of sight, back to the start.
+void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to, float pause) {
+    cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveTo::create(15.f, to), pause > 0.f ? mt::DelayTime::create(pause) : nullptr, mt::Place::create(from)})));
+}
+
+// Into the mouth: to the lips while shrinking to nothing, in 1 s.
+mt::FiniteTimeAction* swallow() {
+    return mt::Spawn::create({mt::MoveTo::create(1.f, kMouth), mt::ScaleTo::create(1.f, 0.f)});
+}
+
+}  // namespace
 
 mt::Scene* GamePlaySceneEating::createScene() { return createScreenScene<GamePlaySceneEating>("GamePlaySceneEating"); }
 
@@ -10,13 +47,200 @@ GamePlaySceneEating* GamePlaySceneEating::create() { return createScreen<GamePla
 
 bool GamePlaySceneEating::init() {
     if (!loadAd::init()) return false;
-    Options options;
-    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); }, options);
+    juiceArmed = true;
+    plateArmed = false;
+    chickenArmed = false;
+    iceCreamArmed = false;
+    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
+    buildPictures();
     return true;
+}
+
+void GamePlaySceneEating::buildPictures() {
+    sky = addSprite(this, "Main/sky.png", 480.f, 320.f);
+    cloudA = addSprite(this, "Main/cloud-1.png", -500.f, 501.5f);
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
+    cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    background = addSprite(this, "5th/bg.png", 0.f, 0.f);
+    background->setAnchorPoint(mt::Vec2(0.f, 0.f));
+
+    girlEyes = addSprite(this, "5th/eye.png", 484.7f, 417.3f);
+    girlEyes->runAction(mt::RepeatForever::create(mt::Blink::create(2.f, 1)));
+    girlLips = addSprite(this, "5th/lips.png", kMouth.x, kMouth.y);
+    girlLips->setVisible(false);
+    plate = addSprite(this, "5th/chikn/plate.png", 463.f, 77.f);
+    iceCreamCup = addSprite(this, "5th/icecream/1.png", 700.f, 115.f);
+
+    glass = addSprite(this, "5th/glass/11.png", kGlassHome.x, kGlassHome.y);
+    juiceLevel = mt::ProgressTimer::create(mt::Sprite::create("5th/glass/gt.png"));
+    juiceLevel->setType(mt::ProgressTimer::Type::Bar);
+    juiceLevel->setMidpoint(mt::Vec2(0.5f, 0.f));
+    juiceLevel->setBarChangeRate(mt::Vec2(0.f, 1.f));
+    juiceLevel->setPercentage(100.f);
+    juiceLevel->setPosition(35.5f, 62.f);
+    glass->addChild(juiceLevel, 0);
+
+    plateChicken = addSprite(this, "5th/chikn/2.png", 472.f, 134.5f);
+    chickenPiece = addSprite(this, "5th/chikn/1.png", kPieceHome.x, kPieceHome.y);
+    chickenPiece->setVisible(false);
+    iceCream = addSprite(this, "5th/icecream/2.png", kIceCreamHome.x, kIceCreamHome.y);
+    cropsPopup = addSprite(this, "5th/popup.png", 552.f, 372.f);
+    cropsPopup->setAnchorPoint(mt::Vec2(0.f, 0.f));
+    cropsPopup->setScale(0.f);
+
+    pointingHand = addSprite(this, "pointing-hand.png", kHandAtGlass.x, kHandAtGlass.y, 10);
+    verticalExponentialMovementDown(pointingHand);
+}
+
+void GamePlaySceneEating::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    playEffect("sounds/5th-scene-eating/speaking/start.mp3", false);
+    runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
+                                        if (juiceArmed) playEffect("sounds/5th-scene-eating/speaking/juice.mp3", false);
+                                    })}));
+}
+
+bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    const mt::Vec2 point = touch->getLocation();
+    touchSparkle->setPosition(point);
+    touchSparkle->resetSystem();
+
+    if (juiceArmed && glass->getBoundingBox().containsPoint(point)) {
+        playEffect("sounds/selection.mp3", false);
+        pointingHand->setPosition(kAway);
+        girlLips->setVisible(true);
+        glass->setLocalZOrder(5);
+        heldItem = glass;
+        return true;
+    }
+    // The piece appears beside the plate; a touch that also lies on it picks it up at once.
+    if (plateArmed && plateChicken->getBoundingBox().containsPoint(point)) {
+        playEffect("sounds/selection.mp3", false);
+        plateArmed = false;
+        pointingHand->setPosition(kAway);
+        chickenPiece->setVisible(true);
+        ScalingWithBounce(chickenPiece);
+        chickenArmed = true;
+    }
+    if (chickenArmed && chickenPiece->getBoundingBox().containsPoint(point)) {
+        playEffect("sounds/selection.mp3", false);
+        chickenPiece->setLocalZOrder(5);
+        chickenPiece->stopAllActions();
+        chickenPiece->setScale(1.f);
+        pointingHand->setPosition(kAway);
+        girlLips->setVisible(true);
+        heldItem = chickenPiece;
+        return true;
+    }
+    if (iceCreamArmed && iceCream->getBoundingBox().containsPoint(point)) {
+        playEffect("sounds/selection.mp3", false);
+        girlLips->setVisible(true);
+        iceCream->setLocalZOrder(5);
+        pointingHand->setPosition(kAway);
+        heldItem = iceCream;
+        return true;
+    }
+    return false;
+}
+
+void GamePlaySceneEating::onTouchMoved(mt::Touch* touch, mt::Event*) {
+    const mt::Vec2 point = touch->getLocation();
+    auto dragTouchesLips = [this, point](mt::Sprite* item) {
+        item->setPosition(point);
+        return item->getBoundingBox().intersectsRect(girlLips->getBoundingBox());
+    };
+    if (holding(glass, juiceArmed)) {
+        if (dragTouchesLips(glass)) drinkJuice();
+    } else if (holding(chickenPiece, chickenArmed)) {
+        if (dragTouchesLips(chickenPiece)) eatChicken();
+    } else if (holding(iceCream, iceCreamArmed)) {
+        if (dragTouchesLips(iceCream)) eatIceCream();
+    }
+}
+
+void GamePlaySceneEating::onTouchEnded(mt::Touch*, mt::Event*) {
+    if (holding(glass, juiceArmed)) {
+        girlLips->setVisible(false);
+        pointingHand->setPosition(kHandAtGlass);
+        glass->setPosition(kGlassHome);
+        glass->setLocalZOrder(0);
+    } else if (holding(chickenPiece, chickenArmed)) {
+        girlLips->setVisible(false);
+        chickenPiece->setPosition(kPieceHome);
+        ScalingWithBounce(chickenPiece);
+        chickenPiece->setLocalZOrder(0);
+    } else if (holding(iceCream, iceCreamArmed)) {
+        girlLips->setVisible(false);
+        pointingHand->setPosition(kHandAtIceCream);
+        iceCream->setPosition(kIceCreamHome);
+        iceCream->setLocalZOrder(0);
+    }
+    heldItem = nullptr;
+}
+
+// The glass tilts at her lips and empties over 3 s, then stands back in its place, empty.
+void GamePlaySceneEating::drinkJuice() {
+    playEffect("sounds/5th-scene-eating/drink-jiuce.mp3", true);
+    playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
+    juiceArmed = false;
+    glass->setLocalZOrder(0);
+    glass->runAction(mt::Sequence::create(
+        {mt::MoveTo::create(0.5f, mt::Vec2(531.f, 310.f)), mt::RotateTo::create(0.5f, -15.81f),
+         mt::CallFunc::create([this] { juiceLevel->runAction(mt::ProgressTo::create(3.f, 0.f)); }),
+         mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
+             stopAllEffect();
+             celebrationBurst->resetSystem();
+             glass->setRotation(0.f);
+             glass->setPosition(kGlassHome);
+             pointingHand->setPosition(kHandAtPlate);
+             plateArmed = true;
+             girlLips->setVisible(false);
+             playEffect("sounds/5th-scene-eating/speaking/chicken.mp3", false);
+         })}));
+}
+
+void GamePlaySceneEating::eatChicken() {
+    chickenArmed = false;
+    chickenPiece->setLocalZOrder(0);
+    playEffect("sounds/5th-scene-eating/eat-1.mp3", true);
+    playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
+    chickenPiece->runAction(mt::Sequence::create({swallow(), mt::CallFunc::create([this] {
+                                                      stopAllEffect();
+                                                      girlLips->setVisible(false);
+                                                      celebrationBurst->resetSystem();
+                                                      iceCreamArmed = true;
+                                                      pointingHand->setPosition(kHandAtIceCream);
+                                                      playEffect("sounds/5th-scene-eating/speaking/custard.mp3", false);
+                                                  })}));
+}
+
+// After the ice cream the popup grows for 1 s and stays; 3 s after it began the scene is done.
+void GamePlaySceneEating::eatIceCream() {
+    iceCreamArmed = false;
+    playEffect("sounds/5th-scene-eating/eat-2.mp3", true);
+    playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
+    iceCream->setLocalZOrder(0);
+    iceCream->runAction(mt::Sequence::create(
+        {swallow(), mt::CallFunc::create([this] {
+             cropsPopup->runAction(mt::ScaleTo::create(1.f, 1.f));
+             playEffect("sounds/5th-scene-eating/speaking/my crops-popup.mp3", false);
+         }),
+         mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
+             cropsPopup->setVisible(false);
+             stopAllEffect();
+             playEffect("sounds/completion.mp3", false);
+             girlLips->setVisible(false);
+             celebrationBurst->resetSystem();
+             horiZontalExponentialMovement(nextItem);
+         })}));
 }
 
 void GamePlaySceneEating::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem) leaveThrough(backItem, GamePlaySceneCuttingCrop::createScene());
-    else if (sender == nextItem) leaveThrough(nextItem, GamePlaySceneGrownVegis::createScene());
+    if (sender == backItem) {
+        leaveThrough(backItem, GamePlaySceneCuttingCrop::createScene());
+    } else if (sender == nextItem) {
+        leaveThrough(nextItem, GamePlaySceneGrownVegis::createScene());
+    }
 }
