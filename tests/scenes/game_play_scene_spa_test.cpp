@@ -415,4 +415,204 @@ TEST_F(SpaScene, PlayedToItsEndByInputsAtTheTargets) {
     EXPECT_EQ(game.screen(), "GamePlaySceneCuttingCrop");
 }
 
+
+TEST_F(SpaScene, EveryTouchMovesTheSparkleAndEarlyTapsDoNothing) {
+    openButtons();
+    // The crank, the hidden bucket, the tools' place, the hut pieces' place, the hammer's, the
+    // paint brush's: nothing waits there yet.
+    const mt::Vec2 early[] = {{273, 246}, {111, 130}, {177, 398.5f}, {534, 310}, {369, 325}, {317, 368.5f}, {241, 104.5f}};
+    double t = game.now();
+    for (mt::Vec2 p : early) {
+        tap(p);
+        EXPECT_EQ(scene->touchSparkle->getPosition(), p);
+        EXPECT_TRUE(scene->touchSparkle->isActive());
+    }
+    for (const std::string& file : effectsSince(t)) EXPECT_EQ(file, kSpa + "Chicken Sounds.mp3");
+    EXPECT_FALSE(scene->crankArmed || scene->bucketArmed || scene->toolActive || scene->pieceAvailable[1]);
+
+    playUntil(kCrank);
+    tap(kToolButton);  // the brush button works once only
+    EXPECT_TRUE(effectsSince(trigger).empty());
+    // The crank answers once; its tap and the bucket's leave the touch unclaimed, so the move
+    // that follows stops nothing.
+    const size_t stops = count("stop_effects");
+    down({273, 246});
+    move({300, 300});
+    up({300, 300});
+    down({273, 246});
+    up({273, 246});
+    EXPECT_EQ(effectsSince(trigger), std::vector<std::string>{kSelection});
+    EXPECT_EQ(count("stop_effects"), stops);
+    game.advance(1.5);
+    tap(scene->wellBucket->getPosition());  // still rising
+    EXPECT_FALSE(scene->wellBucket->getPosition().y > 243.f);
+    EXPECT_EQ(effectsSince(trigger).size(), 0u);
+    EXPECT_TRUE(scene->wellBucket->isVisible());
+}
+
+TEST_F(SpaScene, RubsCountOncePerMoveWithContactAndSurviveLettingGo) {
+    struct Tool {
+        int phase;
+        std::string loop;
+        // What one move with contact does to the sounds, in order.
+        std::vector<std::string> perMove;
+    };
+    const Tool tools[] = {
+        // The towel block stops the soap loop in the move that started it.
+        {kBrushing, kSpa + "soap-sponge.mp3", {"effect", "stop_effects"}},
+        // The brush block stops the towel loop, the towel block starts it again.
+        {kDrying, kSpa + "towel.mp3", {"stop_effects", "effect"}},
+    };
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.loop);
+        playUntil(tool.phase);
+        const bool brushing = tool.phase == kBrushing;
+        mt::Sprite* held = brushing ? scene->brush : scene->towel;
+        int& level = brushing ? scene->dirtLevel : scene->towelLevel;
+        down(held->getPosition());
+        EXPECT_EQ(held->getNumberOfRunningActions(), 0u) << "picking up ends the pulse";
+
+        move({300, 520});  // off the birds
+        EXPECT_TRUE(handAt({544, 367}));
+        EXPECT_EQ(level, 255);
+        const double moved = game.now();
+        game.advance(kFrame);
+        move({552, 257.5f});  // on both birds at once
+        EXPECT_TRUE(handAt(kAway));
+        EXPECT_EQ(level, 254);
+        if (brushing) {
+            EXPECT_EQ(scene->bubbleLevel, 1);
+            EXPECT_EQ(scene->cockBubbles->getOpacity(), 1);
+            EXPECT_EQ(scene->henDirt->getOpacity(), 254);
+            EXPECT_TRUE(scene->bubbleEmitter->isActive());
+        } else {
+            EXPECT_EQ(scene->henBubbles->getOpacity(), 254);
+        }
+        std::vector<std::string> sounds;
+        for (const auto& e : game.events())
+            if (e.t > moved + 1e-9 && (e.ev == "effect" || e.ev == "stop_effects")) sounds.push_back(e.ev);
+        EXPECT_EQ(sounds, tool.perMove);
+        EXPECT_EQ(GameHarness::field(game.events("effect").back(), "file"), tool.loop);
+        EXPECT_EQ(GameHarness::field(game.events("effect").back(), "loop"), "true");
+
+        // Letting go brings the tool back below its first place, pulsing, and keeps the count;
+        // the next drag goes on from there.
+        const size_t stops = count("stop_effects");
+        up({552, 257.5f});
+        EXPECT_EQ(count("stop_effects"), stops) << "letting go leaves the loop playing";
+        EXPECT_EQ(held->getPosition(), mt::Vec2(177.f, 368.5f));
+        EXPECT_EQ(held->getNumberOfRunningActions(), 1u);
+        EXPECT_FALSE(scene->rubSoundOn);
+        rub(held, 154);
+        EXPECT_EQ(level, 100);
+        EXPECT_TRUE(scene->toolActive);
+        rub(held, 1);
+        EXPECT_FALSE(scene->toolActive) << "the 156th rub ends it";
+        EXPECT_EQ(level, 0);
+        // A fresh scene for the next tool.
+        game.runScene(GamePlaySceneSpa::createScene());
+        scene = game.layerAs<GamePlaySceneSpa>();
+    }
+}
+
+TEST_F(SpaScene, HutObjectsReleasedElsewhereReturnAndDroppedOnesStayPut) {
+    playUntil(kPiece1);
+    mt::Sprite* piece1 = scene->hutPieces[1];
+    down(kPieceWaits);
+    move({560, 330});  // not yet over the hut base
+    EXPECT_EQ(piece1->getPosition(), mt::Vec2(560.f, 330.f));
+    EXPECT_TRUE(handAt({774, 373}));
+    up({560, 330});
+    EXPECT_EQ(piece1->getPosition(), kPieceWaits);
+    EXPECT_EQ(piece1->getNumberOfRunningActions(), 1u) << "it pulses again";
+    EXPECT_FALSE(scene->pieceHeld[1]);
+    EXPECT_TRUE(handAt(kAway));
+
+    // Dropped as soon as it touches the base: the rest of the touch moves nothing, and letting
+    // go after the next piece has come repositions that one and starts a second pulse on it.
+    down(kPieceWaits);
+    move({700, 304});
+    move({600, 100});
+    EXPECT_FALSE(scene->pieceAvailable[1]);
+    EXPECT_TRUE(handAt(kAway));
+    game.advance(1.0 + kFrame);
+    ASSERT_TRUE(scene->pieceAvailable[2]);
+    EXPECT_NE(piece1->getPosition(), mt::Vec2(600.f, 100.f));
+    up({600, 100});
+    EXPECT_EQ(piece1->getPosition(), mt::Vec2(823.f, 289.f));
+    EXPECT_TRUE(scene->pieceHeld[1]) << "a dropped piece keeps its held flag";
+    EXPECT_EQ(scene->hutPieces[2]->getNumberOfRunningActions(), 2u);
+
+    // The hammer returns to its place when released off the hut; after its drop, moving the
+    // finger on cuts the hammering loop.
+    playUntil(kFirstHammer);
+    down(kHammerWaits);
+    move({500, 200});
+    up({500, 200});
+    EXPECT_EQ(scene->hammer->getPosition(), kHammerWaits);
+    EXPECT_EQ(scene->toolState, 10);
+    down(kHammerWaits);
+    move(kHut);
+    game.advance(kFrame);
+    EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(750.f, 382.f));
+    game.advance(0.4);
+    ASSERT_EQ(GameHarness::field(game.events("effect").back(), "file"), kSpa + "house-making/Hammer.mp3");
+    const double t = game.now();
+    move({700, 200});
+    EXPECT_GE(count("stop_effects", t), 1u);
+    EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(750.f, 382.f));
+    up({700, 200});
+}
+
+TEST_F(SpaScene, PaintBrushTapsWaitForTheirTurnAndClaimNothing) {
+    playUntil(kFirstDip);
+    const size_t stops = count("stop_effects");
+    const double t = game.now();
+    // The tap that starts the first dip leaves the touch unclaimed: its move silences nothing.
+    down({317, 368.5f});
+    move({400, 200});
+    up({400, 200});
+    EXPECT_EQ(count("stop_effects"), stops);
+    for (double at : {0.3, 1.0, 2.0}) {
+        game.advance(at - (game.now() - t));
+        tap(scene->paintBrush->getPosition());
+    }
+    EXPECT_EQ(effectsSince(t), std::vector<std::string>{kSelection}) << "taps while it dips do nothing";
+    game.advance(2.8 - (game.now() - t) + kFrame);
+    EXPECT_TRUE(scene->stroke1Armed);
+    EXPECT_FALSE(scene->dip2Armed || scene->stroke2Armed);
+}
+
+struct LeaveCase {
+    int playedSteps;
+    mt::Vec2 button;
+    const char* target;
+};
+
+class SpaSceneLeaving : public SpaScene, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
+    playUntil(GetParam().playedSteps);
+    const size_t chickens = effectsSince(0).size();
+    const double t = game.now();
+    tap(GetParam().button);
+    tap(GetParam().button);
+    EXPECT_EQ(effectsSince(t), std::vector<std::string>{kSelection});
+    EXPECT_GE(count("stop_effects", t), 1u);
+    std::vector<std::string> changes;
+    for (const auto& e : game.events("scene")) changes.push_back(GameHarness::field(e, "class"));
+    EXPECT_EQ(changes, (std::vector<std::string>{"GamePlaySceneSpa", GetParam().target}));
+    game.advance(0.6);
+    EXPECT_EQ(game.screen(), GetParam().target);
+    if (GetParam().playedSteps == 0) {
+        EXPECT_EQ(chickens, 13u) << "the spoken start and a cluck every 0.5 s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SpaSceneLeaving,
+                         ::testing::Values(LeaveCase{0, {870, 490}, "GamePlaySceneCuttingCrop"},
+                                           LeaveCase{0, {80, 490}, "GamePlaySceneGrowing"},
+                                           LeaveCase{kBucket, {80, 490}, "GamePlaySceneGrowing"},
+                                           LeaveCase{kSecondHammer, {870, 490}, "GamePlaySceneCuttingCrop"}));
+
 }  // namespace
