@@ -2,8 +2,9 @@
 // 960 x 640 frame (reading the pixels back and queueing the encoder). Aim: under 2 ms. The
 // second figure is the worker's share (PNG at the fastest level, written and renamed), which
 // the game only sees as the delay before its completion runs.
-#include <benchmark/benchmark.h>
+#include "engine/render/capture.h"
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,7 +12,6 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/core/ref.h"
-#include "engine/render/capture.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/renderer.h"
@@ -52,7 +52,8 @@ void BM_CaptureMainThread(benchmark::State& state) {
     Renderer& renderer = *frame().renderer;
     const std::string path = frame().dir + "/GalleryImageName.png";
     for (auto _ : state) {
-        capture::captureScreen(nullptr, [](bool, const std::string&) {}, path);
+        capture::captureScreen(
+            nullptr, [](bool, const std::string&) {}, path);
         capture::frameDrawn(renderer);
         state.PauseTiming();
         while (capture::pendingCount() > 0) main_thread::runPending();
@@ -67,8 +68,15 @@ void BM_CaptureEncodeOnWorker(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(writePng(path, pixels, true));
 }
 
-BENCHMARK(BM_CaptureMainThread)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CaptureEncodeOnWorker)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CaptureMainThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CaptureEncodeOnWorker)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -30,10 +30,12 @@ PixelBuffer picture(int w, int h, int seed) {
     p.rgba.reserve(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            double dx = std::fabs(x + 0.5 - w / 2.0) / (w / 2.0), dy = std::fabs(y + 0.5 - h / 2.0) / (h / 2.0);
+            double dx = std::fabs(x + 0.5 - w / 2.0) / (w / 2.0),
+                   dy = std::fabs(y + 0.5 - h / 2.0) / (h / 2.0);
             double edge = std::max(dx, dy);
             int a = edge < 0.7 ? 255 : static_cast<int>(std::max(0.0, 1.0 - (edge - 0.7) / 0.3) * 255);
-            p.rgba.push_back(premultiplied((x + seed * 40) & 255, (y + seed * 70) & 255, (seed * 50) & 255, a));
+            p.rgba.push_back(
+                premultiplied((x + seed * 40) & 255, (y + seed * 70) & 255, (seed * 50) & 255, a));
         }
     return p;
 }
@@ -65,8 +67,8 @@ struct Scene {
         auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
         for (int i = 0; i < 6; ++i) {
             backgrounds.emplace_back(Texture2D::createFromPixels("bg", picture(960, 640, i)));
-            list.addPicture(backgrounds.back().get(), Rect(0, 0, 960, 640), {960, 640}, Affine::identity(), {},
-                            BlendFunc::alphaPremultiplied());
+            list.addPicture(backgrounds.back().get(), Rect(0, 0, 960, 640), {960, 640}, Affine::identity(),
+                            {}, BlendFunc::alphaPremultiplied());
             blits.push_back({backgrounds.back().get(), 0, 0, false});
         }
         for (int i = 0; i < 30; ++i) {
@@ -74,9 +76,11 @@ struct Scene {
             sprites.emplace_back(Texture2D::createFromPixels("sprite", picture(w, h, i + 10)));
             float deg = uniform(-180, 180), s = uniform(0.6f, 1.4f), r = degToRad(deg);
             Vec2 at{uniform(0, 960), uniform(0, 640)};
-            Affine world = Affine::translation(at.x, at.y) * Affine{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), 0, 0} *
+            Affine world = Affine::translation(at.x, at.y) *
+                           Affine{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), 0, 0} *
                            Affine::scaling(s, s) * Affine::translation(-w / 2.f, -h / 2.f);
-            list.addPicture(sprites.back().get(), Rect(0, 0, w, h), {float(w), float(h)}, world, {}, BlendFunc::alphaPremultiplied());
+            list.addPicture(sprites.back().get(), Rect(0, 0, w, h), {float(w), float(h)}, world, {},
+                            BlendFunc::alphaPremultiplied());
             blits.push_back({sprites.back().get(), int(at.x) - w / 2, 640 - int(at.y) - h / 2, false});
         }
         particle = Texture2D::createFromPixels("particle", disc(32));
@@ -84,10 +88,12 @@ struct Scene {
             float size = uniform(10, 50), r = degToRad(uniform(0, 360));
             Vec2 at{uniform(0, 960), uniform(0, 640)};
             float c = std::cos(r) * size / 32, sn = std::sin(r) * size / 32;
-            Affine world = Affine::translation(at.x, at.y) * Affine{c, -sn, sn, c, 0, 0} * Affine::translation(-16, -16);
+            Affine world =
+                Affine::translation(at.x, at.y) * Affine{c, -sn, sn, c, 0, 0} * Affine::translation(-16, -16);
             Color4B color{static_cast<uint8_t>(uniform(100, 255)), static_cast<uint8_t>(uniform(50, 255)),
                           static_cast<uint8_t>(uniform(0, 255)), static_cast<uint8_t>(uniform(60, 255))};
-            list.addPicture(particle.get(), Rect(0, 0, 32, 32), {32, 32}, world, color, BlendFunc::additive());
+            list.addPicture(particle.get(), Rect(0, 0, 32, 32), {32, 32}, world, color,
+                            BlendFunc::additive());
             blits.push_back({particle.get(), int(at.x) - 16, 640 - int(at.y) - 16, true});
         }
         AutoreleasePool::current().clear();
@@ -114,8 +120,9 @@ void BM_SdlBlitFloor(benchmark::State& state) {
     std::vector<SDL_Surface*> order;
     for (const Scene::Blit& b : scene().blits) {
         const PixelBuffer& px = b.picture->pixels();
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.rgba.data()), px.width, px.height, 32,
-                                                            px.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.rgba.data()), px.width, px.height, 32,
+                                               px.width * 4, SDL_PIXELFORMAT_ARGB8888);
         SDL_SetSurfaceBlendMode(s, b.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         surfaces.push_back(s);
     }

@@ -3,7 +3,6 @@
 // costs the main thread under one frame (33 ms). The second figure is the time until every
 // picture is decoded (what the first drawn frame would wait for at most).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -29,7 +28,8 @@ PixelBuffer artwork(int w, int h, unsigned seed) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t grain = rng() & 7;
-            uint32_t r = ((x * 255 / w) + grain) & 255, g = ((y * 255 / h) + grain) & 255, b = ((x + y) / 4 + seed * 30) & 255;
+            uint32_t r = ((x * 255 / w) + grain) & 255, g = ((y * 255 / h) + grain) & 255,
+                     b = ((x + y) / 4 + seed * 30) & 255;
             p.rgba.push_back(r | g << 8 | b << 16 | 0xffu << 24);
         }
     return p;
@@ -65,7 +65,8 @@ void clearCache() {
 void BM_BuildStepMainThread(benchmark::State& state) {
     const auto& names = pictures().names;
     for (auto _ : state) {
-        for (const std::string& name : names) benchmark::DoNotOptimize(TextureCache::instance().addImage(name));
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(TextureCache::instance().addImage(name));
         state.PauseTiming();
         clearCache();
         state.ResumeTiming();
@@ -83,8 +84,16 @@ void BM_BuildStepUntilDecoded(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_BuildStepMainThread)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BuildStepUntilDecoded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildStepMainThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildStepUntilDecoded)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

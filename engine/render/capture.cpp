@@ -59,7 +59,9 @@ void captureScreen(Ref* owner, std::function<void(bool, const std::string&)> don
     waiting().push_back(std::move(r));
 }
 
-bool wantsFrame() { return !waiting().empty(); }
+bool wantsFrame() {
+    return !waiting().empty();
+}
 
 void frameDrawn(Renderer& renderer) {
     if (waiting().empty()) return;
@@ -82,6 +84,8 @@ void frameDrawn(Renderer& renderer) {
     }
 }
 
-size_t pendingCount() { return g_pending; }
+size_t pendingCount() {
+    return g_pending;
+}
 
 }  // namespace mt::capture

@@ -2,8 +2,8 @@
 
 namespace mt {
 
-void DrawList::addPicture(const Texture2D* texture, const Rect& texRect, const Size& size, const Affine& world,
-                          Color4B color, BlendFunc blend) {
+void DrawList::addPicture(const Texture2D* texture, const Rect& texRect, const Size& size,
+                          const Affine& world, Color4B color, BlendFunc blend) {
     DrawQuad q;
     q.texture = texture;
     q.texRect = texRect;

@@ -19,13 +19,14 @@ struct DrawQuad {
     // Corners in design space: bottom-left, bottom-right, top-left, top-right of the source
     // rectangle as drawn.
     Vec2 bl, br, tl, tr;
-    // Tint (rgb) and opacity (a), multiplied with the picture.
+    // Tint (rgb) and opacity (a), multiplied with the picture; straight colour, not
+    // premultiplied (the backends premultiply it, as the pictures are).
     Color4B color;
     BlendFunc blend = BlendFunc::alphaPremultiplied();
 };
 
 class DrawList {
-public:
+  public:
     void clear() { quads_.clear(); }
     void add(const DrawQuad& q) { quads_.push_back(q); }
     // Appends a picture's rectangle of size `size` (design units) placed by `world`
@@ -36,7 +37,7 @@ public:
     std::vector<DrawQuad>& quads() { return quads_; }
     bool empty() const { return quads_.empty(); }
 
-private:
+  private:
     std::vector<DrawQuad> quads_;
 };
 

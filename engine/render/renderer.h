@@ -15,7 +15,7 @@
 namespace mt {
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer();
     // Draws one frame, cleared to black first. Design space (960 x 640, y up) is stretched over
     // the whole target (exact fit). Waits for pictures still decoding.

@@ -50,7 +50,9 @@ const PixelBuffer& Texture2D::pixels() const {
     return *pixels_;
 }
 
-bool Texture2D::isDecoded() const { return !pending_ || pending_->isDone(); }
+bool Texture2D::isDecoded() const {
+    return !pending_ || pending_->isDone();
+}
 
 Texture2D* Texture2D::createFromPixels(const std::string& path, PixelBuffer pixels) {
     auto* t = new Texture2D();

@@ -25,7 +25,7 @@ struct PixelBuffer {
 };
 
 class Texture2D : public Ref {
-public:
+  public:
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
@@ -47,9 +47,10 @@ public:
     // width x height, or with a zero side, gives an empty texture.
     static Texture2D* createFromPixels(const std::string& path, PixelBuffer pixels);
     struct Pending;
-    static Texture2D* createPending(const std::string& path, int width, int height, std::shared_ptr<Pending> pending);
+    static Texture2D* createPending(const std::string& path, int width, int height,
+                                    std::shared_ptr<Pending> pending);
 
-private:
+  private:
     Texture2D() = default;
     std::string path_;
     int width_ = 0;

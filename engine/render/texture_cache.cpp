@@ -87,7 +87,9 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::TextureCache() : impl_(new Impl) { initImageDecoder(); }
+TextureCache::TextureCache() : impl_(new Impl) {
+    initImageDecoder();
+}
 
 TextureCache::~TextureCache() {
     impl_->decoders.waitIdle();
@@ -149,8 +151,12 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::waitForPending() { impl_->decoders.waitIdle(); }
+void TextureCache::waitForPending() {
+    impl_->decoders.waitIdle();
+}
 
-size_t TextureCache::size() const { return impl_->textures.size(); }
+size_t TextureCache::size() const {
+    return impl_->textures.size();
+}
 
 }  // namespace mt

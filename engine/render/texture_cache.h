@@ -14,7 +14,7 @@ namespace mt {
 class Texture2D;
 
 class TextureCache {
-public:
+  public:
     static TextureCache& instance();
 
     // Never null: a missing or corrupt picture gives an empty texture (logged once per file).
@@ -27,7 +27,7 @@ public:
     void waitForPending();
     size_t size() const;
 
-private:
+  private:
     TextureCache();
     ~TextureCache();
     struct Impl;

@@ -17,7 +17,7 @@ struct Texture2D::Pending {
     bool take(PixelBuffer& out);
     bool isDone() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     bool done_ = false;

@@ -2,7 +2,8 @@
 
 namespace mt {
 
-WorkerPool::WorkerPool(int threads, std::function<void()> atThreadExit) : atThreadExit_(std::move(atThreadExit)) {
+WorkerPool::WorkerPool(int threads, std::function<void()> atThreadExit)
+    : atThreadExit_(std::move(atThreadExit)) {
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] {
             run();

@@ -14,7 +14,7 @@
 namespace mt {
 
 class WorkerPool {
-public:
+  public:
     // `atThreadExit` runs on each worker as it ends (to free per-thread state of libraries).
     explicit WorkerPool(int threads, std::function<void()> atThreadExit = {});
     ~WorkerPool();
@@ -25,7 +25,7 @@ public:
     // Blocks until every job submitted so far has finished.
     void waitIdle();
 
-private:
+  private:
     void run();
 
     std::mutex mutex_;

@@ -5,7 +5,7 @@ namespace {
 
 // For runs that never look at pixels: drawing costs nothing, a read gives a black frame.
 class NullRenderer final : public Renderer {
-public:
+  public:
     NullRenderer(int w, int h) : width_(w), height_(h) {}
     void render(const DrawList&) override {}
     bool readPixels(PixelBuffer& out) override {
@@ -17,13 +17,15 @@ public:
     int pixelWidth() const override { return width_; }
     int pixelHeight() const override { return height_; }
 
-private:
+  private:
     int width_;
     int height_;
 };
 
 }  // namespace
 
-std::unique_ptr<Renderer> createNullRenderer(int w, int h) { return std::make_unique<NullRenderer>(w, h); }
+std::unique_ptr<Renderer> createNullRenderer(int w, int h) {
+    return std::make_unique<NullRenderer>(w, h);
+}
 
 }  // namespace mt

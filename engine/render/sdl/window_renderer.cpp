@@ -20,7 +20,7 @@ struct GpuPicture {
 void releaseGpuPicture(void* handle);
 
 class WindowRenderer final : public Renderer {
-public:
+  public:
     explicit WindowRenderer(SDL_Renderer* sdl) : sdl_(sdl) {
         over_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                            SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -79,7 +79,7 @@ public:
 
     void forget(GpuPicture* p) { pictures_.erase(p); }
 
-private:
+  private:
     // Follows the window's size in pixels.
     void resize() {
         int w = 0, h = 0;
@@ -103,7 +103,8 @@ private:
 
     SDL_Texture* upload(const Texture2D& picture) {
         const PixelBuffer& pb = picture.pixels();
-        SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pb.width, pb.height);
+        SDL_Texture* t =
+            SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pb.width, pb.height);
         if (!t) return nullptr;
         SDL_UpdateTexture(t, nullptr, pb.rgba.data(), pb.width * 4);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

@@ -34,13 +34,16 @@ struct Point {
 
 pixman_color_t premultipliedColor(Color4B c) {
     auto mul = [&](uint8_t v) { return static_cast<uint16_t>((v * c.a + 127) / 255 * 257); };
-    return {mul(c.b), mul(c.g), mul(c.r), static_cast<uint16_t>(c.a * 257)};  // red and blue swapped, see kFormat
+    // Red and blue swapped, see kFormat.
+    return {mul(c.b), mul(c.g), mul(c.r), static_cast<uint16_t>(c.a * 257)};
 }
 
-bool near(double a, double b) { return std::fabs(a - b) < 1e-4; }
+bool near(double a, double b) {
+    return std::fabs(a - b) < 1e-4;
+}
 
 class SoftwareRenderer final : public Renderer {
-public:
+  public:
     SoftwareRenderer(int w, int h)
         : width_(std::max(w, 1)),
           height_(std::max(h, 1)),
@@ -68,12 +71,14 @@ public:
     int pixelWidth() const override { return width_; }
     int pixelHeight() const override { return height_; }
 
-private:
+  private:
     Point toWindow(Vec2 v) const {
         return {v.x * width_ / kDesignWidth, (kDesignHeight - v.y) * height_ / kDesignHeight};
     }
 
-    static pixman_op_t opFor(BlendFunc blend) { return blend.dst == BlendFunc::ONE ? PIXMAN_OP_ADD : PIXMAN_OP_OVER; }
+    static pixman_op_t opFor(BlendFunc blend) {
+        return blend.dst == BlendFunc::ONE ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+    }
 
     // The window-pixel box covering the parallelogram through tl, tr, bl, clipped to the target.
     bool coverBox(Point tl, Point tr, Point bl, int& x0, int& y0, int& x1, int& y1) const {
@@ -125,7 +130,8 @@ private:
             tintedCopy = tint(src, sw, sh, c);
             std::swap(src, tintedCopy);
         } else if (tinted || c.a != 255) {
-            pixman_color_t mc = tinted ? premultipliedColor(c) : pixman_color_t{0, 0, 0, static_cast<uint16_t>(c.a * 257)};
+            pixman_color_t mc =
+                tinted ? premultipliedColor(c) : pixman_color_t{0, 0, 0, static_cast<uint16_t>(c.a * 257)};
             mask = pixman_image_create_solid_fill(&mc);
             if (tinted) pixman_image_set_component_alpha(mask, 1);
         }
@@ -146,8 +152,8 @@ private:
                 pixman_image_set_transform(src, &m);
                 // Additive quads are particles, mostly: many small soft dots, where bilinear
                 // filtering shows no difference and costs pixman's general path twice the time.
-                pixman_image_set_filter(src, op == PIXMAN_OP_ADD ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
-                                        nullptr, 0);
+                pixman_image_set_filter(
+                    src, op == PIXMAN_OP_ADD ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
                 pixman_image_composite32(op, src, mask, target_, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
             }
         }
@@ -181,7 +187,9 @@ private:
                 pixman_image_composite32(op, src, nullptr, target_, 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
         } else {
             Point br{tr.x + bl.x - tl.x, tr.y + bl.y - tl.y};
-            auto fx = [](Point p) { return pixman_point_fixed_t{pixman_double_to_fixed(p.x), pixman_double_to_fixed(p.y)}; };
+            auto fx = [](Point p) {
+                return pixman_point_fixed_t{pixman_double_to_fixed(p.x), pixman_double_to_fixed(p.y)};
+            };
             pixman_triangle_t tris[2] = {{fx(tl), fx(tr), fx(br)}, {fx(tl), fx(br), fx(bl)}};
             pixman_composite_triangles(op, src, target_, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
         }
@@ -197,6 +205,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Renderer> createSoftwareRenderer(int w, int h) { return std::make_unique<SoftwareRenderer>(w, h); }
+std::unique_ptr<Renderer> createSoftwareRenderer(int w, int h) {
+    return std::make_unique<SoftwareRenderer>(w, h);
+}
 
 }  // namespace mt

@@ -1,9 +1,10 @@
+#include "engine/render/capture.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "engine/core/ref.h"
-#include "engine/render/capture.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/image_decoder.h"
 #include "engine/render/renderer.h"
@@ -13,7 +14,7 @@ namespace mt::test {
 namespace {
 
 class CaptureTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override {
         RenderTest::SetUp();
         picture_ = Texture2D::createFromPixels("gradient", gradientPicture(200, 120));
@@ -75,7 +76,8 @@ TEST_F(CaptureTest, WritesTheNextFrameAsAPngAndReportsOnTheMainThread) {
     EXPECT_EQ(decoded.height, 320);
     EXPECT_TRUE(decoded.rgba == drawn.rgba);
     // Only the finished file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(CaptureTest, UnwritablePlacesReportFailure) {
@@ -93,7 +95,8 @@ TEST_F(CaptureTest, UnwritablePlacesReportFailure) {
         EXPECT_EQ(results[i].path, targets[i]);
     }
     // Nothing half-written is left beside the targets.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()),
+              1);
     EXPECT_EQ(logged("screen capture failed"), 3);
 }
 

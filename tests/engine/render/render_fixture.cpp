@@ -45,8 +45,9 @@ void RenderTest::writeBytes(const std::string& name, const std::string& bytes) c
 }
 
 int RenderTest::logged(const std::string& text) const {
-    return static_cast<int>(std::count_if(logLines_.begin(), logLines_.end(),
-                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(logLines_.begin(), logLines_.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+    }));
 }
 
 void RenderTest::finishCaptures() {
@@ -59,7 +60,9 @@ uint32_t pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return pm(r) | (pm(g) << 8) | (pm(b) << 16) | (uint32_t{a} << 24);
 }
 
-uint8_t channel(uint32_t px, int index) { return static_cast<uint8_t>(px >> (8 * index)); }
+uint8_t channel(uint32_t px, int index) {
+    return static_cast<uint8_t>(px >> (8 * index));
+}
 
 PixelBuffer gradientPicture(int w, int h) {
     PixelBuffer p{w, h, {}};

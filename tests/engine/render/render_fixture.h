@@ -12,7 +12,7 @@
 namespace mt::test {
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // A path inside the scratch folder (the asset root and the writable folder).

@@ -14,7 +14,9 @@ namespace {
 using SoftwareRendererTest = RenderTest;
 
 // Window pixel (x, y from the top) of a frame.
-uint32_t at(const PixelBuffer& frame, int x, int y) { return frame.rgba[static_cast<size_t>(y) * frame.width + x]; }
+uint32_t at(const PixelBuffer& frame, int x, int y) {
+    return frame.rgba[static_cast<size_t>(y) * frame.width + x];
+}
 
 PixelBuffer draw(Renderer& r, const DrawList& list) {
     r.render(list);
@@ -45,24 +47,33 @@ DrawList referenceScene(Texture2D* gradient, Texture2D* disc) {
     DrawList list;
     const Rect whole(0, 0, 128, 128), discRect(0, 0, 96, 96);
     const Color4B white{};
-    list.addPicture(gradient, whole, {128, 128}, Affine::translation(40, 460), white, BlendFunc::alphaPremultiplied());
-    list.addPicture(disc, discRect, {96, 96}, Affine::translation(210, 476), white, BlendFunc::alphaPremultiplied());
+    list.addPicture(gradient, whole, {128, 128}, Affine::translation(40, 460), white,
+                    BlendFunc::alphaPremultiplied());
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(210, 476), white,
+                    BlendFunc::alphaPremultiplied());
     list.addPicture(disc, discRect, {96, 96}, Affine::translation(320, 476), {255, 128, 64, 128},
                     BlendFunc::alphaPremultiplied());
-    list.addPicture(disc, discRect, {96, 96}, Affine::translation(430, 476), white, BlendFunc::alphaNonPremultiplied());
-    list.addPicture(disc, discRect, {96, 96}, Affine::translation(560, 476), {255, 255, 255, 200}, BlendFunc::additive());
-    list.addPicture(disc, discRect, {96, 96}, Affine::translation(600, 500), {80, 160, 255, 255}, BlendFunc{BlendFunc::ONE, BlendFunc::ONE});
-    list.addPicture(disc, discRect, {96, 96}, Affine::translation(700, 520) * rotation(45) * Affine::scaling(0.6f, 1.2f),
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(430, 476), white,
+                    BlendFunc::alphaNonPremultiplied());
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(560, 476), {255, 255, 255, 200},
+                    BlendFunc::additive());
+    list.addPicture(disc, discRect, {96, 96}, Affine::translation(600, 500), {80, 160, 255, 255},
+                    BlendFunc{BlendFunc::ONE, BlendFunc::ONE});
+    list.addPicture(disc, discRect, {96, 96},
+                    Affine::translation(700, 520) * rotation(45) * Affine::scaling(0.6f, 1.2f),
                     {255, 80, 80, 255}, BlendFunc::additive());
     list.addPicture(gradient, whole, {128, 128},
-                    Affine::translation(200, 200) * rotation(30) * Affine::scaling(1.5f, 1.f) * Affine::translation(-64, -64),
+                    Affine::translation(200, 200) * rotation(30) * Affine::scaling(1.5f, 1.f) *
+                        Affine::translation(-64, -64),
                     white, BlendFunc::alphaPremultiplied());
     // A sub-rectangle counted from the picture's top, doubled and mirrored.
-    list.addPicture(gradient, Rect(32, 0, 64, 48), {64, 48}, Affine::translation(560, 150) * Affine::scaling(-2.f, 2.f), white,
+    list.addPicture(gradient, Rect(32, 0, 64, 48), {64, 48},
+                    Affine::translation(560, 150) * Affine::scaling(-2.f, 2.f), white,
                     BlendFunc::alphaPremultiplied());
     list.add(solid(Rect(600, 40, 300, 200), {255, 0, 0, 128}));
     DrawQuad turned = solid(Rect(-40, -40, 80, 80), {0, 200, 0, 255});
-    for (Vec2* p : {&turned.bl, &turned.br, &turned.tl, &turned.tr}) *p = (Affine::translation(820, 360) * rotation(20)).apply(*p);
+    for (Vec2* p : {&turned.bl, &turned.br, &turned.tl, &turned.tr})
+        *p = (Affine::translation(820, 360) * rotation(20)).apply(*p);
     list.add(turned);
     return list;
 }
@@ -73,7 +84,8 @@ TEST_F(SoftwareRendererTest, DrawnFrameMatchesTheStoredReference) {
     auto renderer = createSoftwareRenderer(960, 640);
     PixelBuffer frame = draw(*renderer, referenceScene(gradient, disc));
 
-    const std::string reference = std::string(MT_SOURCE_DIR) + "/tests/engine/render/data/reference_frame.png";
+    const std::string reference =
+        std::string(MT_SOURCE_DIR) + "/tests/engine/render/data/reference_frame.png";
     if (std::getenv("MT_UPDATE_REFERENCE")) {
         ASSERT_TRUE(writePng(reference, frame, true));
     }
@@ -87,18 +99,21 @@ TEST_F(SoftwareRendererTest, DrawnFrameMatchesTheStoredReference) {
     int worst = 0, offPixels = 0;
     for (size_t i = 0; i < frame.rgba.size(); ++i) {
         int diff = 0;
-        for (int c = 0; c < 4; ++c) diff = std::max(diff, std::abs(channel(frame.rgba[i], c) - channel(expected.rgba[i], c)));
+        for (int c = 0; c < 4; ++c)
+            diff = std::max(diff, std::abs(channel(frame.rgba[i], c) - channel(expected.rgba[i], c)));
         worst = std::max(worst, diff);
         offPixels += diff > 2;
     }
-    EXPECT_EQ(offPixels, 0) << "worst channel difference " << worst << "; set MT_UPDATE_REFERENCE=1 to rewrite "
-                            << reference << " after an intended change";
+    EXPECT_EQ(offPixels, 0) << "worst channel difference " << worst
+                            << "; set MT_UPDATE_REFERENCE=1 to rewrite " << reference
+                            << " after an intended change";
 }
 
 TEST_F(SoftwareRendererTest, BlendsMixPremultipliedColourAsSpecified) {
     // One pixel of the picture over a grey background: straight (200, 100, 40) at alpha 128.
     const uint8_t a = 128;
-    Texture2D* pic = Texture2D::createFromPixels("pic", PixelBuffer{4, 4, std::vector<uint32_t>(16, pixel(200, 100, 40, a))});
+    Texture2D* pic = Texture2D::createFromPixels(
+        "pic", PixelBuffer{4, 4, std::vector<uint32_t>(16, pixel(200, 100, 40, a))});
     const int grey = 100;
     struct Case {
         const char* name;
@@ -110,13 +125,38 @@ TEST_F(SoftwareRendererTest, BlendsMixPremultipliedColourAsSpecified) {
     auto add = [&](double c) { return std::min(255, static_cast<int>(std::lround(c + grey))); };
     const double pa = a / 255.0;
     const Case cases[] = {
-        {"normal", {255, 255, 255, 255}, BlendFunc::alphaPremultiplied(), over(200 * pa, pa), over(100 * pa, pa), over(40 * pa, pa)},
-        {"non-premultiplied", {255, 255, 255, 255}, BlendFunc::alphaNonPremultiplied(), over(200 * pa, pa), over(100 * pa, pa), over(40 * pa, pa)},
-        {"half opacity", {255, 255, 255, 128}, BlendFunc::alphaPremultiplied(), over(100 * pa, pa / 2), over(50 * pa, pa / 2), over(20 * pa, pa / 2)},
-        {"tinted", {255, 0, 128, 255}, BlendFunc::alphaPremultiplied(), over(200 * pa, pa), over(0, pa), over(20 * pa, pa)},
+        {"normal",
+         {255, 255, 255, 255},
+         BlendFunc::alphaPremultiplied(),
+         over(200 * pa, pa),
+         over(100 * pa, pa),
+         over(40 * pa, pa)},
+        {"non-premultiplied",
+         {255, 255, 255, 255},
+         BlendFunc::alphaNonPremultiplied(),
+         over(200 * pa, pa),
+         over(100 * pa, pa),
+         over(40 * pa, pa)},
+        {"half opacity",
+         {255, 255, 255, 128},
+         BlendFunc::alphaPremultiplied(),
+         over(100 * pa, pa / 2),
+         over(50 * pa, pa / 2),
+         over(20 * pa, pa / 2)},
+        {"tinted",
+         {255, 0, 128, 255},
+         BlendFunc::alphaPremultiplied(),
+         over(200 * pa, pa),
+         over(0, pa),
+         over(20 * pa, pa)},
         {"additive", {255, 255, 255, 255}, BlendFunc::additive(), add(200 * pa), add(100 * pa), add(40 * pa)},
         {"additive tinted", {0, 255, 255, 128}, BlendFunc::additive(), add(0), add(50 * pa), add(20 * pa)},
-        {"one one", {255, 255, 255, 255}, BlendFunc{BlendFunc::ONE, BlendFunc::ONE}, add(200 * pa), add(100 * pa), add(40 * pa)},
+        {"one one",
+         {255, 255, 255, 255},
+         BlendFunc{BlendFunc::ONE, BlendFunc::ONE},
+         add(200 * pa),
+         add(100 * pa),
+         add(40 * pa)},
     };
     auto renderer = createSoftwareRenderer(960, 640);
     for (const Case& c : cases) {
@@ -157,10 +197,18 @@ TEST_F(SoftwareRendererTest, DesignSpaceIsStretchedOverTheWindowWithYUp) {
         const uint32_t white = pixel(255, 255, 255), black = pixel(0, 0, 0);
         EXPECT_EQ(at(frame, c.x0, c.y0), white);
         EXPECT_EQ(at(frame, c.x1 - 1, c.y1 - 1), white);
-        if (c.x0 > 0) { EXPECT_EQ(at(frame, c.x0 - 1, c.y0), black); }
-        if (c.y0 > 0) { EXPECT_EQ(at(frame, c.x0, c.y0 - 1), black); }
-        if (c.x1 < c.w) { EXPECT_EQ(at(frame, c.x1, c.y1 - 1), black); }
-        if (c.y1 < c.h) { EXPECT_EQ(at(frame, c.x1 - 1, c.y1), black); }
+        if (c.x0 > 0) {
+            EXPECT_EQ(at(frame, c.x0 - 1, c.y0), black);
+        }
+        if (c.y0 > 0) {
+            EXPECT_EQ(at(frame, c.x0, c.y0 - 1), black);
+        }
+        if (c.x1 < c.w) {
+            EXPECT_EQ(at(frame, c.x1, c.y1 - 1), black);
+        }
+        if (c.y1 < c.h) {
+            EXPECT_EQ(at(frame, c.x1 - 1, c.y1), black);
+        }
     }
 }
 
@@ -169,13 +217,17 @@ TEST_F(SoftwareRendererTest, TextureRectCountsFromThePictureTopAndEmptyPicturesD
     Texture2D* empty = Texture2D::createFromPixels("empty", PixelBuffer{});
     auto renderer = createSoftwareRenderer(960, 640);
     DrawList list;
-    list.addPicture(bands, Rect(0, 0, 8, 4), {8, 4}, Affine::translation(10, 10), {}, BlendFunc::alphaPremultiplied());
-    list.addPicture(bands, Rect(0, 4, 8, 4), {8, 4}, Affine::translation(30, 10), {}, BlendFunc::alphaPremultiplied());
-    list.addPicture(empty, Rect(0, 0, 8, 8), {8, 8}, Affine::translation(50, 10), {}, BlendFunc::alphaPremultiplied());
-    // Out of range and edge-on quads are skipped, not drawn wrongly.
-    list.addPicture(bands, Rect(6, 6, 10, 10), {10, 10}, Affine::translation(70, 10), {}, BlendFunc::alphaPremultiplied());
-    list.addPicture(bands, Rect(0, 0, 8, 8), {8, 8}, Affine::translation(90, 10) * Affine::scaling(0.f, 1.f), {},
+    list.addPicture(bands, Rect(0, 0, 8, 4), {8, 4}, Affine::translation(10, 10), {},
                     BlendFunc::alphaPremultiplied());
+    list.addPicture(bands, Rect(0, 4, 8, 4), {8, 4}, Affine::translation(30, 10), {},
+                    BlendFunc::alphaPremultiplied());
+    list.addPicture(empty, Rect(0, 0, 8, 8), {8, 8}, Affine::translation(50, 10), {},
+                    BlendFunc::alphaPremultiplied());
+    // Out of range and edge-on quads are skipped, not drawn wrongly.
+    list.addPicture(bands, Rect(6, 6, 10, 10), {10, 10}, Affine::translation(70, 10), {},
+                    BlendFunc::alphaPremultiplied());
+    list.addPicture(bands, Rect(0, 0, 8, 8), {8, 8}, Affine::translation(90, 10) * Affine::scaling(0.f, 1.f),
+                    {}, BlendFunc::alphaPremultiplied());
     PixelBuffer frame = draw(*renderer, list);
     const int row = 640 - 12;
     EXPECT_EQ(at(frame, 12, row), pixel(255, 0, 0));

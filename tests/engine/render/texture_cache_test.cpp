@@ -1,10 +1,11 @@
+#include "engine/render/texture_cache.h"
+
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/ref.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/texture.h"
-#include "engine/render/texture_cache.h"
 #include "render_fixture.h"
 
 namespace mt::test {
@@ -72,7 +73,8 @@ TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreEmptyAndLoggedOncePerFile) {
     writeBytes("garbage.png", "this is not a picture at all, not even close");
     writeBytes("truncated.png", png.substr(0, png.size() / 2));
     writeBytes("empty.png", "");
-    std::string hugeHeader = png.substr(0, 16) + std::string("\x7f\xff\xff\xff\x7f\xff\xff\xff", 8) + png.substr(24);
+    std::string hugeHeader =
+        png.substr(0, 16) + std::string("\x7f\xff\xff\xff\x7f\xff\xff\xff", 8) + png.substr(24);
     writeBytes("huge.png", hugeHeader);
 
     struct Case {

@@ -1,7 +1,8 @@
+#include "engine/render/sdl/window_renderer.h"
+
 #include <SDL.h>
 
 #include "engine/render/draw_list.h"
-#include "engine/render/sdl/window_renderer.h"
 #include "render_fixture.h"
 
 namespace mt::test {
@@ -20,7 +21,7 @@ constexpr bool kSanitized = false;
 // inside themselves, so sanitized builds take the dummy video driver and SDL's own software
 // renderer (and with it the backend's fallback path); plain builds take GL where there is one.
 class WindowRendererTest : public RenderTest {
-protected:
+  protected:
     void SetUp() override {
         RenderTest::SetUp();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, kSanitized ? "dummy" : "offscreen,dummy");
@@ -68,7 +69,8 @@ TEST_F(WindowRendererTest, DrawsLikeTheSoftwareBackendAndOutlivesNothing) {
     ASSERT_EQ(a.rgba.size(), b.rgba.size());
     int worst = 0;
     for (size_t i = 0; i < a.rgba.size(); ++i)
-        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(channel(a.rgba[i], c) - channel(b.rgba[i], c)));
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(channel(a.rgba[i], c) - channel(b.rgba[i], c)));
     EXPECT_LE(worst, 8);
 
     window.reset();   // the picture outlives the renderer that uploaded it
