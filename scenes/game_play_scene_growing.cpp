@@ -218,6 +218,12 @@ void GamePlaySceneGrowing::onTouchEnded(mt::Touch*, mt::Event*) {
 
 void GamePlaySceneGrowing::eventHandler(mt::Ref* sender) {
     answerButton(this);
+    if (sender == backItem || sender == nextItem) {
+        // The old scene plays on through the fade: a dig or a pour on its way would start its
+        // looped sound then, and nothing would ever stop it.
+        digTool->stopAllActions();
+        seedBasket->stopAllActions();
+    }
     if (sender == backItem) {
         leaveThrough(backItem, GamePlayScenePostComes::createScene());
     } else if (sender == nextItem) {

@@ -536,17 +536,18 @@ struct LeaveCase {
 
 class PlantingLeave : public PlantingScene, public ::testing::WithParamInterface<LeaveCase> {};
 
-TEST_P(PlantingLeave, LeadsOutMidDigOnce) {
+// Pressed while the tool heads for a hole: the scene fades out, and the dig it was about to
+// start, with its looped sound, must not start during the fade and play on in the next scene.
+TEST_P(PlantingLeave, LeadsOutOnceAndTakesTheToolsWorkAlong) {
     start();
     waitForButtons();
     pressToolButton();
     game.tap(kToolWaits.x, kToolWaits.y);
-    game.advance(1.0);  // digging, the loop playing
+    game.advance(0.3);
     const size_t m = mark();
     const mt::Vec2 button = GetParam().button;
     game.tap(button.x, button.y);
     game.tap(button.x, button.y);
-    EXPECT_GE(stopsSince(m), 1u) << "the digging loop ends";
     const std::vector<std::string> effects = effectsSince(m);
     ASSERT_FALSE(effects.empty());
     EXPECT_EQ(effects.front(), kSelection);
@@ -555,6 +556,7 @@ TEST_P(PlantingLeave, LeadsOutMidDigOnce) {
     EXPECT_EQ(changes, (std::vector<std::string>{"GamePlaySceneGrowing", GetParam().target}));
     game.advance(0.6);
     EXPECT_EQ(game.screen(), GetParam().target);
+    for (const std::string& file : effectsSince(m)) EXPECT_EQ(file.find("dig-mud"), std::string::npos) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(, PlantingLeave,
