@@ -80,7 +80,9 @@ void GamePlaySceneCuttingCrop::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneCuttingCrop::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = touch->getLocation();
+    // In the layer's own space, where the boxes are: a scene squeezed below the banner is drawn
+    // lower than it is laid out.
+    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
     if (cutterArmed && grassCutter->getBoundingBox().containsPoint(point)) {

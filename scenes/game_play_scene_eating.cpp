@@ -101,8 +101,10 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
                                     })}));
 }
 
+// Touch points are taken into the layer's own space, where the boxes are and the items move:
+// a scene squeezed below the banner is drawn lower than it is laid out.
 bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = touch->getLocation();
+    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
 
@@ -145,7 +147,7 @@ bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
 }
 
 void GamePlaySceneEating::onTouchMoved(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = touch->getLocation();
+    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
     auto dragTouchesLips = [this, point](mt::Sprite* item) {
         item->setPosition(point);
         return item->getBoundingBox().intersectsRect(girlLips->getBoundingBox());

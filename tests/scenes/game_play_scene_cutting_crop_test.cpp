@@ -25,7 +25,7 @@ const mt::Vec2 kGrass(477.f, 286.f);
 
 class CuttingScene : public ::testing::Test {
 protected:
-    CuttingScene() {
+    void SetUp() override {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
         game.runScene(GamePlaySceneCuttingCrop::createScene());
@@ -43,7 +43,11 @@ protected:
         const mt::Vec2 hand = scene->pointingHand->getPosition();
         return std::abs(hand.x - at.x) <= 10.01f && std::abs(hand.y - at.y) <= 10.01f;
     }
-    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
+    // A tap where the layer's point `p` is drawn (lower when the scene is squeezed).
+    void tapAt(mt::Vec2 p) {
+        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        game.tap(drawn.x, drawn.y);
+    }
     // The loading panel keeps the buttons disabled for the scene's first seconds.
     void waitForButtons() {
         for (int i = 0; i < 30 * 20 && !scene->buttonMenu->isEnabled(); ++i) game.advance(kFrame);
@@ -181,6 +185,30 @@ TEST_F(CuttingScene, GrassCountsByItsWholeBoxWhateverIsShown) {
     const double t = game.now();
     tapAt({101.f, 438.f});  // the top corner, above the 30 % still shown
     EXPECT_EQ(effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
+}
+
+// After a banner has been reported, the scene is squeezed below it: taps count where the
+// pictures are drawn, not where the unsqueezed layout would put them.
+class SqueezedCuttingScene : public CuttingScene {
+protected:
+    void SetUp() override {
+        mt::Settings::getInstance()->setBoolForKey("scaleY", true);
+        mt::Settings::getInstance()->setIntegerForKey("adData", 100);
+        CuttingScene::SetUp();
+    }
+};
+
+TEST_F(SqueezedCuttingScene, TapsCountWherePicturesAreDrawn) {
+    pressTool();  // the squeeze comes with the buttons, once the loading panel has gone
+    ASSERT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
+    tapAt({619.f, 20.f});  // the cutter's lower edge
+    EXPECT_FALSE(scene->cutterArmed);
+    game.advance(4.5 + kFrame);
+    ASSERT_TRUE(scene->grassArmed);
+    tapAt({477.f, 141.f});  // the grass's lower edge, drawn where unsqueezed there is none
+    EXPECT_FALSE(scene->grassArmed);
+    EXPECT_TRUE(scene->cutGrass->isVisible());
+    EXPECT_NEAR(scene->touchSparkle->getPositionY(), 141.f, 0.01f);
 }
 
 struct ChainCase {

@@ -31,7 +31,7 @@ const mt::Vec2 kIceCream(712.f, 145.f);
 
 class EatingScene : public ::testing::Test {
 protected:
-    EatingScene() {
+    void SetUp() override {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
         game.runScene(GamePlaySceneEating::createScene());
@@ -55,8 +55,11 @@ protected:
         return std::abs(hand.x - at.x) <= 10.01f && std::abs(hand.y - at.y) <= 10.01f;
     }
 
-    // One touch (id 1) at design points, through the same input path as a real one.
-    static mt::Vec2 pixels(mt::Vec2 p) { return mt::Director::getInstance()->getOpenGLView()->convertToView(p); }
+    // One touch (id 1) where the layer's point `p` is drawn (lower when the scene is squeezed),
+    // through the same input path as a real one.
+    mt::Vec2 pixels(mt::Vec2 p) const {
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(scene->convertToWorldSpace(p));
+    }
     static mt::EventDispatcher* input() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { input()->dispatchTouchBegan(1, pixels(p)); }
     void moveTo(mt::Vec2 p) { input()->dispatchTouchMoved(1, pixels(p)); }
@@ -76,7 +79,10 @@ protected:
         game.advance(kFrame);
         up(to);
     }
-    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
+    void tapAt(mt::Vec2 p) {
+        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        game.tap(drawn.x, drawn.y);
+    }
     // The loading panel keeps the buttons disabled for the scene's first seconds.
     void waitForButtons() {
         for (int i = 0; i < 30 * 20 && !scene->buttonMenu->isEnabled(); ++i) game.advance(kFrame);
@@ -322,6 +328,31 @@ TEST_F(EatingScene, PlateTapOnThePieceLiftsAndPicksItUpInOneTouch) {
     EXPECT_EQ(scene->chickenPiece->getNumberOfRunningActions(), 0u);
     slide(kPiece, kMouth, 10);
     EXPECT_FALSE(scene->chickenArmed);
+    up(kMouth);
+}
+
+// After a banner has been reported, the scene is squeezed below it: a dragged item stays under
+// the finger and meets the lips where they are drawn.
+class SqueezedEatingScene : public EatingScene {
+protected:
+    void SetUp() override {
+        mt::Settings::getInstance()->setBoolForKey("scaleY", true);
+        mt::Settings::getInstance()->setIntegerForKey("adData", 100);
+        EatingScene::SetUp();
+    }
+};
+
+TEST_F(SqueezedEatingScene, DraggedGlassStaysUnderTheFinger) {
+    waitForButtons();  // the squeeze comes once the loading panel has gone
+    ASSERT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
+    down(kGlass);
+    ASSERT_TRUE(scene->girlLips->isVisible());
+    slide(kGlass, {420.f, 280.f}, 5);  // the glass's top just below the lips
+    EXPECT_NEAR(scene->glass->getPositionX(), 420.f, 0.01f);
+    EXPECT_NEAR(scene->glass->getPositionY(), 280.f, 0.01f);
+    EXPECT_TRUE(scene->juiceArmed);
+    slide({420.f, 280.f}, kMouth, 5);
+    EXPECT_FALSE(scene->juiceArmed);
     up(kMouth);
 }
 
