@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -15,16 +16,35 @@ cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-// A sheet of cols x rows flat-coloured cells, each labelled, encoded as PNG.
-std::string makeSheet(int cols, int rows, int cellW, int cellH, const std::vector<std::string>& labels) {
+// The number of a sample app drawn as a seven-segment digit centred at (cx, cy), `h` high.
+// Paths only: text would need the font machinery, which keeps caches for the process's life.
+void drawDigit(cairo_t* cr, int digit, double cx, double cy, double h) {
+    // Segments a..g of 0-9, bit 0 = a (top), clockwise, g = middle.
+    static const unsigned char kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
+    const double w = h / 2, x0 = cx - w / 2, y0 = cy - h / 2;
+    const double ends[7][4] = {{0, 0, 1, 0}, {1, 0, 1, 0.5}, {1, 0.5, 1, 1}, {0, 1, 1, 1},
+                               {0, 0.5, 0, 1}, {0, 0, 0, 0.5}, {0, 0.5, 1, 0.5}};
+    cairo_set_line_width(cr, h / 8);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int seg = 0; seg < 7; ++seg) {
+        if (!(kSegments[digit % 10] >> seg & 1)) continue;
+        cairo_move_to(cr, x0 + ends[seg][0] * w, y0 + ends[seg][1] * h);
+        cairo_line_to(cr, x0 + ends[seg][2] * w, y0 + ends[seg][3] * h);
+    }
+    cairo_stroke(cr);
+}
+
+// A sheet of cols x rows flat-coloured cells, cell i showing the number firstApp + i, encoded
+// as PNG.
+std::string makeSheet(int cols, int rows, int cellW, int cellH, int firstApp) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cols * cellW, rows * cellH);
     cairo_t* cr = cairo_create(s);
     static const double palette[][3] = {{0.95, 0.45, 0.35}, {0.35, 0.70, 0.95}, {0.45, 0.85, 0.45},
                                         {0.95, 0.80, 0.30}, {0.75, 0.50, 0.90}, {0.40, 0.80, 0.80}};
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            int i = r * cols + c;
-            const double* p = palette[i % 6];
+            const int i = r * cols + c;
+            const double* p = palette[(firstApp + i) % 6];
             cairo_set_source_rgb(cr, p[0], p[1], p[2]);
             cairo_rectangle(cr, c * cellW, r * cellH, cellW, cellH);
             cairo_fill(cr);
@@ -32,16 +52,8 @@ std::string makeSheet(int cols, int rows, int cellW, int cellH, const std::vecto
             cairo_set_line_width(cr, 4);
             cairo_rectangle(cr, c * cellW + 2, r * cellH + 2, cellW - 4, cellH - 4);
             cairo_stroke(cr);
-            if (i < static_cast<int>(labels.size())) {
-                cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-                cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-                cairo_set_font_size(cr, cellH / 8.0);
-                cairo_text_extents_t ext;
-                cairo_text_extents(cr, labels[i].c_str(), &ext);
-                cairo_move_to(cr, c * cellW + (cellW - ext.width) / 2 - ext.x_bearing,
-                              r * cellH + (cellH - ext.height) / 2 - ext.y_bearing);
-                cairo_show_text(cr, labels[i].c_str());
-            }
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+            drawDigit(cr, firstApp + i, c * cellW + cellW / 2.0, r * cellH + cellH / 2.0, std::min(cellW, cellH) / 2.0);
         }
     }
     cairo_destroy(cr);
@@ -84,9 +96,10 @@ std::string PromoServer::promotionListText() const {
 bool PromoServer::start() {
     if (impl_->thread.joinable()) return true;
     Impl& m = *impl_;
-    m.exitSheet = makeSheet(2, 2, 200, 200, {"app 1", "app 2", "app 3", "app 4"});
-    m.adPicture = makeSheet(1, 1, 560, 360, {"sample app 9"});
-    m.thumbSheet = makeSheet(2, 2, 150, 150, {"new 5", "new 6", "new 7", "new 8"});
+    // The numbers are those of the sample apps in the lists.
+    m.exitSheet = makeSheet(2, 2, 200, 200, 1);
+    m.adPicture = makeSheet(1, 1, 560, 360, 9);
+    m.thumbSheet = makeSheet(2, 2, 150, 150, 5);
     m.server.Get(kPromotionListPath, [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(promotionListText(), "text/plain");
     });
@@ -99,6 +112,8 @@ bool PromoServer::start() {
     m.server.Get("/samples/exit_sheet.png", picture(&m.exitSheet));
     m.server.Get("/samples/advertisement.png", picture(&m.adPicture));
     m.server.Get("/samples/thumb_sheet.png", picture(&m.thumbSheet));
+    // Small answers go out at once rather than waiting for the client's delayed acknowledgement.
+    m.server.set_tcp_nodelay(true);
     m.port = m.server.bind_to_any_port("127.0.0.1");
     if (m.port <= 0) return false;
     m.thread = std::thread([&m] { m.server.listen_after_bind(); });

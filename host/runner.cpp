@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "bridge/ndk_helper.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/core/trace.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
@@ -35,6 +37,8 @@ namespace {
 constexpr double kTimeTolerance = 1e-3;
 // A window that fell this far behind the wall clock starts keeping time afresh.
 constexpr std::chrono::milliseconds kMaxLag(250);
+// How often a paced frame looks whether the answer it waits for has come.
+constexpr std::chrono::microseconds kPollStep(500);
 
 mt::Director* director() { return mt::Director::getInstance(); }
 
@@ -45,11 +49,17 @@ bool networkOrCaptureOutstanding() {
            mt::capture::pendingCount() > 0;
 }
 
+// A headless run's writable folder lives only as long as the run: it goes in memory where the
+// machine offers a memory-backed folder, as the settings store syncs every write to disk.
 std::string makeTempFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/meadowtale-XXXXXX";
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern;
+    for (const char* parent : {runtime, "/dev/shm", tmp, "/tmp"}) {
+        if (!parent || !*parent || access(parent, W_OK | X_OK) != 0) continue;
+        std::string pattern = std::string(parent) + "/meadowtale-XXXXXX";
+        if (mkdtemp(pattern.data())) return pattern;
+    }
+    return {};
 }
 
 mt::KeyCode keyCodeOf(const std::string& name) {
@@ -290,7 +300,11 @@ void Runner::pace() {
         paceStart_ = now;
         paceStartFrame_ = summary_.frames;
     }
-    std::this_thread::sleep_until(dueAfter(summary_.frames + 1 - paceStartFrame_));
+    // An answer that has arrived is handed over at the start of the next frame, before its time
+    // step: there is nothing left to wait for.
+    const auto due = dueAfter(summary_.frames + 1 - paceStartFrame_);
+    while (steady_clock::now() < due && mt::main_thread::pendingCount() == 0)
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(due - steady_clock::now(), kPollStep));
 }
 
 bool Runner::inputBlocked() {
