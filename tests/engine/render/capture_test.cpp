@@ -100,6 +100,22 @@ TEST_F(CaptureTest, UnwritablePlacesReportFailure) {
     EXPECT_EQ(logged("screen capture failed"), 3);
 }
 
+TEST_F(CaptureTest, AFrameThatCannotBeReadReportsFailure) {
+    struct Unreadable : Renderer {
+        void render(const DrawList&) override {}
+        bool readPixels(PixelBuffer&) override { return false; }
+        int pixelWidth() const override { return 960; }
+        int pixelHeight() const override { return 640; }
+    } unreadable;
+    Result result;
+    capture::captureScreen(nullptr, into(result), "shot.png");
+    capture::frameDrawn(unreadable);
+    finishCaptures();
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(std::filesystem::exists(pathOf("shot.png")));
+}
+
 TEST_F(CaptureTest, CompletionOfADestroyedOwnerIsDropped) {
     Result kept, dropped;
     Owner* alive = new Owner;
