@@ -148,6 +148,11 @@ void GamePlaySceneCuttingCrop::tapGrass() {
 
 void GamePlaySceneCuttingCrop::eventHandler(mt::Ref* sender) {
     answerButton(this);
+    if (sender == backItem || sender == nextItem) {
+        // The old scene plays on through the fade: a cutter on its first leg would start the
+        // looped snipping then, and nothing in the next scene would stop it.
+        grassCutter->stopAllActions();
+    }
     if (sender == backItem) {
         leaveThrough(backItem, GamePlaySceneSpa::createScene());
     } else if (sender == nextItem) {

@@ -240,6 +240,11 @@ void GamePlaySceneEating::eatIceCream() {
 
 void GamePlaySceneEating::eventHandler(mt::Ref* sender) {
     answerButton(this);
+    if (sender == backItem || sender == nextItem) {
+        // The old scene plays on through the fade: an item being eaten would end its meal then,
+        // cutting the button's sound and starting a spoken line that runs on into the next scene.
+        for (mt::Sprite* item : {glass, chickenPiece, iceCream}) item->stopAllActions();
+    }
     if (sender == backItem) {
         leaveThrough(backItem, GamePlaySceneCuttingCrop::createScene());
     } else if (sender == nextItem) {

@@ -212,27 +212,31 @@ TEST_F(SqueezedCuttingScene, TapsCountWherePicturesAreDrawn) {
 }
 
 struct ChainCase {
+    const char* name;
     mt::Vec2 button;
     const char* target;
 };
 
 class CuttingSceneChain : public CuttingScene, public ::testing::WithParamInterface<ChainCase> {};
 
-TEST_P(CuttingSceneChain, ButtonLeadsOnMidSceneOnce) {
-    pressTool();  // mid-scene: the cutter waits
+TEST_P(CuttingSceneChain, ButtonLeadsOnMidCutOnceAndLeavesNoSnippingBehind) {
+    pressTool();
+    tapAt(kCutter);  // the cutter's first leg: the snipping would start in 0.5 s
     const double t = game.now();
     tapAt(GetParam().button);
     tapAt(GetParam().button);
-    const auto effects = effectsSince(t);
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/selection.mp3"), 1);
     ASSERT_EQ(game.events("scene").size(), 2u);
     EXPECT_EQ(GameHarness::field(game.events("scene").back(), "class"), GetParam().target);
     game.advance(0.6);
     EXPECT_EQ(game.screen(), GetParam().target);
+    const auto effects = effectsSince(t);
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/selection.mp3"), 1);
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackAndNext, CuttingSceneChain,
-                         ::testing::Values(ChainCase{{80.f, 490.f}, "GamePlaySceneSpa"},
-                                           ChainCase{{870.f, 490.f}, "GamePlaySceneEating"}));
+                         ::testing::Values(ChainCase{"Back", {80.f, 490.f}, "GamePlaySceneSpa"},
+                                           ChainCase{"Next", {870.f, 490.f}, "GamePlaySceneEating"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

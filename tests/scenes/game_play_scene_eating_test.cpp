@@ -357,28 +357,32 @@ TEST_F(SqueezedEatingScene, DraggedGlassStaysUnderTheFinger) {
 }
 
 struct ChainCase {
+    const char* name;
     mt::Vec2 button;
     const char* target;
 };
 
 class EatingSceneChain : public EatingScene, public ::testing::WithParamInterface<ChainCase> {};
 
-TEST_P(EatingSceneChain, ButtonLeadsOnMidSceneOnce) {
-    playTo(2);  // the piece waits
+TEST_P(EatingSceneChain, ButtonLeadsOnMidMealOnceAndLeavesNoLineBehind) {
     waitForButtons();
+    drag(kGlass, kMouth);
+    game.advance(3.7);  // she drinks for 4 s: the end falls in the fade
     const double t = game.now();
     tapAt(GetParam().button);
     tapAt(GetParam().button);
-    const auto effects = effectsSince(t);
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/selection.mp3"), 1);
     ASSERT_EQ(game.events("scene").size(), 2u);
     EXPECT_EQ(GameHarness::field(game.events("scene").back(), "class"), GetParam().target);
     game.advance(0.6);
     EXPECT_EQ(game.screen(), GetParam().target);
+    const auto effects = effectsSince(t);
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/selection.mp3"), 1);
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/5th-scene-eating/speaking/chicken.mp3"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackAndNext, EatingSceneChain,
-                         ::testing::Values(ChainCase{{80.f, 490.f}, "GamePlaySceneCuttingCrop"},
-                                           ChainCase{{870.f, 490.f}, "GamePlaySceneGrownVegis"}));
+                         ::testing::Values(ChainCase{"Back", {80.f, 490.f}, "GamePlaySceneCuttingCrop"},
+                                           ChainCase{"Next", {870.f, 490.f}, "GamePlaySceneGrownVegis"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
