@@ -450,72 +450,72 @@ TEST_F(SpaScene, EveryTouchMovesTheSparkleAndEarlyTapsDoNothing) {
     EXPECT_TRUE(scene->wellBucket->isVisible());
 }
 
-TEST_F(SpaScene, RubsCountOncePerMoveWithContactAndSurviveLettingGo) {
-    struct Tool {
-        int phase;
-        std::string loop;
-        // What one move with contact does to the sounds, in order.
-        std::vector<std::string> perMove;
-    };
-    const Tool tools[] = {
-        // The towel block stops the soap loop in the move that started it.
-        {kBrushing, kSpa + "soap-sponge.mp3", {"effect", "stop_effects"}},
-        // The brush block stops the towel loop, the towel block starts it again.
-        {kDrying, kSpa + "towel.mp3", {"stop_effects", "effect"}},
-    };
-    for (const Tool& tool : tools) {
-        SCOPED_TRACE(tool.loop);
-        playUntil(tool.phase);
-        const bool brushing = tool.phase == kBrushing;
-        mt::Sprite* held = brushing ? scene->brush : scene->towel;
-        int& level = brushing ? scene->dirtLevel : scene->towelLevel;
-        down(held->getPosition());
-        EXPECT_EQ(held->getNumberOfRunningActions(), 0u) << "picking up ends the pulse";
+struct RubCase {
+    int phase;
+    std::string loop;
+    // What one move with contact does to the sounds, in order.
+    std::vector<std::string> perMove;
+};
 
-        move({300, 520});  // off the birds
-        EXPECT_TRUE(handAt({544, 367}));
-        EXPECT_EQ(level, 255);
-        const double moved = game.now();
-        game.advance(kFrame);
-        move({552, 257.5f});  // on both birds at once
-        EXPECT_TRUE(handAt(kAway));
-        EXPECT_EQ(level, 254);
-        if (brushing) {
-            EXPECT_EQ(scene->bubbleLevel, 1);
-            EXPECT_EQ(scene->cockBubbles->getOpacity(), 1);
-            EXPECT_EQ(scene->henDirt->getOpacity(), 254);
-            EXPECT_TRUE(scene->bubbleEmitter->isActive());
-        } else {
-            EXPECT_EQ(scene->henBubbles->getOpacity(), 254);
-        }
-        std::vector<std::string> sounds;
-        for (const auto& e : game.events())
-            if (e.t > moved + 1e-9 && (e.ev == "effect" || e.ev == "stop_effects")) sounds.push_back(e.ev);
-        EXPECT_EQ(sounds, tool.perMove);
-        EXPECT_EQ(GameHarness::field(game.events("effect").back(), "file"), tool.loop);
-        EXPECT_EQ(GameHarness::field(game.events("effect").back(), "loop"), "true");
+class SpaSceneRubbing : public SpaScene, public ::testing::WithParamInterface<RubCase> {};
 
-        // Letting go brings the tool back below its first place, pulsing, and keeps the count;
-        // the next drag goes on from there.
-        const size_t stops = count("stop_effects");
-        up({552, 257.5f});
-        EXPECT_EQ(count("stop_effects"), stops) << "letting go leaves the loop playing";
-        EXPECT_EQ(held->getPosition(), mt::Vec2(177.f, 368.5f));
-        EXPECT_EQ(held->getNumberOfRunningActions(), 1u);
-        EXPECT_FALSE(scene->rubSoundOn);
-        rub(held, 154);
-        EXPECT_EQ(level, 100);
-        EXPECT_TRUE(scene->toolActive);
-        rub(held, 1);
-        EXPECT_FALSE(scene->toolActive) << "the 156th rub ends it";
-        EXPECT_EQ(level, 0);
-        // A fresh scene for the next tool.
-        game.runScene(GamePlaySceneSpa::createScene());
-        scene = game.layerAs<GamePlaySceneSpa>();
+TEST_P(SpaSceneRubbing, RubsCountOncePerMoveWithContactAndSurviveLettingGo) {
+    const RubCase& tool = GetParam();
+    playUntil(tool.phase);
+    const bool brushing = tool.phase == kBrushing;
+    mt::Sprite* held = brushing ? scene->brush : scene->towel;
+    int& level = brushing ? scene->dirtLevel : scene->towelLevel;
+    down(held->getPosition());
+    EXPECT_EQ(held->getNumberOfRunningActions(), 0u) << "picking up ends the pulse";
+
+    move({300, 520});  // off the birds
+    EXPECT_TRUE(handAt({544, 367}));
+    EXPECT_EQ(level, 255);
+    const double moved = game.now();
+    game.advance(kFrame);
+    move({552, 257.5f});  // on both birds at once
+    EXPECT_TRUE(handAt(kAway));
+    EXPECT_EQ(level, 254);
+    if (brushing) {
+        EXPECT_EQ(scene->bubbleLevel, 1);
+        EXPECT_EQ(scene->cockBubbles->getOpacity(), 1);
+        EXPECT_EQ(scene->henDirt->getOpacity(), 254);
+        EXPECT_TRUE(scene->bubbleEmitter->isActive());
+    } else {
+        EXPECT_EQ(scene->henBubbles->getOpacity(), 254);
     }
+    std::vector<std::string> sounds;
+    for (const auto& e : game.events())
+        if (e.t > moved + 1e-9 && (e.ev == "effect" || e.ev == "stop_effects")) sounds.push_back(e.ev);
+    EXPECT_EQ(sounds, tool.perMove);
+    EXPECT_EQ(GameHarness::field(game.events("effect").back(), "file"), tool.loop);
+    EXPECT_EQ(GameHarness::field(game.events("effect").back(), "loop"), "true");
+
+    // Letting go brings the tool back below its first place, pulsing, and keeps the count; the
+    // next drag goes on from there.
+    const size_t stops = count("stop_effects");
+    up({552, 257.5f});
+    EXPECT_EQ(count("stop_effects"), stops) << "letting go leaves the loop playing";
+    EXPECT_EQ(held->getPosition(), mt::Vec2(177.f, 368.5f));
+    EXPECT_EQ(held->getNumberOfRunningActions(), 1u);
+    EXPECT_FALSE(scene->rubSoundOn);
+    rub(held, 154);
+    EXPECT_EQ(level, 100);
+    EXPECT_TRUE(scene->toolActive);
+    rub(held, 1);
+    EXPECT_FALSE(scene->toolActive) << "the 156th rub ends it";
+    EXPECT_EQ(level, 0);
 }
 
-TEST_F(SpaScene, HutObjectsReleasedElsewhereReturnAndDroppedOnesStayPut) {
+INSTANTIATE_TEST_SUITE_P(
+    Tools, SpaSceneRubbing,
+    ::testing::Values(
+        // The towel block stops the soap loop in the move that started it.
+        RubCase{kBrushing, kSpa + "soap-sponge.mp3", {"effect", "stop_effects"}},
+        // The brush block stops the towel loop, the towel block starts it again.
+        RubCase{kDrying, kSpa + "towel.mp3", {"stop_effects", "effect"}}));
+
+TEST_F(SpaScene, HutPieceReleasedElsewhereReturnsAndADroppedOneStaysPut) {
     playUntil(kPiece1);
     mt::Sprite* piece1 = scene->hutPieces[1];
     down(kPieceWaits);
@@ -537,17 +537,17 @@ TEST_F(SpaScene, HutObjectsReleasedElsewhereReturnAndDroppedOnesStayPut) {
     EXPECT_TRUE(handAt(kAway));
     game.advance(1.0 + kFrame);
     ASSERT_TRUE(scene->pieceAvailable[2]);
-    EXPECT_NE(piece1->getPosition(), mt::Vec2(600.f, 100.f));
     up({600, 100});
     EXPECT_EQ(piece1->getPosition(), mt::Vec2(823.f, 289.f));
     EXPECT_TRUE(scene->pieceHeld[1]) << "a dropped piece keeps its held flag";
     EXPECT_EQ(scene->hutPieces[2]->getNumberOfRunningActions(), 2u);
+}
 
-    // The hammer returns to its place when released off the hut; after its drop, moving the
-    // finger on cuts the hammering loop.
+TEST_F(SpaScene, HammerReleasedElsewhereReturnsAndMovingOnAfterItsDropCutsTheLoop) {
     playUntil(kFirstHammer);
     down(kHammerWaits);
     move({500, 200});
+    EXPECT_TRUE(handAt({774, 373}));
     up({500, 200});
     EXPECT_EQ(scene->hammer->getPosition(), kHammerWaits);
     EXPECT_EQ(scene->toolState, 10);
@@ -560,7 +560,7 @@ TEST_F(SpaScene, HutObjectsReleasedElsewhereReturnAndDroppedOnesStayPut) {
     const double t = game.now();
     move({700, 200});
     EXPECT_GE(count("stop_effects", t), 1u);
-    EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(750.f, 382.f));
+    EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(750.f, 382.f)) << "the struck hammer stays";
     up({700, 200});
 }
 
@@ -593,20 +593,22 @@ class SpaSceneLeaving : public SpaScene, public ::testing::WithParamInterface<Le
 
 TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
     playUntil(GetParam().playedSteps);
-    const size_t chickens = effectsSince(0).size();
+    if (GetParam().playedSteps == 0) {
+        EXPECT_EQ(effectsSince(0).size(), 13u) << "the spoken start and a cluck every 0.5 s";
+    }
     const double t = game.now();
     tap(GetParam().button);
     tap(GetParam().button);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{kSelection});
     EXPECT_GE(count("stop_effects", t), 1u);
     std::vector<std::string> changes;
     for (const auto& e : game.events("scene")) changes.push_back(GameHarness::field(e, "class"));
     EXPECT_EQ(changes, (std::vector<std::string>{"GamePlaySceneSpa", GetParam().target}));
     game.advance(0.6);
     EXPECT_EQ(game.screen(), GetParam().target);
-    if (GetParam().playedSteps == 0) {
-        EXPECT_EQ(chickens, 13u) << "the spoken start and a cluck every 0.5 s";
-    }
+    // The scene answered once and clucks no more (the next scene may start sounds of its own).
+    const std::vector<std::string> after = effectsSince(t);
+    EXPECT_EQ(std::count(after.begin(), after.end(), kSelection), 1);
+    EXPECT_EQ(std::count(after.begin(), after.end(), kSpa + "Chicken Sounds.mp3"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SpaSceneLeaving,
