@@ -84,7 +84,8 @@ void GamePlaySceneSnapShot::eventHandler(mt::Ref* sender) {
 }
 
 void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string&) {
-    if (!succeeded) return;
-    SendMessageWithParams("savePhoto");
+    // Nothing to keep after a failure, but the buttons come back all the same: without them
+    // the child could neither try again nor go home.
+    if (succeeded) SendMessageWithParams("savePhoto");
     buttonMenu->setVisible(true);
 }

@@ -33,7 +33,7 @@ public:
     bool init() override;
     void eventHandler(mt::Ref* sender);
     // End of the capture the save button started: only a written photo is handed to the Java
-    // side, and only then do the buttons come back.
+    // side; the buttons come back either way.
     void onScreenShot(bool succeeded, const std::string& path);
 
     mt::MenuItemImage* homeItem = nullptr;
