@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +12,7 @@ bool parseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && out >= 0;
+    return end && *end == '\0' && std::isfinite(out) && out >= 0;
 }
 
 bool parseLong(const std::string& s, long& out) {
@@ -18,6 +20,31 @@ bool parseLong(const std::string& s, long& out) {
     char* end = nullptr;
     out = std::strtol(s.c_str(), &end, 10);
     return end && *end == '\0';
+}
+
+// scheme://host[:port] with an http or https scheme (a path after it is kept: the game puts the
+// list paths behind the whole address).
+bool isServerAddress(const std::string& v) {
+    const size_t sep = v.find("://");
+    if (sep == std::string::npos) return false;
+    const std::string scheme = v.substr(0, sep);
+    if (scheme != "http" && scheme != "https") return false;
+    const std::string rest = v.substr(sep + 3);
+    if (rest.find_first_of("?# \t") != std::string::npos) return false;
+    const std::string authority = rest.substr(0, rest.find('/'));
+    std::string host = authority, port;
+    if (!authority.empty() && authority.front() == '[') {  // [IPv6]
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(0, close + 1);
+        const std::string after = authority.substr(close + 1);
+        if (!after.empty() && (after[0] != ':' || (port = after.substr(1)).empty())) return false;
+    } else if (const size_t colon = authority.find(':'); colon != std::string::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (port.empty()) return false;
+    }
+    return !host.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
 }
 
 }  // namespace
@@ -87,11 +114,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.screenHeight = h;
         } else if (arg == "--promo") {
             if (!value(v)) return std::nullopt;
-            if (v != "off" && v != "embedded" && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+            while (v.size() > 8 && v.back() == '/') v.pop_back();
+            if (v != "off" && v != "embedded" && !isServerAddress(v)) {
                 error = "--promo needs off, embedded or an http(s) address, not \"" + v + "\"";
                 return std::nullopt;
             }
-            while (v.size() > 8 && v.back() == '/') v.pop_back();
             o.promo = v;
         } else if (arg == "--banner") {
             long px;

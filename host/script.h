@@ -1,5 +1,7 @@
 // The runner's input script: one command a line, '#' starts a comment, blank lines ignored.
-// Coordinates are design coordinates; only wait, tap and drag advance the clock.
+// Coordinates are design coordinates; only wait, tap and drag advance the clock. A `java` line
+// keeps the rest of the line as its JSON text; a '#' inside a JSON string is part of the text,
+// one outside starts the comment (JSON has no '#' of its own there).
 #pragma once
 
 #include <optional>

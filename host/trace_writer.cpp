@@ -72,6 +72,7 @@ void TraceWriter::write(const char* ev, json_t* fields) {
     if (!file_) return;
     std::string line = formatLine(clock_ ? clock_() : 0.0, ev, fields);
     line += '\n';
+    std::lock_guard<std::mutex> lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
 }

@@ -1,12 +1,14 @@
 // Writes the runner's trace: one JSON object a line, {"t": <game seconds, 3 decimals>, "ev": ...,
 // fields...}, in the order things happen. Installs itself as the engine's trace, log and stderr
 // sink. Every line is flushed as it is written, so the trace is complete on any exit path.
+// Lines are written whole even when a worker thread logs while the main thread traces.
 #pragma once
 
 #include <jansson.h>
 
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace host {
@@ -35,6 +37,7 @@ private:
     bool ownsFile_ = false;
     bool ok_ = true;
     std::function<double()> clock_;
+    std::mutex mutex_;
 };
 
 }  // namespace host

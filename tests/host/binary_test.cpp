@@ -101,3 +101,25 @@ TEST_F(Binary, TheScriptReadsFromStandardInputAndTheTraceGoesToStandardOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game ends the process through the more-games panel's exit dialog: back key, then "yes".
+TEST_F(Binary, TheGameEndingItselfThroughItsExitDialogLeavesACompleteTrace) {
+    const std::string trace = dir + "/trace.jsonl";
+    const std::string script = write("exit.txt",
+                                     "wait 8\ntap 780 530\nwait 1\n"  // the advertisement's cross
+                                     "key back\nwait 1.5\ntap 300 110\n"  // the dialog, then yes
+                                     "wait 5\nshot never\n");
+    std::string output;
+    ASSERT_EQ(runBinary("--headless --script " + script + " --trace " + trace + " --out " + dir + "/out", &output), 0)
+        << output;
+    EXPECT_NE(output.find("the game exited with status 0"), std::string::npos) << output;
+    std::vector<std::string> lines;
+    events(trace, &lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "{\"t\":10.533,\"ev\":\"exit\",\"status\":0}");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out/never.png"));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // script command, scene events, lifecycle hooks, the game ending the process, shots and dumps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +16,14 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
+#include "engine/net/http_client.h"
+#include "engine/net/http_request.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "host_fixture.h"
+#include "support/http_server.h"
 
 namespace {
 
@@ -351,6 +355,36 @@ TEST_F(HostTest, AShotIsTheNextFrameAtTheWindowsSize) {
     std::ifstream a(options.outDir + "/first.png", std::ios::binary), b(options.outDir + "/second.png", std::ios::binary);
     std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(first, second);
+}
+
+}  // namespace
+
+namespace {
+
+// The only test that takes wall-clock time: that is what it checks.
+TEST_F(HostTest, WhileARequestIsOutstandingTheClockKeepsRealTime) {
+    mt::test::HttpServer server;
+    server.addSilentRoute("/silent");
+    server.addRoute("/quick", 200, "ok");
+    start([] { return sceneWithLayer("Net"); });
+    auto send = [](const std::string& url) {
+        mt::HttpRequest* request = mt::HttpRequest::create();
+        request->setUrl(url);
+        request->setRequestType(mt::HttpRequest::Type::GET);
+        mt::HttpClient::getInstance()->send(request);
+    };
+    using Clock = std::chrono::steady_clock;
+    send(server.url("/quick"));
+    auto begin = Clock::now();
+    play("wait 60\n");
+    EXPECT_LT(Clock::now() - begin, std::chrono::seconds(5)) << "an answer that came ends the pacing";
+    EXPECT_EQ(trace("http_done").size(), 1u);
+
+    send(server.url("/silent"));
+    begin = Clock::now();
+    play("wait 0.3\n");
+    EXPECT_GE(Clock::now() - begin, std::chrono::milliseconds(290));
+    mt::HttpClient::destroyInstance();
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// The command line: every flag with its value, the defaults, and the usage errors.
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::optional<host::Options> parse(std::vector<std::string> args, std::string& error) {
+    args.insert(args.begin(), "meadowtale");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return host::parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+TEST(Options, DefaultsAndEveryFlag) {
+    std::string error;
+    auto d = parse({}, error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_FALSE(d->headless);
+    EXPECT_EQ(d->outDir, "out");
+    EXPECT_EQ(d->screenWidth, 960);
+    EXPECT_EQ(d->screenHeight, 640);
+    EXPECT_EQ(d->promo, "embedded");
+    EXPECT_EQ(d->bannerPx, 100);
+    EXPECT_EQ(d->interstitialSeconds, 2.0);
+    EXPECT_EQ(d->seed, 1);
+    EXPECT_FALSE(d->seconds);
+
+    auto o = parse({"--headless", "--script", "-", "--seconds", "12.5", "--trace", "-", "--out", "shots", "--assets",
+                    "/a", "--writable", "/w", "--screen", "1280x720", "--promo", "http://127.0.0.1:8080/",
+                    "--banner", "0", "--interstitial", "never", "--seed", "-7"},
+                   error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->scriptPath, "-");
+    EXPECT_EQ(o->seconds, 12.5);
+    EXPECT_EQ(o->tracePath, "-");
+    EXPECT_EQ(o->outDir, "shots");
+    EXPECT_EQ(o->assetsDir, "/a");
+    EXPECT_EQ(o->writableDir, "/w");
+    EXPECT_EQ(o->screenWidth, 1280);
+    EXPECT_EQ(o->screenHeight, 720);
+    EXPECT_EQ(o->promo, "http://127.0.0.1:8080") << "a trailing slash would double the paths' own";
+    EXPECT_EQ(o->bannerPx, 0);
+    EXPECT_FALSE(o->interstitialSeconds);
+    EXPECT_EQ(o->seed, -7);
+    EXPECT_TRUE(parse({"--help"}, error)->help);
+}
+
+TEST(Options, PromotionAddresses) {
+    const struct {
+        const char* value;
+        bool ok;
+    } cases[] = {
+        {"off", true},           {"embedded", true},        {"http://example.org", true},
+        {"https://h:443", true}, {"http://[::1]:9000", true}, {"http://h/prefix", true},
+        {"ftp://h", false},      {"http://", false},        {"http://:80", false},
+        {"http://h:", false},    {"http://h:80x", false},   {"http://h?q=1", false},
+        {"example.org", false},  {"Embedded", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string error;
+        EXPECT_EQ(parse({"--promo", c.value}, error).has_value(), c.ok) << error;
+    }
+}
+
+TEST(Options, UsageErrorsSayWhatIsWrong) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--script"}, "missing value for --script"},
+        {{"--seconds", "-1"}, "--seconds needs a number of seconds, not \"-1\""},
+        {{"--seconds", "inf"}, "--seconds needs a number of seconds, not \"inf\""},
+        {{"--screen", "0x640"}, "--screen needs WxH, not \"0x640\""},
+        {{"--screen", "960x640x2"}, "--screen needs WxH, not \"960x640x2\""},
+        {{"--banner", "-3"}, "--banner needs a height in pixels, not \"-3\""},
+        {{"--interstitial", "2s"}, "--interstitial needs seconds or never, not \"2s\""},
+        {{"--seed", "x"}, "--seed needs an integer, not \"x\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string error;
+        EXPECT_FALSE(parse(c.args, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
