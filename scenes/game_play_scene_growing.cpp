@@ -167,6 +167,9 @@ void GamePlaySceneGrowing::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGrowing::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    // The touch in scene coordinates is tested against the tools' boxes as they are placed, so
+    // a tap at a tool's design position finds it also when the layer is squeezed below the
+    // banner.
     const mt::Vec2 point = touch->getLocation();
     if (touchSparkle) {
         touchSparkle->setPosition(point);
