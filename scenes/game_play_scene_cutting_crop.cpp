@@ -24,7 +24,8 @@ mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int 
 // Forever: across the sky in 15 s, then `pause` seconds out of sight, back to the start.
 void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to, float pause) {
     cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, to), pause > 0.f ? mt::DelayTime::create(pause) : nullptr, mt::Place::create(from)})));
+        {mt::MoveTo::create(15.f, to), pause > 0.f ? mt::DelayTime::create(pause) : nullptr,
+         mt::Place::create(from)})));
 }
 
 }  // namespace
@@ -33,7 +34,9 @@ mt::Scene* GamePlaySceneCuttingCrop::createScene() {
     return createScreenScene<GamePlaySceneCuttingCrop>("GamePlaySceneCuttingCrop");
 }
 
-GamePlaySceneCuttingCrop* GamePlaySceneCuttingCrop::create() { return createScreen<GamePlaySceneCuttingCrop>(); }
+GamePlaySceneCuttingCrop* GamePlaySceneCuttingCrop::create() {
+    return createScreen<GamePlaySceneCuttingCrop>();
+}
 
 bool GamePlaySceneCuttingCrop::init() {
     if (!loadAd::init()) return false;
@@ -115,15 +118,17 @@ void GamePlaySceneCuttingCrop::tapCutter() {
     grassCutter->stopAllActions();
     grassCutter->setScale(1.f);
     auto legTo = [this](float x, float y) {
-        return mt::CallFunc::create([this, x, y] { grassCutter->runAction(mt::MoveTo::create(0.5f, mt::Vec2(x, y))); });
+        return mt::CallFunc::create(
+            [this, x, y] { grassCutter->runAction(mt::MoveTo::create(0.5f, mt::Vec2(x, y))); });
     };
     grassCutter->runAction(mt::Sequence::create(
         {mt::MoveTo::create(0.5f, mt::Vec2(877.f, 208.f)), mt::CallFunc::create([this] {
              playEffect("sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3", true);
-             grassCutter->runAction(mt::RepeatForever::create(
-                 mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)})));
-             grassCutter->runAction(mt::RepeatForever::create(mt::EaseBounceIn::create(mt::Sequence::create(
-                 {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)), mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))}))));
+             grassCutter->runAction(mt::RepeatForever::create(mt::Sequence::create(
+                 {mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)})));
+             grassCutter->runAction(mt::RepeatForever::create(mt::EaseBounceIn::create(
+                 mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)),
+                                       mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))}))));
              tallGrass->runAction(mt::ProgressTo::create(4.f, 30.f));
          }),
          mt::DelayTime::create(1.f), legTo(417.f, 243.f), mt::DelayTime::create(1.f), legTo(124.f, 216.f),

@@ -21,7 +21,7 @@ class Touch;
 }  // namespace mt
 
 class GamePlaySceneCuttingCrop : public loadAd, public SceneFrame {
-public:
+  public:
     static mt::Scene* createScene();
     static GamePlaySceneCuttingCrop* create();
 
@@ -50,7 +50,7 @@ public:
     // A tap on the grass finishes the scene.
     bool grassArmed = false;
 
-private:
+  private:
     void buildPictures();
     void pressTool();
     void tapCutter();

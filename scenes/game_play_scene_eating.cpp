@@ -31,7 +31,8 @@ mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int 
 // Forever: across the sky in 15 s, then `pause` seconds out of sight, back to the start.
 void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to, float pause) {
     cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, to), pause > 0.f ? mt::DelayTime::create(pause) : nullptr, mt::Place::create(from)})));
+        {mt::MoveTo::create(15.f, to), pause > 0.f ? mt::DelayTime::create(pause) : nullptr,
+         mt::Place::create(from)})));
 }
 
 // Into the mouth: to the lips while shrinking to nothing, in 1 s.
@@ -41,9 +42,13 @@ mt::FiniteTimeAction* swallow() {
 
 }  // namespace
 
-mt::Scene* GamePlaySceneEating::createScene() { return createScreenScene<GamePlaySceneEating>("GamePlaySceneEating"); }
+mt::Scene* GamePlaySceneEating::createScene() {
+    return createScreenScene<GamePlaySceneEating>("GamePlaySceneEating");
+}
 
-GamePlaySceneEating* GamePlaySceneEating::create() { return createScreen<GamePlaySceneEating>(); }
+GamePlaySceneEating* GamePlaySceneEating::create() {
+    return createScreen<GamePlaySceneEating>();
+}
 
 bool GamePlaySceneEating::init() {
     if (!loadAd::init()) return false;
@@ -97,7 +102,8 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     playEffect("sounds/5th-scene-eating/speaking/start.mp3", false);
     runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
-                                        if (juiceArmed) playEffect("sounds/5th-scene-eating/speaking/juice.mp3", false);
+                                        if (juiceArmed)
+                                            playEffect("sounds/5th-scene-eating/speaking/juice.mp3", false);
                                     })}));
 }
 
@@ -207,14 +213,15 @@ void GamePlaySceneEating::eatChicken() {
     chickenPiece->setLocalZOrder(0);
     playEffect("sounds/5th-scene-eating/eat-1.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
-    chickenPiece->runAction(mt::Sequence::create({swallow(), mt::CallFunc::create([this] {
-                                                      stopAllEffect();
-                                                      girlLips->setVisible(false);
-                                                      celebrationBurst->resetSystem();
-                                                      iceCreamArmed = true;
-                                                      pointingHand->setPosition(kHandAtIceCream);
-                                                      playEffect("sounds/5th-scene-eating/speaking/custard.mp3", false);
-                                                  })}));
+    chickenPiece->runAction(
+        mt::Sequence::create({swallow(), mt::CallFunc::create([this] {
+                                  stopAllEffect();
+                                  girlLips->setVisible(false);
+                                  celebrationBurst->resetSystem();
+                                  iceCreamArmed = true;
+                                  pointingHand->setPosition(kHandAtIceCream);
+                                  playEffect("sounds/5th-scene-eating/speaking/custard.mp3", false);
+                              })}));
 }
 
 // After the ice cream the popup grows for 1 s and stays; 3 s after it began the scene is done.
@@ -223,19 +230,19 @@ void GamePlaySceneEating::eatIceCream() {
     playEffect("sounds/5th-scene-eating/eat-2.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
     iceCream->setLocalZOrder(0);
-    iceCream->runAction(mt::Sequence::create(
-        {swallow(), mt::CallFunc::create([this] {
-             cropsPopup->runAction(mt::ScaleTo::create(1.f, 1.f));
-             playEffect("sounds/5th-scene-eating/speaking/my crops-popup.mp3", false);
-         }),
-         mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
-             cropsPopup->setVisible(false);
-             stopAllEffect();
-             playEffect("sounds/completion.mp3", false);
-             girlLips->setVisible(false);
-             celebrationBurst->resetSystem();
-             horiZontalExponentialMovement(nextItem);
-         })}));
+    iceCream->runAction(
+        mt::Sequence::create({swallow(), mt::CallFunc::create([this] {
+                                  cropsPopup->runAction(mt::ScaleTo::create(1.f, 1.f));
+                                  playEffect("sounds/5th-scene-eating/speaking/my crops-popup.mp3", false);
+                              }),
+                              mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
+                                  cropsPopup->setVisible(false);
+                                  stopAllEffect();
+                                  playEffect("sounds/completion.mp3", false);
+                                  girlLips->setVisible(false);
+                                  celebrationBurst->resetSystem();
+                                  horiZontalExponentialMovement(nextItem);
+                              })}));
 }
 
 void GamePlaySceneEating::eventHandler(mt::Ref* sender) {

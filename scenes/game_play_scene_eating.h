@@ -25,7 +25,7 @@ class Touch;
 }  // namespace mt
 
 class GamePlaySceneEating : public loadAd, public SceneFrame {
-public:
+  public:
     static mt::Scene* createScene();
     static GamePlaySceneEating* create();
 
@@ -71,7 +71,7 @@ public:
     // The ice cream can be picked up and dragged.
     bool iceCreamArmed = false;
 
-private:
+  private:
     void buildPictures();
     void drinkJuice();
     void eatChicken();

@@ -24,7 +24,7 @@ const mt::Vec2 kCutter(619.f, 72.f);
 const mt::Vec2 kGrass(477.f, 286.f);
 
 class CuttingScene : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
@@ -190,7 +190,7 @@ TEST_F(CuttingScene, GrassCountsByItsWholeBoxWhateverIsShown) {
 // After a banner has been reported, the scene is squeezed below it: taps count where the
 // pictures are drawn, not where the unsqueezed layout would put them.
 class SqueezedCuttingScene : public CuttingScene {
-protected:
+  protected:
     void SetUp() override {
         mt::Settings::getInstance()->setBoolForKey("scaleY", true);
         mt::Settings::getInstance()->setIntegerForKey("adData", 100);
@@ -231,7 +231,8 @@ TEST_P(CuttingSceneChain, ButtonLeadsOnMidCutOnceAndLeavesNoSnippingBehind) {
     EXPECT_EQ(game.screen(), GetParam().target);
     const auto effects = effectsSince(t);
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/selection.mp3"), 1);
-    EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3"), 0);
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3"),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackAndNext, CuttingSceneChain,

@@ -30,7 +30,7 @@ const mt::Vec2 kPiece(633.f, 206.5f);
 const mt::Vec2 kIceCream(712.f, 145.f);
 
 class EatingScene : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
@@ -221,17 +221,18 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     EXPECT_TRUE(handNear(kAway));
 
     const std::vector<std::string> story = {
-        dir + "speaking/start.mp3",  dir + "speaking/juice.mp3",  "sounds/selection.mp3",
-        dir + "drink-jiuce.mp3",     dir + "exression-2.mp3",     dir + "speaking/chicken.mp3",
-        "sounds/selection.mp3",      "sounds/selection.mp3",      dir + "eat-1.mp3",
-        dir + "exression-2.mp3",     dir + "speaking/custard.mp3", "sounds/selection.mp3",
-        dir + "eat-2.mp3",           dir + "exression-2.mp3",     dir + "speaking/my crops-popup.mp3",
+        dir + "speaking/start.mp3", dir + "speaking/juice.mp3",   "sounds/selection.mp3",
+        dir + "drink-jiuce.mp3",    dir + "exression-2.mp3",      dir + "speaking/chicken.mp3",
+        "sounds/selection.mp3",     "sounds/selection.mp3",       dir + "eat-1.mp3",
+        dir + "exression-2.mp3",    dir + "speaking/custard.mp3", "sounds/selection.mp3",
+        dir + "eat-2.mp3",          dir + "exression-2.mp3",      dir + "speaking/my crops-popup.mp3",
         "sounds/completion.mp3"};
     EXPECT_EQ(effectsSince(0), story);
     std::vector<std::string> loops;
     for (const auto& e : game.events("effect"))
         if (GameHarness::field(e, "loop") == "true") loops.push_back(GameHarness::field(e, "file"));
-    EXPECT_EQ(loops, (std::vector<std::string>{dir + "drink-jiuce.mp3", dir + "eat-1.mp3", dir + "eat-2.mp3"}));
+    EXPECT_EQ(loops,
+              (std::vector<std::string>{dir + "drink-jiuce.mp3", dir + "eat-1.mp3", dir + "eat-2.mp3"}));
 }
 
 struct ReleaseCase {
@@ -243,7 +244,7 @@ struct ReleaseCase {
 };
 
 class EatingSceneRelease : public EatingScene, public ::testing::WithParamInterface<ReleaseCase> {
-protected:
+  protected:
     mt::Sprite* item() const {
         const int phase = GetParam().phase;
         return phase == 0 ? scene->glass : phase == 2 ? scene->chickenPiece : scene->iceCream;
@@ -334,7 +335,7 @@ TEST_F(EatingScene, PlateTapOnThePieceLiftsAndPicksItUpInOneTouch) {
 // After a banner has been reported, the scene is squeezed below it: a dragged item stays under
 // the finger and meets the lips where they are drawn.
 class SqueezedEatingScene : public EatingScene {
-protected:
+  protected:
     void SetUp() override {
         mt::Settings::getInstance()->setBoolForKey("scaleY", true);
         mt::Settings::getInstance()->setIntegerForKey("adData", 100);
