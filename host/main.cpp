@@ -71,14 +71,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    int status = 1;
+    int status = 0;
     {
         host::Runner runner(*options, *screen);
         if (!runner.setUp(error)) {
             std::fprintf(stderr, "meadowtale: %s\n", error.c_str());
             return kUsageStatus;
         }
-        if (!runner.launch(std::make_unique<GameApp>())) std::fprintf(stderr, "meadowtale: the game did not launch\n");
+        if (!runner.launch(std::make_unique<GameApp>())) {
+            std::fprintf(stderr, "meadowtale: the game did not launch\n");
+            return 1;
+        }
         status = runner.run(script ? &*script : nullptr);
         // The summary keeps out of a trace written to standard output.
         std::FILE* out = options->tracePath == "-" ? stderr : stdout;

@@ -96,6 +96,11 @@ Runner::~Runner() {
 
 bool Runner::setUp(std::string& error) {
     mt::setLogEcho(screen_.isWindow());
+    // A trace beside the shots (out/trace.jsonl) must not need the folder made first.
+    if (!options_.tracePath.empty() && options_.tracePath != "-") {
+        const std::string folder = std::filesystem::path(options_.tracePath).parent_path().string();
+        if (!folder.empty()) mt::FileUtils::createDirectories(folder);
+    }
     trace_ = std::make_unique<TraceWriter>(options_.tracePath, gameTime);
     if (!trace_->ok()) {
         error = "cannot write the trace file " + options_.tracePath;

@@ -62,7 +62,7 @@ TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
         {"--headless --promo ftp://x", 2, "--promo needs off, embedded"},
         {"--headless --script " + bad, 2, bad + ": line 3: tap needs X Y"},
         {"--headless --script " + dir + "/missing.txt", 2, "cannot read the script " + dir + "/missing.txt"},
-        {"--headless --promo off --trace " + dir + "/no/such/folder/t.jsonl", 2, "cannot write the trace file"},
+        {"--headless --promo off --trace " + bad + "/t.jsonl", 2, "cannot write the trace file " + bad + "/t.jsonl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -73,7 +73,7 @@ TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
 }
 
 TEST_F(Binary, AHeadlessStartUpWritesATraceWithThePromotionFetched) {
-    const std::string trace = dir + "/trace.jsonl";
+    const std::string trace = dir + "/out/trace.jsonl";  // its folder does not exist yet
     std::string output;
     ASSERT_EQ(runBinary("--headless --seconds 7.5 --trace " + trace + " --out " + dir + "/out", &output), 0) << output;
     EXPECT_NE(output.find("225 frames"), std::string::npos) << output;
