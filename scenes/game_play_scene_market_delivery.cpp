@@ -1,22 +1,175 @@
 #include "scenes/game_play_scene_market_delivery.h"
 
+#include <string>
+
 #include "base/screen_factory.h"
-#include "scenes/game_play_scene_going_to_market.h"
+#include "engine/action/actions.h"
+#include "engine/input/touch.h"
+#include "engine/particles/particle_system_quad.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_dressing.h"
+#include "scenes/game_play_scene_going_to_market.h"
 
-mt::Scene* GamePlaySceneMarketDelivery::createScene() { return createScreenScene<GamePlaySceneMarketDelivery>("GamePlaySceneMarketDelivery"); }
+namespace {
 
-GamePlaySceneMarketDelivery* GamePlaySceneMarketDelivery::create() { return createScreen<GamePlaySceneMarketDelivery>(); }
+// The parking place of whatever is out of play, the hand included.
+const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
+const char* const kGoodsSound = "sounds/6th-a-scene-market-reached/selection-things-sound.mp3";
+
+mt::Sprite* addSprite(mt::Node* parent, const std::string& file, mt::Vec2 at, int z = 0) {
+    mt::Sprite* sprite = mt::Sprite::create(file);
+    sprite->setPosition(at);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+}  // namespace
+
+mt::Scene* GamePlaySceneMarketDelivery::createScene() {
+    return createScreenScene<GamePlaySceneMarketDelivery>("GamePlaySceneMarketDelivery");
+}
+
+GamePlaySceneMarketDelivery* GamePlaySceneMarketDelivery::create() {
+    return createScreen<GamePlaySceneMarketDelivery>();
+}
 
 bool GamePlaySceneMarketDelivery::init() {
     if (!loadAd::init()) return false;
-    Options options;
-    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); }, options);
+    unloadOpen = displayOpen = false;
+    trolleyArea = mt::Rect(454.f, 153.f, 488.f, 117.f);
+    tractorLoadPositions = {mt::Vec2(46.f, 229.f), {117.f, 221.f}, {168.f, 227.f}, {248.f, 227.f},
+                            {302.f, 225.f},        {346.f, 235.f}, {404.f, 221.f}};
+    wheelPositions = {mt::Vec2(848.f, 69.f), {593.f, 69.f}, {411.f, 69.f}, {70.f, 69.f}};
+
+    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
+    nextItem->setPosition(880.f, 490.f);
+    buildPictures();
+
+    tractor->runAction(mt::Sequence::create({mt::DelayTime::create(1.f),
+                                             mt::MoveTo::create(2.f, mt::Vec2(916.f, 163.f)),
+                                             mt::CallFunc::create([this] { arrive(); })}));
     return true;
 }
 
+void GamePlaySceneMarketDelivery::buildPictures() {
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
+    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
+        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
+    cloudB->runAction(mt::RepeatForever::create(
+        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
+                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
+
+    background = addSprite(this, "6th/Market/bg.png", {0.f, 0.f});
+    background->setAnchorPoint(mt::Vec2(0.f, 0.f));
+    unloadedGoods = addSprite(this, "6th/Market/all.png", {384.f, 217.f});
+    unloadedGoods->setVisible(false);
+
+    buildTractor();
+
+    stallFruits = addSprite(this, "6th/Market/fruits.png", {414.f, 331.f});
+    stallFruits->setVisible(false);
+    marketGirl = addSprite(this, "6th/Market/girl.png", {153.f, 216.f});
+    marketGirl->setVisible(false);
+    girlEyes = addSprite(this, "6th/Market/eye.png", {172.f, 356.5f});
+    girlEyes->setVisible(false);
+
+    pointingHand = addSprite(this, "pointing-hand.png", kOutOfPlay, 10);
+    verticalExponentialMovementDown(pointingHand);
+}
+
+void GamePlaySceneMarketDelivery::buildTractor() {
+    // Outside the left edge until it rolls in.
+    tractor = addSprite(this, "6th/Market/troly/tractor.png", {-1500.f, 163.f});
+    // Below z 0 the back panel, the shadow and the baskets draw behind the tractor's picture.
+    tractorBack = addSprite(tractor, "6th/Market/troly/trollyBack.png", {243.f, 201.f}, -2);
+    tractorShadow = addSprite(tractor, "6th/Market/troly/shadow.png", {448.f, 29.f}, -2);
+    for (size_t n = 1; n <= tractorWheels.size(); ++n)
+        tractorWheels[n - 1] =
+            addSprite(tractor, "6th/Market/troly/" + std::to_string(n) + ".png", wheelPositions[n - 1]);
+    turnWheels();
+    for (size_t n = 1; n <= tractorLoads.size(); ++n)
+        tractorLoads[n - 1] =
+            addSprite(tractor, "6th/trily/" + std::to_string(n) + ".png", tractorLoadPositions[n - 1], -1);
+}
+
+void GamePlaySceneMarketDelivery::arrive() {
+    stopWheels();
+    marketGirl->setVisible(true);
+    girlEyes->setVisible(true);
+    girlEyes->runAction(mt::RepeatForever::create(mt::Blink::create(2.f, 1)));
+    unloadOpen = true;
+    handTo({675.f, 322.f});
+}
+
+bool GamePlaySceneMarketDelivery::onTouchBegan(mt::Touch* touch, mt::Event*) {
+    // The layer may be squeezed below the banner: hit tests and the sparkle are in its space.
+    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    touchSparkle->setPosition(point);
+    touchSparkle->resetSystem();
+
+    if (unloadOpen && trolleyArea.containsPoint(point)) {
+        unloadOpen = false;
+        unload();
+    }
+    if (displayOpen && unloadedGoods->getBoundingBox().containsPoint(point)) {
+        displayOpen = false;
+        display();
+    }
+    return false;
+}
+
+void GamePlaySceneMarketDelivery::unload() {
+    playEffect(kGoodsSound, false);
+    handTo(kOutOfPlay);
+    for (mt::Sprite* load : tractorLoads) load->setVisible(false);
+    unloadedGoods->setVisible(true);
+    runAction(mt::Sequence::create({mt::DelayTime::create(0.3f), mt::CallFunc::create([this] { depart(); }),
+                                    mt::DelayTime::create(1.f), mt::CallFunc::create([this] { park(); })}));
+}
+
+void GamePlaySceneMarketDelivery::depart() {
+    tractor->runAction(mt::MoveTo::create(1.f, mt::Vec2(2000.f, 163.f)));
+    turnWheels();
+}
+
+void GamePlaySceneMarketDelivery::park() {
+    stopWheels();
+    displayOpen = true;
+    handTo({381.f, 285.f});
+}
+
+void GamePlaySceneMarketDelivery::display() {
+    playEffect("sounds/selection.mp3", false);
+    playEffect(kGoodsSound, false);
+    handTo(kOutOfPlay);
+    unloadedGoods->setVisible(false);
+    stallFruits->setVisible(true);
+    runAction(mt::Sequence::create({mt::DelayTime::create(0.3f), mt::CallFunc::create([this] { completion(); })}));
+}
+
+void GamePlaySceneMarketDelivery::completion() {
+    celebrationBurst->resetSystem();
+    horiZontalExponentialMovement(nextItem);
+}
+
+void GamePlaySceneMarketDelivery::turnWheels() {
+    for (mt::Sprite* wheel : tractorWheels) wheel->runAction(mt::RepeatForever::create(mt::RotateBy::create(2.f, 360.f)));
+}
+
+void GamePlaySceneMarketDelivery::stopWheels() {
+    for (mt::Sprite* wheel : tractorWheels) wheel->stopAllActions();
+}
+
+void GamePlaySceneMarketDelivery::handTo(mt::Vec2 at) { pointingHand->setPosition(at); }
+
 void GamePlaySceneMarketDelivery::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem) leaveThrough(backItem, GamePlaySceneGoingToMarket::createScene());
-    else if (sender == nextItem) leaveThrough(nextItem, GamePlaySceneDressing::createScene());
+    if (sender == backItem) {
+        leaveThrough(backItem, &GamePlaySceneGoingToMarket::createScene);
+    } else if (sender == nextItem) {
+        leaveThrough(nextItem, &GamePlaySceneDressing::createScene);
+    }
 }
