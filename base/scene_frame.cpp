@@ -62,9 +62,10 @@ void SceneFrame::answerButton(loadAd* layer) {
     layer->playEffect("sounds/selection.mp3", false);
 }
 
-void SceneFrame::leaveThrough(mt::MenuItemImage* pressed, mt::Scene* target, float fade) {
+void SceneFrame::leaveThrough(mt::MenuItemImage* pressed, SceneMaker makeTarget, float fade) {
     pressed->setEnabled(false);
     mt::Director* director = mt::Director::getInstance();
     director->getEventDispatcher()->removeAllEventListeners();
-    director->replaceScene(mt::TransitionFade::create(fade, target));
+    // Built only now: its build step registers the new scene's own listeners.
+    director->replaceScene(mt::TransitionFade::create(fade, makeTarget()));
 }

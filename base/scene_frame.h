@@ -43,9 +43,12 @@ public:
     // First steps of every button: stop the layer's own actions, stop every effect, play
     // "sounds/selection.mp3".
     static void answerButton(loadAd* layer);
+    // A screen's `createScene`.
+    using SceneMaker = mt::Scene* (*)();
     // For a button that leaves: disable it, remove every listener (no touch or key reaches the
-    // old scene during the fade), and fade to `target`.
-    static void leaveThrough(mt::MenuItemImage* pressed, mt::Scene* target, float fade = 0.5f);
+    // old scene during the fade), then build the target scene (whose build step registers its
+    // own listeners) and fade to it.
+    static void leaveThrough(mt::MenuItemImage* pressed, SceneMaker makeTarget, float fade = 0.5f);
 
     mt::MenuItemImage* backItem = nullptr;
     mt::MenuItemImage* nextItem = nullptr;

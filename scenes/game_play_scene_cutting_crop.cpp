@@ -159,9 +159,9 @@ void GamePlaySceneCuttingCrop::eventHandler(mt::Ref* sender) {
         grassCutter->stopAllActions();
     }
     if (sender == backItem) {
-        leaveThrough(backItem, GamePlaySceneSpa::createScene());
+        leaveThrough(backItem, &GamePlaySceneSpa::createScene);
     } else if (sender == nextItem) {
-        leaveThrough(nextItem, GamePlaySceneEating::createScene());
+        leaveThrough(nextItem, &GamePlaySceneEating::createScene);
     } else if (sender == toolButton) {
         pressTool();
     }

@@ -175,9 +175,9 @@ void GamePlaySceneDressing::eventHandler(mt::Ref* sender) {
     stopAllEffect();
     playEffect("sounds/selection.mp3", false);
     if (sender == backItem) {
-        leaveThrough(backItem, GamePlaySceneMarketDelivery::createScene());
+        leaveThrough(backItem, &GamePlaySceneMarketDelivery::createScene);
     } else if (sender == homeItem && homeItem->isVisible()) {
-        leaveThrough(homeItem, MainMenu::createScene(), 0.8f);
+        leaveThrough(homeItem, &MainMenu::createScene, 0.8f);
     } else if (sender == cameraItem && cameraItem->isVisible()) {
         takePhoto();
     }

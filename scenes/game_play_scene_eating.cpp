@@ -253,8 +253,8 @@ void GamePlaySceneEating::eventHandler(mt::Ref* sender) {
         for (mt::Sprite* item : {glass, chickenPiece, iceCream}) item->stopAllActions();
     }
     if (sender == backItem) {
-        leaveThrough(backItem, GamePlaySceneCuttingCrop::createScene());
+        leaveThrough(backItem, &GamePlaySceneCuttingCrop::createScene);
     } else if (sender == nextItem) {
-        leaveThrough(nextItem, GamePlaySceneGrownVegis::createScene());
+        leaveThrough(nextItem, &GamePlaySceneGrownVegis::createScene);
     }
 }

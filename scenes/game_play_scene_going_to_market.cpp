@@ -240,6 +240,6 @@ void GamePlaySceneGoingToMarket::handTo(mt::Vec2 at) { pointingHand->setPosition
 
 void GamePlaySceneGoingToMarket::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem) leaveThrough(backItem, GamePlaySceneGrownVegis::createScene());
-    else if (sender == nextItem) leaveThrough(nextItem, GamePlaySceneMarketDelivery::createScene());
+    if (sender == backItem) leaveThrough(backItem, &GamePlaySceneGrownVegis::createScene);
+    else if (sender == nextItem) leaveThrough(nextItem, &GamePlaySceneMarketDelivery::createScene);
 }

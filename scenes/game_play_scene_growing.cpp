@@ -228,9 +228,9 @@ void GamePlaySceneGrowing::eventHandler(mt::Ref* sender) {
         seedBasket->stopAllActions();
     }
     if (sender == backItem) {
-        leaveThrough(backItem, GamePlayScenePostComes::createScene());
+        leaveThrough(backItem, &GamePlayScenePostComes::createScene);
     } else if (sender == nextItem) {
-        leaveThrough(nextItem, GamePlaySceneSpa::createScene());
+        leaveThrough(nextItem, &GamePlaySceneSpa::createScene);
     } else if (sender == toolItem) {
         bringTool(toolItem, digTool);
     } else if (sender == seedItem) {

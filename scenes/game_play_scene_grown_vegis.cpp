@@ -156,6 +156,6 @@ void GamePlaySceneGrownVegis::collectGroup(int group) {
 
 void GamePlaySceneGrownVegis::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem) leaveThrough(backItem, GamePlaySceneEating::createScene());
-    else if (sender == nextItem) leaveThrough(nextItem, GamePlaySceneGoingToMarket::createScene());
+    if (sender == backItem) leaveThrough(backItem, &GamePlaySceneEating::createScene);
+    else if (sender == nextItem) leaveThrough(nextItem, &GamePlaySceneGoingToMarket::createScene);
 }

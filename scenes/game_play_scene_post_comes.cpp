@@ -208,8 +208,8 @@ void GamePlayScenePostComes::stopTires() {
 void GamePlayScenePostComes::eventHandler(mt::Ref* sender) {
     answerButton(this);
     if (sender == backItem) {
-        leaveThrough(backItem, MainMenu::createScene());
+        leaveThrough(backItem, &MainMenu::createScene);
     } else if (sender == nextItem) {
-        leaveThrough(nextItem, GamePlaySceneGrowing::createScene());
+        leaveThrough(nextItem, &GamePlaySceneGrowing::createScene);
     }
 }

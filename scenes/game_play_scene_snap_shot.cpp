@@ -73,7 +73,7 @@ void GamePlaySceneSnapShot::eventHandler(mt::Ref* sender) {
     stopAllEffect();
     playEffect("sounds/selection.mp3", false);
     if (sender == homeItem) {
-        SceneFrame::leaveThrough(homeItem, MainMenu::createScene(), 0.8f);
+        SceneFrame::leaveThrough(homeItem, &MainMenu::createScene, 0.8f);
     } else if (sender == saveItem) {
         // Hidden before the next frame is drawn, so the buttons never appear in the photo.
         buttonMenu->setVisible(false);

@@ -179,9 +179,9 @@ void GamePlaySceneSpa::onEnterTransitionDidFinish() {
 void GamePlaySceneSpa::eventHandler(mt::Ref* sender) {
     answerButton(this);
     if (sender == backItem) {
-        leaveThrough(backItem, GamePlaySceneGrowing::createScene());
+        leaveThrough(backItem, &GamePlaySceneGrowing::createScene);
     } else if (sender == nextItem) {
-        leaveThrough(nextItem, GamePlaySceneCuttingCrop::createScene());
+        leaveThrough(nextItem, &GamePlaySceneCuttingCrop::createScene);
     } else if (sender == brushButton) {
         takeTool(brushButton, brush, 1);
     } else if (sender == towelButton) {
