@@ -29,7 +29,8 @@ const mt::Vec2 kHandAtHut(774.f, 373.f);
 
 const mt::Vec2 kPieceWaits(534.f, 310.f);
 // Where each piece settles on the hut (entry n for piece n).
-const mt::Vec2 kPieceTargets[6] = {{}, {823.f, 289.f}, {823.f, 288.f}, {822.f, 291.f}, {819.f, 295.f}, {814.f, 298.f}};
+const mt::Vec2 kPieceTargets[6] = {
+    {}, {823.f, 289.f}, {823.f, 288.f}, {822.f, 291.f}, {819.f, 295.f}, {814.f, 298.f}};
 const mt::Vec2 kNailWaits[3] = {{}, {241.f, 104.5f}, {295.5f, 101.5f}};
 const mt::Vec2 kHammerWaits(369.f, 325.f);
 // Where the hammer strikes nail 1 and nail 2.
@@ -55,9 +56,13 @@ mt::ProgressTimer* addBar(mt::Node* parent, const std::string& file, float x, fl
     return bar;
 }
 
-bool hit(const mt::Node* node, mt::Vec2 point) { return node->getBoundingBox().containsPoint(point); }
+bool hit(const mt::Node* node, mt::Vec2 point) {
+    return node->getBoundingBox().containsPoint(point);
+}
 
-bool touches(const mt::Node* a, const mt::Node* b) { return a->getBoundingBox().intersectsRect(b->getBoundingBox()); }
+bool touches(const mt::Node* a, const mt::Node* b) {
+    return a->getBoundingBox().intersectsRect(b->getBoundingBox());
+}
 
 // Opacities follow the levels' low 8 bits.
 void setOpacities(mt::Node* a, mt::Node* b, int level) {
@@ -65,23 +70,33 @@ void setOpacities(mt::Node* a, mt::Node* b, int level) {
     b->setOpacity(static_cast<uint8_t>(level & 0xff));
 }
 
-mt::FiniteTimeAction* call(std::function<void()> fn) { return mt::CallFunc::create(std::move(fn)); }
-mt::FiniteTimeAction* wait(float seconds) { return mt::DelayTime::create(seconds); }
+mt::FiniteTimeAction* call(std::function<void()> fn) {
+    return mt::CallFunc::create(std::move(fn));
+}
+mt::FiniteTimeAction* wait(float seconds) {
+    return mt::DelayTime::create(seconds);
+}
 
 }  // namespace
 
-mt::Scene* GamePlaySceneSpa::createScene() { return createScreenScene<GamePlaySceneSpa>("GamePlaySceneSpa"); }
+mt::Scene* GamePlaySceneSpa::createScene() {
+    return createScreenScene<GamePlaySceneSpa>("GamePlaySceneSpa");
+}
 
-GamePlaySceneSpa* GamePlaySceneSpa::create() { return createScreen<GamePlaySceneSpa>(); }
+GamePlaySceneSpa* GamePlaySceneSpa::create() {
+    return createScreen<GamePlaySceneSpa>();
+}
 
 bool GamePlaySceneSpa::init() {
     if (!loadAd::init()) return false;
     const mt::MenuItemImage::Callback handler = [this](mt::Ref* sender) { eventHandler(sender); };
 
-    brushButton = mt::MenuItemImage::create("4th/look1/brush-button.png", "4th/look1/brush-button.png", handler);
+    brushButton =
+        mt::MenuItemImage::create("4th/look1/brush-button.png", "4th/look1/brush-button.png", handler);
     brushButton->setPosition(885.f, 319.f);
     ScalingWithBounce(brushButton);
-    towelButton = mt::MenuItemImage::create("4th/look1/towal-button.png", "4th/look1/towal-button.png", handler);
+    towelButton =
+        mt::MenuItemImage::create("4th/look1/towal-button.png", "4th/look1/towal-button.png", handler);
     towelButton->setPosition(885.f, 319.f);
     towelButton->setVisible(false);
     towelButton->setEnabled(false);
@@ -102,9 +117,9 @@ void GamePlaySceneSpa::buildPictures() {
     cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
         {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
     cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
-    cloudB->runAction(mt::RepeatForever::create(mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)),
-                                                                      wait(15.f),
-                                                                      mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
+    cloudB->runAction(mt::RepeatForever::create(
+        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), wait(15.f),
+                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
     background = addSprite(this, "4th/look1/bg.png", 0.f, 0.f);
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 
@@ -149,7 +164,8 @@ void GamePlaySceneSpa::buildHut() {
     hutLayer8 = addSprite(this, kHut + "hut/8-8.png", 816.f, 304.f);
     hutLayer9 = addSprite(this, kHut + "hut/9-9.png", 817.f, 304.f);
     for (mt::Sprite* layer : {hutBase, hutLayer8, hutLayer9}) layer->setVisible(false);
-    for (int n = 1; n <= 5; ++n) hutPieces[n] = addSprite(this, kHut + "hut/" + std::to_string(n) + ".png", -500.f, 310.f);
+    for (int n = 1; n <= 5; ++n)
+        hutPieces[n] = addSprite(this, kHut + "hut/" + std::to_string(n) + ".png", -500.f, 310.f);
     hutLayer7 = addSprite(this, kHut + "hut/7.png", 823.f, 289.f);
     hutLayer7->setVisible(false);
     // The marks fill from the bottom, so taking them to 0 % sinks the nail from its head down.
@@ -245,20 +261,21 @@ void GamePlaySceneSpa::tapBucket() {
     playEffect(kSelection, false);
     handAway();
     wellBucket->setVisible(false);
-    runAction(mt::Sequence::create(
-        {wait(0.2f), call([this] { MoveInWithElasticity(pourBucket, 570.f, 444.f, 0.5f); }), wait(0.5f), call([this] {
-             waterStream->runAction(mt::ProgressTo::create(2.f, 100.f));
-             playEffect("sounds/3rd-scene-planting/water-sound.mp3", true);
-         }),
-         wait(2.f), call([this] {
-             stopAllEffect();
-             waterStream->setVisible(false);
-             waterStream->setPosition(kAway);
-             pourBucket->setPosition(kAway);
-             towelButton->setVisible(true);
-             towelButton->setEnabled(true);
-             ScalingWithBounce(towelButton);
-         })}));
+    runAction(mt::Sequence::create({wait(0.2f),
+                                    call([this] { MoveInWithElasticity(pourBucket, 570.f, 444.f, 0.5f); }),
+                                    wait(0.5f), call([this] {
+                                        waterStream->runAction(mt::ProgressTo::create(2.f, 100.f));
+                                        playEffect("sounds/3rd-scene-planting/water-sound.mp3", true);
+                                    }),
+                                    wait(2.f), call([this] {
+                                        stopAllEffect();
+                                        waterStream->setVisible(false);
+                                        waterStream->setPosition(kAway);
+                                        pourBucket->setPosition(kAway);
+                                        towelButton->setVisible(true);
+                                        towelButton->setEnabled(true);
+                                        ScalingWithBounce(towelButton);
+                                    })}));
 }
 
 void GamePlaySceneSpa::onTouchMoved(mt::Touch* touch, mt::Event*) {
@@ -432,25 +449,24 @@ void GamePlaySceneSpa::dropPiece(int n) {
     if (n < 5) {
         mt::Sprite* next = hutPieces[n + 1];
         hutPieces[n]->runAction(mt::Sequence::create(
-            {settle, call([this, next] { MoveInWithElasticity(next, kPieceWaits.x, kPieceWaits.y, 0.5f); }), wait(0.5f),
-             call([this, next, n] {
+            {settle, call([this, next] { MoveInWithElasticity(next, kPieceWaits.x, kPieceWaits.y, 0.5f); }),
+             wait(0.5f), call([this, next, n] {
                  ScalingWithBounce(next);
                  pieceAvailable[n + 1] = true;
              })}));
         return;
     }
-    hutPieces[n]->runAction(mt::Sequence::create({settle, wait(1.f), call([this] {
-                                                      MoveInWithElasticity(tray, 259.5f, 94.f, 0.5f);
-                                                      for (int k = 1; k <= 2; ++k)
-                                                          MoveInWithElasticity(nails[k], kNailWaits[k].x,
-                                                                               kNailWaits[k].y, 0.5f);
-                                                  }),
-                                                  wait(0.5f), call([this] {
-                                                      ScalingWithBounce(nails[1]);
-                                                      nailAvailable[1] = true;
-                                                      playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/nails.mp3",
-                                                                 false);
-                                                  })}));
+    hutPieces[n]->runAction(mt::Sequence::create(
+        {settle, wait(1.f), call([this] {
+             MoveInWithElasticity(tray, 259.5f, 94.f, 0.5f);
+             for (int k = 1; k <= 2; ++k)
+                 MoveInWithElasticity(nails[k], kNailWaits[k].x, kNailWaits[k].y, 0.5f);
+         }),
+         wait(0.5f), call([this] {
+             ScalingWithBounce(nails[1]);
+             nailAvailable[1] = true;
+             playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/nails.mp3", false);
+         })}));
 }
 
 void GamePlaySceneSpa::dropNail(int k) {
@@ -465,12 +481,13 @@ void GamePlaySceneSpa::dropNail(int k) {
         }));
         return;
     }
-    runAction(mt::Sequence::create({call([this] { MoveInWithElasticity(hammer, kHammerWaits.x, kHammerWaits.y, 0.5f); }),
-                                    wait(0.5f), call([this] {
-                                        ScalingWithBounce(hammer);
-                                        toolActive = true;
-                                        toolState = 10;
-                                    })}));
+    runAction(mt::Sequence::create(
+        {call([this] { MoveInWithElasticity(hammer, kHammerWaits.x, kHammerWaits.y, 0.5f); }), wait(0.5f),
+         call([this] {
+             ScalingWithBounce(hammer);
+             toolActive = true;
+             toolState = 10;
+         })}));
 }
 
 void GamePlaySceneSpa::strike(int stroke) {
@@ -479,7 +496,8 @@ void GamePlaySceneSpa::strike(int stroke) {
     mt::FiniteTimeAction* hammering = call([this, stroke] {
         playEffect("sounds/4rth-scene-spa-hen/house-making/Hammer.mp3", true);
         hammer->runAction(mt::Repeat::create(
-            mt::Sequence::create({mt::RotateTo::create(0.4f, 14.87f), mt::RotateBy::create(0.4f, -14.87f)}), 3));
+            mt::Sequence::create({mt::RotateTo::create(0.4f, 14.87f), mt::RotateBy::create(0.4f, -14.87f)}),
+            3));
         nailMarks[stroke]->runAction(mt::ProgressTo::create(2.5f, 0.f));
     });
     mt::FiniteTimeAction* start = call([this, stroke] { hammer->setPosition(kStrikeAt[stroke]); });
@@ -517,43 +535,44 @@ void GamePlaySceneSpa::startPainting(bool& armed, mt::FiniteTimeAction* sequence
 }
 
 mt::FiniteTimeAction* GamePlaySceneSpa::dip(bool& armsNext) {
-    return mt::Sequence::create(
-        {mt::MoveTo::create(0.5f, kPaintBrushDips), wait(0.5f), call([this] {
-             paintBrush->runAction(mt::Repeat::create(
-                 mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -4.f)), mt::MoveBy::create(0.3f, mt::Vec2(0.f, 4.f))}),
-                 3));
-             brushPaint->runAction(mt::FadeIn::create(1.8f));
-         }),
-         wait(1.8f), call([this, &armsNext] {
-             paintBrush->setPosition(kPaintBrushWaitsToStroke);
-             armsNext = true;
-             ScalingWithBounce(paintBrush);
-         })});
+    return mt::Sequence::create({mt::MoveTo::create(0.5f, kPaintBrushDips), wait(0.5f), call([this] {
+                                     paintBrush->runAction(mt::Repeat::create(
+                                         mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -4.f)),
+                                                               mt::MoveBy::create(0.3f, mt::Vec2(0.f, 4.f))}),
+                                         3));
+                                     brushPaint->runAction(mt::FadeIn::create(1.8f));
+                                 }),
+                                 wait(1.8f), call([this, &armsNext] {
+                                     paintBrush->setPosition(kPaintBrushWaitsToStroke);
+                                     armsNext = true;
+                                     ScalingWithBounce(paintBrush);
+                                 })});
 }
 
 mt::FiniteTimeAction* GamePlaySceneSpa::firstStroke() {
-    return mt::Sequence::create(
-        {mt::MoveTo::create(0.3f, mt::Vec2(615.f, 406.f)), wait(0.3f), mt::MoveTo::create(0.3f, mt::Vec2(738.f, 398.5f)),
-         wait(0.3f), mt::MoveTo::create(0.3f, mt::Vec2(834.f, 402.f)), wait(1.f),
-         call([this] { hutLayer7->setVisible(true); }), call([this] {
-             paintBrush->setPosition(357.f, 368.5f);
-             dip2Armed = true;
-             ScalingWithBounce(paintBrush);
-             paintBucket->setTexture(kHut + "brush/22.png");
-             brushPaint->setTexture(kHut + "brush/2.png");
-             brushPaint->setOpacity(0);
-         })});
+    return mt::Sequence::create({mt::MoveTo::create(0.3f, mt::Vec2(615.f, 406.f)), wait(0.3f),
+                                 mt::MoveTo::create(0.3f, mt::Vec2(738.f, 398.5f)), wait(0.3f),
+                                 mt::MoveTo::create(0.3f, mt::Vec2(834.f, 402.f)), wait(1.f),
+                                 call([this] { hutLayer7->setVisible(true); }), call([this] {
+                                     paintBrush->setPosition(357.f, 368.5f);
+                                     dip2Armed = true;
+                                     ScalingWithBounce(paintBrush);
+                                     paintBucket->setTexture(kHut + "brush/22.png");
+                                     brushPaint->setTexture(kHut + "brush/2.png");
+                                     brushPaint->setOpacity(0);
+                                 })});
 }
 
 mt::FiniteTimeAction* GamePlaySceneSpa::secondStroke() {
-    return mt::Sequence::create(
-        {mt::MoveTo::create(0.3f, mt::Vec2(645.f, 324.f)), wait(0.3f), mt::MoveTo::create(0.3f, mt::Vec2(720.f, 321.f)),
-         wait(0.3f), mt::MoveTo::create(0.3f, mt::Vec2(685.f, 416.5f)), wait(1.6f),
-         call([this] { hutLayer8->setTexture(kHut + "hut/8.png"); }), call([this] {
-             paintBrush->runAction(mt::Sequence::create({mt::MoveTo::create(0.3f, mt::Vec2(744.f, 312.f)), wait(0.3f),
-                                                         mt::MoveTo::create(0.3f, mt::Vec2(829.f, 347.5f))}));
-         }),
-         wait(1.f), call([this] { completion(); })});
+    return mt::Sequence::create({mt::MoveTo::create(0.3f, mt::Vec2(645.f, 324.f)), wait(0.3f),
+                                 mt::MoveTo::create(0.3f, mt::Vec2(720.f, 321.f)), wait(0.3f),
+                                 mt::MoveTo::create(0.3f, mt::Vec2(685.f, 416.5f)), wait(1.6f),
+                                 call([this] { hutLayer8->setTexture(kHut + "hut/8.png"); }), call([this] {
+                                     paintBrush->runAction(mt::Sequence::create(
+                                         {mt::MoveTo::create(0.3f, mt::Vec2(744.f, 312.f)), wait(0.3f),
+                                          mt::MoveTo::create(0.3f, mt::Vec2(829.f, 347.5f))}));
+                                 }),
+                                 wait(1.f), call([this] { completion(); })});
 }
 
 void GamePlaySceneSpa::completion() {
@@ -588,6 +607,10 @@ void GamePlaySceneSpa::hutTouchEnded() {
     }
 }
 
-void GamePlaySceneSpa::handTo(float x, float y) { pointingHand->setPosition(x, y); }
+void GamePlaySceneSpa::handTo(float x, float y) {
+    pointingHand->setPosition(x, y);
+}
 
-void GamePlaySceneSpa::handAway() { pointingHand->setPosition(kAway); }
+void GamePlaySceneSpa::handAway() {
+    pointingHand->setPosition(kAway);
+}

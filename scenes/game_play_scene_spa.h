@@ -30,7 +30,7 @@ class Touch;
 }  // namespace mt
 
 class GamePlaySceneSpa : public loadAd, public SceneFrame {
-public:
+  public:
     static mt::Scene* createScene();
     static GamePlaySceneSpa* create();
 
@@ -112,7 +112,7 @@ public:
     bool dip2Armed = false;
     bool stroke2Armed = false;
 
-private:
+  private:
     void buildPictures();
     void buildHut();
     void takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int state);

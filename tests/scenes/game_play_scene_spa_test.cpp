@@ -58,7 +58,7 @@ enum Step {
 };
 
 class SpaScene : public ::testing::Test {
-protected:
+  protected:
     struct StepPlay {
         std::function<void()> input;
         // Effects started from the input to the end of the step, repeats of one loop collapsed.
@@ -78,7 +78,9 @@ protected:
         scene = game.layerAs<GamePlaySceneSpa>();
     }
 
-    static mt::Vec2 pixels(mt::Vec2 p) { return mt::Director::getInstance()->getOpenGLView()->convertToView(p); }
+    static mt::Vec2 pixels(mt::Vec2 p) {
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(p);
+    }
     static mt::EventDispatcher* dispatcher() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { dispatcher()->dispatchTouchBegan(1, pixels(p)); }
     void move(mt::Vec2 p) { dispatcher()->dispatchTouchMoved(1, pixels(p)); }
@@ -134,35 +136,57 @@ protected:
     std::vector<StepPlay> steps() {
         GamePlaySceneSpa* s = scene;
         std::vector<StepPlay> table(kStepCount);
-        table[kBrushButton] = {[this] { tap(kToolButton); }, {kSelection}, 0.5,
-                               [s] { return s->toolActive && s->toolState == 1; }, kAway, [this, s](double) {
+        table[kBrushButton] = {[this] { tap(kToolButton); },
+                               {kSelection},
+                               0.5,
+                               [s] { return s->toolActive && s->toolState == 1; },
+                               kAway,
+                               [this, s](double) {
                                    EXPECT_FALSE(s->brushButton->isVisible());
                                    EXPECT_FALSE(s->brushButton->isEnabled());
                                    EXPECT_EQ(s->brush->getPosition(), mt::Vec2(177.f, 398.5f));
                                    EXPECT_EQ(s->brush->getNumberOfRunningActions(), 1u) << "the brush pulses";
                                }};
-        table[kBrushing] = {[this, s] { rub(s->brush, 156); }, {kSpa + "soap-sponge.mp3"}, 0,
-                            [s] { return s->crankArmed; }, mt::Vec2(262.f, 355.f), [s](double) {
+        table[kBrushing] = {[this, s] { rub(s->brush, 156); },
+                            {kSpa + "soap-sponge.mp3"},
+                            0,
+                            [s] { return s->crankArmed; },
+                            mt::Vec2(262.f, 355.f),
+                            [s](double) {
                                 EXPECT_FALSE(s->toolActive);
                                 EXPECT_EQ(s->toolState, 1);
                                 EXPECT_EQ(s->dirtLevel, 0);
                                 EXPECT_EQ(s->bubbleLevel, 255);
-                                for (mt::Sprite* dirt : {s->cockDirt, s->henDirt}) EXPECT_EQ(dirt->getOpacity(), 0);
-                                for (mt::Sprite* b : {s->cockBubbles, s->henBubbles}) EXPECT_EQ(b->getOpacity(), 255);
+                                for (mt::Sprite* dirt : {s->cockDirt, s->henDirt})
+                                    EXPECT_EQ(dirt->getOpacity(), 0);
+                                for (mt::Sprite* b : {s->cockBubbles, s->henBubbles})
+                                    EXPECT_EQ(b->getOpacity(), 255);
                                 EXPECT_TRUE(s->celebrationBurst->isActive());
                                 EXPECT_EQ(s->brush->getPosition(), kAway);
                             }};
-        table[kCrank] = {[this] { tap({273.f, 246.f}); }, {kSelection}, 2.5, [s] { return s->bucketArmed; },
-                         mt::Vec2(123.f, 322.f), [s](double) {
+        table[kCrank] = {[this] {
+                             tap({273.f, 246.f});
+                         },
+                         {kSelection},
+                         2.5,
+                         [s] { return s->bucketArmed; },
+                         mt::Vec2(123.f, 322.f),
+                         [s](double) {
                              EXPECT_EQ(s->wellCrank->getPictureName(), "4th/look1/water/3.png");
                              EXPECT_TRUE(near(s->wellBucket->getPosition(), {111.f, 244.f}));
                          }};
-        table[kBucket] = {[this] { tap({111.f, 244.f}); }, {kSelection, "sounds/3rd-scene-planting/water-sound.mp3"}, 2.7,
-                          [s] { return s->towelButton->isVisible() && s->towelButton->isEnabled(); }, kAway,
+        table[kBucket] = {[this] {
+                              tap({111.f, 244.f});
+                          },
+                          {kSelection, "sounds/3rd-scene-planting/water-sound.mp3"},
+                          2.7,
+                          [s] { return s->towelButton->isVisible() && s->towelButton->isEnabled(); },
+                          kAway,
                           [this, s](double start) {
                               EXPECT_FALSE(s->wellBucket->isVisible());
-                              EXPECT_NEAR(effectTime("sounds/3rd-scene-planting/water-sound.mp3", start) - start,
-                                          0.7 + kFrame, kFrame);
+                              EXPECT_NEAR(
+                                  effectTime("sounds/3rd-scene-planting/water-sound.mp3", start) - start,
+                                  0.7 + kFrame, kFrame);
                               EXPECT_EQ(GameHarness::field(game.events("effect").back(), "loop"), "true");
                               EXPECT_NEAR(game.events("stop_effects").back().t - start, 2.7 + kFrame, kFrame);
                               EXPECT_FLOAT_EQ(s->waterStream->getPercentage(), 100.f);
@@ -171,21 +195,30 @@ protected:
                               EXPECT_EQ(s->pourBucket->getPosition(), kAway);
                               EXPECT_EQ(s->towelButton->getNumberOfRunningActions(), 1u);
                           }};
-        table[kTowelButton] = {[this] { tap(kToolButton); }, {kSelection}, 0.5,
-                               [s] { return s->toolActive && s->toolState == 2; }, kAway,
+        table[kTowelButton] = {[this] { tap(kToolButton); },
+                               {kSelection},
+                               0.5,
+                               [s] { return s->toolActive && s->toolState == 2; },
+                               kAway,
                                [s](double) { EXPECT_EQ(s->towel->getPosition(), mt::Vec2(177.f, 398.5f)); }};
         table[kDrying] = {[this, s] { rub(s->towel, 156); },
-                          {kSelection, kSpa + "towel.mp3", kSpa + "house-making/speaking/start.mp3"}, 1.5,
-                          [s] { return s->pieceAvailable[1]; }, kAway, [s](double) {
+                          {kSelection, kSpa + "towel.mp3", kSpa + "house-making/speaking/start.mp3"},
+                          1.5,
+                          [s] { return s->pieceAvailable[1]; },
+                          kAway,
+                          [s](double) {
                               EXPECT_EQ(s->toolState, -1);
                               EXPECT_EQ(s->towelLevel, 0);
-                              for (mt::Sprite* b : {s->cockBubbles, s->henBubbles}) EXPECT_EQ(b->getOpacity(), 0);
+                              for (mt::Sprite* b : {s->cockBubbles, s->henBubbles})
+                                  EXPECT_EQ(b->getOpacity(), 0);
                               EXPECT_EQ(s->cock->getPosition(), kAway);
                               EXPECT_EQ(s->hen->getPosition(), kAway);
-                              for (mt::Sprite* l : {s->hutBase, s->hutLayer8, s->hutLayer9}) EXPECT_TRUE(l->isVisible());
+                              for (mt::Sprite* l : {s->hutBase, s->hutLayer8, s->hutLayer9})
+                                  EXPECT_TRUE(l->isVisible());
                               EXPECT_EQ(s->hutPieces[1]->getPosition(), kPieceWaits);
                           }};
-        const mt::Vec2 pieceTargets[] = {{823.f, 289.f}, {823.f, 288.f}, {822.f, 291.f}, {819.f, 295.f}, {814.f, 298.f}};
+        const mt::Vec2 pieceTargets[] = {
+            {823.f, 289.f}, {823.f, 288.f}, {822.f, 291.f}, {819.f, 295.f}, {814.f, 298.f}};
         for (int n = 1; n <= 5; ++n) {
             const mt::Vec2 target = pieceTargets[n - 1];
             table[kPiece1 + n - 1] = {
@@ -193,7 +226,8 @@ protected:
                 n < 5 ? std::vector<std::string>{kSelection}
                       : std::vector<std::string>{kSelection, kSpa + "house-making/speaking/nails.mp3"},
                 n < 5 ? 1.0 : 2.0,
-                [s, n] { return n < 5 ? s->pieceAvailable[n + 1] : s->nailAvailable[1]; }, kAway,
+                [s, n] { return n < 5 ? s->pieceAvailable[n + 1] : s->nailAvailable[1]; },
+                kAway,
                 [s, n, target](double) {
                     EXPECT_EQ(s->hutPieces[n]->getPosition(), target);
                     if (n < 5) {
@@ -205,33 +239,52 @@ protected:
                     EXPECT_EQ(s->nails[2]->getPosition(), mt::Vec2(295.5f, 101.5f));
                 }};
         }
-        table[kNail1] = {[this] { dragTo({241.f, 104.5f}, kHut); }, {kSelection, kSpa + "house-making/nails.mp3"}, 0,
-                         [s] { return s->nailAvailable[2]; }, kAway, [s](double) {
+        table[kNail1] = {[this] {
+                             dragTo({241.f, 104.5f}, kHut);
+                         },
+                         {kSelection, kSpa + "house-making/nails.mp3"},
+                         0,
+                         [s] { return s->nailAvailable[2]; },
+                         kAway,
+                         [s](double) {
                              EXPECT_EQ(s->nails[1]->getPosition(), kAway);
                              EXPECT_TRUE(s->nailMarks[1]->isVisible());
                              EXPECT_FALSE(s->nailMarks[2]->isVisible());
                          }};
-        table[kNail2] = {[this] { dragTo({295.5f, 101.5f}, kHut); }, {kSelection, kSpa + "house-making/nails.mp3"}, 0.5,
-                         [s] { return s->toolActive && s->toolState == 10; }, kAway, [s](double) {
+        table[kNail2] = {[this] {
+                             dragTo({295.5f, 101.5f}, kHut);
+                         },
+                         {kSelection, kSpa + "house-making/nails.mp3"},
+                         0.5,
+                         [s] { return s->toolActive && s->toolState == 10; },
+                         kAway,
+                         [s](double) {
                              EXPECT_TRUE(s->nailMarks[2]->isVisible());
                              EXPECT_EQ(s->hammer->getPosition(), kHammerWaits);
                          }};
         auto strokeDetails = [this, s](int nail) {
             return [this, s, nail](double start) {
-                EXPECT_NEAR(effectTime(kSpa + "house-making/Hammer.mp3", start) - start, 0.3 + kFrame, kFrame);
+                EXPECT_NEAR(effectTime(kSpa + "house-making/Hammer.mp3", start) - start, 0.3 + kFrame,
+                            kFrame);
                 EXPECT_FLOAT_EQ(s->nailMarks[nail]->getPercentage(), 0.f);
                 EXPECT_NEAR(s->hammer->getRotation(), 0.f, 0.01f);
             };
         };
-        table[kFirstHammer] = {[this] { dragTo(kHammerWaits, kHut); }, {kSelection, kSpa + "house-making/Hammer.mp3"}, 2.8,
-                               [s] { return s->toolActive && s->toolState == 11; }, kAway,
+        table[kFirstHammer] = {[this] { dragTo(kHammerWaits, kHut); },
+                               {kSelection, kSpa + "house-making/Hammer.mp3"},
+                               2.8,
+                               [s] { return s->toolActive && s->toolState == 11; },
+                               kAway,
                                [s, details = strokeDetails(1)](double start) {
                                    details(start);
                                    EXPECT_FLOAT_EQ(s->nailMarks[2]->getPercentage(), 100.f);
                                    EXPECT_EQ(s->hammer->getPosition(), kHammerWaits);
                                }};
-        table[kSecondHammer] = {[this] { dragTo(kHammerWaits, kHut); }, {kSelection, kSpa + "house-making/Hammer.mp3"}, 3.8,
-                                [s] { return s->dip1Armed; }, kAway,
+        table[kSecondHammer] = {[this] { dragTo(kHammerWaits, kHut); },
+                                {kSelection, kSpa + "house-making/Hammer.mp3"},
+                                3.8,
+                                [s] { return s->dip1Armed; },
+                                kAway,
                                 [s, details = strokeDetails(2)](double start) {
                                     details(start);
                                     EXPECT_EQ(s->hammer->getPosition(), kAway);
@@ -239,12 +292,24 @@ protected:
                                     EXPECT_EQ(s->paintBucket->getPosition(), mt::Vec2(312.f, 113.5f));
                                     EXPECT_EQ(s->paintBrush->getPosition(), mt::Vec2(317.f, 368.5f));
                                 }};
-        table[kFirstDip] = {[this] { tap({317.f, 368.5f}); }, {kSelection}, 2.8, [s] { return s->stroke1Armed; }, kAway,
+        table[kFirstDip] = {[this] {
+                                tap({317.f, 368.5f});
+                            },
+                            {kSelection},
+                            2.8,
+                            [s] { return s->stroke1Armed; },
+                            kAway,
                             [s](double) {
                                 EXPECT_TRUE(near(s->paintBrush->getPosition(), {246.f, 330.f}, 4.f));
                                 EXPECT_EQ(s->brushPaint->getOpacity(), 255);
                             }};
-        table[kFirstPaint] = {[this] { tap({246.f, 330.f}); }, {kSelection}, 2.5, [s] { return s->dip2Armed; }, kAway,
+        table[kFirstPaint] = {[this] {
+                                  tap({246.f, 330.f});
+                              },
+                              {kSelection},
+                              2.5,
+                              [s] { return s->dip2Armed; },
+                              kAway,
                               [s](double) {
                                   EXPECT_TRUE(s->hutLayer7->isVisible());
                                   EXPECT_EQ(s->paintBrush->getPosition(), mt::Vec2(357.f, 368.5f));
@@ -252,12 +317,26 @@ protected:
                                   EXPECT_EQ(s->brushPaint->getPictureName(), kHutPictures + "brush/2.png");
                                   EXPECT_EQ(s->brushPaint->getOpacity(), 0);
                               }};
-        table[kSecondDip] = {[this] { tap({357.f, 368.5f}); }, {kSelection}, 2.8, [s] { return s->stroke2Armed; }, kAway,
-                             [s](double) { EXPECT_TRUE(near(s->paintBrush->getPosition(), {246.f, 330.f}, 4.f)); }};
-        table[kSecondPaint] = {[this] { tap({246.f, 330.f}); }, {kSelection, "sounds/completion.mp3"}, 4.1,
-                               [s] { return s->nextItem->getNumberOfRunningActions() == 1; }, kAway,
+        table[kSecondDip] = {[this] {
+                                 tap({357.f, 368.5f});
+                             },
+                             {kSelection},
+                             2.8,
+                             [s] { return s->stroke2Armed; },
+                             kAway,
+                             [s](double) {
+                                 EXPECT_TRUE(near(s->paintBrush->getPosition(), {246.f, 330.f}, 4.f));
+                             }};
+        table[kSecondPaint] = {[this] {
+                                   tap({246.f, 330.f});
+                               },
+                               {kSelection, "sounds/completion.mp3"},
+                               4.1,
+                               [s] { return s->nextItem->getNumberOfRunningActions() == 1; },
+                               kAway,
                                [this, s](double start) {
-                                   EXPECT_NEAR(effectTime("sounds/completion.mp3", start) - start, 4.1 + kFrame, kFrame);
+                                   EXPECT_NEAR(effectTime("sounds/completion.mp3", start) - start,
+                                               4.1 + kFrame, kFrame);
                                    EXPECT_EQ(s->hutLayer8->getPictureName(), kHutPictures + "hut/8.png");
                                    EXPECT_EQ(s->hutLayer9->getPictureName(), kHutPictures + "hut/9.png");
                                    EXPECT_EQ(s->paintBrush->getPosition(), kAway);
@@ -373,7 +452,8 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
 
     EXPECT_EQ(s->buttonMenu->getChildren(),
               (std::vector<mt::Node*>{s->backItem, s->nextItem, s->towelButton, s->brushButton}));
-    for (mt::MenuItemImage* tool : {s->brushButton, s->towelButton}) EXPECT_EQ(tool->getPosition(), kToolButton);
+    for (mt::MenuItemImage* tool : {s->brushButton, s->towelButton})
+        EXPECT_EQ(tool->getPosition(), kToolButton);
     EXPECT_TRUE(s->brushButton->isVisible());
     EXPECT_EQ(s->brushButton->getNumberOfRunningActions(), 1u);
     EXPECT_FALSE(s->towelButton->isVisible());
@@ -386,9 +466,10 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
 TEST_F(SpaScene, PlayedToItsEndByInputsAtTheTargets) {
     // The introduction: the spoken start, then the chickens every 0.5 s.
     game.advance(2.0 + kFrame);
-    EXPECT_EQ(effectsSince(0), (std::vector<std::string>{kSpa + "speaking/start.mp3", kSpa + "Chicken Sounds.mp3",
-                                                         kSpa + "Chicken Sounds.mp3", kSpa + "Chicken Sounds.mp3",
-                                                         kSpa + "Chicken Sounds.mp3"}));
+    EXPECT_EQ(effectsSince(0),
+              (std::vector<std::string>{kSpa + "speaking/start.mp3", kSpa + "Chicken Sounds.mp3",
+                                        kSpa + "Chicken Sounds.mp3", kSpa + "Chicken Sounds.mp3",
+                                        kSpa + "Chicken Sounds.mp3"}));
     game.advance(6.3 - game.now());
 
     std::vector<StepPlay> table = steps();
@@ -405,8 +486,8 @@ TEST_F(SpaScene, PlayedToItsEndByInputsAtTheTargets) {
         game.advance(waitsAt + kFrame - game.now());
         EXPECT_TRUE(step.nextWaits());
         EXPECT_EQ(effectsSince(start, true), step.sounds);
-        EXPECT_TRUE(handAt(step.hand)) << scene->pointingHand->getPositionX() << ", "
-                                       << scene->pointingHand->getPositionY();
+        EXPECT_TRUE(handAt(step.hand))
+            << scene->pointingHand->getPositionX() << ", " << scene->pointingHand->getPositionY();
         step.details(start);
     }
 
@@ -415,12 +496,12 @@ TEST_F(SpaScene, PlayedToItsEndByInputsAtTheTargets) {
     EXPECT_EQ(game.screen(), "GamePlaySceneCuttingCrop");
 }
 
-
 TEST_F(SpaScene, EveryTouchMovesTheSparkleAndEarlyTapsDoNothing) {
     openButtons();
     // The crank, the hidden bucket, the tools' place, the hut pieces' place, the hammer's, the
     // paint brush's: nothing waits there yet.
-    const mt::Vec2 early[] = {{273, 246}, {111, 130}, {177, 398.5f}, {534, 310}, {369, 325}, {317, 368.5f}, {241, 104.5f}};
+    const mt::Vec2 early[] = {{273, 246}, {111, 130},    {177, 398.5f}, {534, 310},
+                              {369, 325}, {317, 368.5f}, {241, 104.5f}};
     double t = game.now();
     for (mt::Vec2 p : early) {
         tap(p);
@@ -507,13 +588,12 @@ TEST_P(SpaSceneRubbing, RubsCountOncePerMoveWithContactAndSurviveLettingGo) {
     EXPECT_EQ(level, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, SpaSceneRubbing,
-    ::testing::Values(
-        // The towel block stops the soap loop in the move that started it.
-        RubCase{kBrushing, kSpa + "soap-sponge.mp3", {"effect", "stop_effects"}},
-        // The brush block stops the towel loop, the towel block starts it again.
-        RubCase{kDrying, kSpa + "towel.mp3", {"stop_effects", "effect"}}));
+INSTANTIATE_TEST_SUITE_P(Tools, SpaSceneRubbing,
+                         ::testing::Values(
+                             // The towel block stops the soap loop in the move that started it.
+                             RubCase{kBrushing, kSpa + "soap-sponge.mp3", {"effect", "stop_effects"}},
+                             // The brush block stops the towel loop, the towel block starts it again.
+                             RubCase{kDrying, kSpa + "towel.mp3", {"stop_effects", "effect"}}));
 
 TEST_F(SpaScene, HutPieceReleasedElsewhereReturnsAndADroppedOneStaysPut) {
     playUntil(kPiece1);
