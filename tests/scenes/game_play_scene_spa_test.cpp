@@ -414,7 +414,8 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
         {s->pointingHand, "pointing-hand.png", kAway, true, 255},
     };
     const std::vector<mt::Node*>& children = s->getChildren();
-    size_t previous = 0;
+    // Equal z draws in the order of addition, so the rows must follow each other among the children.
+    long previous = -1;
     for (const Row& row : rows) {
         ASSERT_NE(row.node, nullptr) << row.picture;
         EXPECT_EQ(row.node->getPictureName(), row.picture);
@@ -422,7 +423,7 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
         EXPECT_EQ(row.node->isVisible(), row.visible) << row.picture;
         EXPECT_EQ(row.node->getOpacity(), row.opacity) << row.picture;
         EXPECT_EQ(row.node->getLocalZOrder(), row.node == s->pointingHand ? 10 : 0) << row.picture;
-        const size_t index = std::find(children.begin(), children.end(), row.node) - children.begin();
+        const long index = std::find(children.begin(), children.end(), row.node) - children.begin();
         EXPECT_GT(index, previous) << row.picture << " is drawn out of order";
         previous = index;
     }
