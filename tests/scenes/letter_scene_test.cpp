@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/input/key_code.h"
 #include "engine/particles/particle_system_quad.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
@@ -193,6 +194,11 @@ TEST_F(LetterScene, NextLeadsOnMidStoryOnceTheButtonsWork) {
     EXPECT_EQ(changes, (std::vector<std::string>{"GamePlayScenePostComes", "GamePlaySceneGrowing"}));
     game.advance(0.6);
     EXPECT_EQ(game.screen(), "GamePlaySceneGrowing");
+    // The new scene kept the listeners its build step registered: the back key opens its exit
+    // dialog, which hides the banner.
+    const double opened = game.now();
+    game.key(mt::KeyCode::KEY_BACK);
+    EXPECT_EQ(game.sentNames(opened), std::vector<std::string>{"hideAd"});
 }
 
 TEST_F(LetterScene, BackEndsTheKnockingAndLeadsToAFreshMainMenu) {
