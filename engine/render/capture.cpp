@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/trace.h"
 #include "engine/core/ref.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/renderer.h"
@@ -39,6 +40,7 @@ WorkerPool& encoder() {
 void deliver(const Request& request, bool ok) {
     --g_pending;
     if (!ok) log("screen capture failed: %s", request.path.c_str());
+    trace("capture", json_pack("{s:s, s:b}", "file", request.path.c_str(), "ok", ok));
     if (request.hasOwner && !request.owner) return;
     if (request.done) request.done(ok, request.path);
 }
