@@ -109,7 +109,11 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     if (header == Header::Png) {
         auto pending = std::make_shared<Texture2D::Pending>();
         texture = Texture2D::createPending(file, width, height, pending);
-        impl_->decoders.submit([path, pending] {
+        // The job holds the hand-over weakly: a picture whose texture is gone before its turn
+        // comes (a scene left quickly) is not decoded at all.
+        impl_->decoders.submit([path, weak = std::weak_ptr<Texture2D::Pending>(pending)] {
+            std::shared_ptr<Texture2D::Pending> pending = weak.lock();
+            if (!pending) return;
             PixelBuffer pixels;
             bool ok = decodeFile(path, pixels);
             pending->finish(ok, std::move(pixels));
