@@ -71,15 +71,17 @@ class SpaScene : public ::testing::Test {
         std::function<void(double start)> details;
     };
 
-    SpaScene() {
+    void SetUp() override {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
         game.runScene(GamePlaySceneSpa::createScene());
         scene = game.layerAs<GamePlaySceneSpa>();
     }
 
-    static mt::Vec2 pixels(mt::Vec2 p) {
-        return mt::Director::getInstance()->getOpenGLView()->convertToView(p);
+    // Touches go where the layer's point `p` is drawn (lower once the scene is squeezed below
+    // the banner), through the same input path as a real one.
+    mt::Vec2 pixels(mt::Vec2 p) const {
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(scene->convertToWorldSpace(p));
     }
     static mt::EventDispatcher* dispatcher() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { dispatcher()->dispatchTouchBegan(1, pixels(p)); }
@@ -87,7 +89,8 @@ class SpaScene : public ::testing::Test {
     void up(mt::Vec2 p) { dispatcher()->dispatchTouchEnded(1, pixels(p)); }
     void tap(mt::Vec2 p) {
         trigger = game.now();
-        game.tap(p.x, p.y);
+        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        game.tap(drawn.x, drawn.y);
     }
     // Touch down on `from`, one frame later a single move to `to`, released there.
     void dragTo(mt::Vec2 from, mt::Vec2 to) {
@@ -464,7 +467,20 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
     EXPECT_EQ(s->towelLevel, 255);
 }
 
-TEST_F(SpaScene, PlayedToItsEndByInputsAtTheTargets) {
+// With a banner reported, the scene is squeezed below it once the loading panel has gone; every
+// target is then hit, and every dragged tool rubs and drops, where it is drawn.
+class SpaScenePlayed : public SpaScene, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        if (GetParam()) {
+            mt::Settings::getInstance()->setBoolForKey("scaleY", true);
+            mt::Settings::getInstance()->setIntegerForKey("adData", 100);
+        }
+        SpaScene::SetUp();
+    }
+};
+
+TEST_P(SpaScenePlayed, ToItsEndByInputsAtTheTargets) {
     // The introduction: the spoken start, then the chickens every 0.5 s.
     game.advance(2.0 + kFrame);
     EXPECT_EQ(effectsSince(0),
@@ -492,10 +508,16 @@ TEST_F(SpaScene, PlayedToItsEndByInputsAtTheTargets) {
         step.details(start);
     }
 
-    game.tap(870, 490);
+    EXPECT_FLOAT_EQ(scene->getScaleY(), GetParam() ? 1.f - 100.f / 640.f : 1.f);
+    tap(scene->nextItem->getPosition());
     game.advance(0.6);
     EXPECT_EQ(game.screen(), "GamePlaySceneCuttingCrop");
 }
+
+INSTANTIATE_TEST_SUITE_P(Banner, SpaScenePlayed, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Squeezed" : "FullHeight";
+                         });
 
 TEST_F(SpaScene, EveryTouchMovesTheSparkleAndEarlyTapsDoNothing) {
     openButtons();
