@@ -136,8 +136,9 @@ void GamePlaySceneDressing::gridFunOut() {
 }
 
 bool GamePlaySceneDressing::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // The layer may be squeezed below the banner: hit tests are in its own space.
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    // Design coordinates, compared with the boxes as they are (also while the layer is squeezed
+    // below the banner, a tap at a node's laid-out position hits it).
+    const mt::Vec2 point = touch->getLocation();
     if (pageUp->isVisible() && pageUp->getBoundingBox().containsPoint(point)) {
         turnPage((pickerPage + 1) % kPageCount);
         return false;

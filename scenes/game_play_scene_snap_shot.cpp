@@ -84,8 +84,8 @@ void GamePlaySceneSnapShot::eventHandler(mt::Ref* sender) {
 }
 
 void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string&) {
-    // Nothing to keep after a failure, but the buttons come back all the same: without them
-    // the child could neither try again nor go home.
-    if (succeeded) SendMessageWithParams("savePhoto");
+    // After a failure the buttons stay hidden; the back key still reaches the exit dialog.
+    if (!succeeded) return;
+    SendMessageWithParams("savePhoto");
     buttonMenu->setVisible(true);
 }
