@@ -218,9 +218,9 @@ void GamePlaySceneSpa::takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int
 }
 
 bool GamePlaySceneSpa::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's own space: once the scene is squeezed below the banner, that is where the
-    // child sees the birds and tools, and where a dragged tool must follow the finger.
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    // Scene coordinates, compared with the boxes as they are: also while the layer is squeezed
+    // below the banner, a touch at a node's laid-out position hits it.
+    const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
 
@@ -281,7 +281,7 @@ void GamePlaySceneSpa::tapBucket() {
 }
 
 void GamePlaySceneSpa::onTouchMoved(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    const mt::Vec2 point = touch->getLocation();
     // Each block that is not the active tool's silences the scene: this cuts the other tool's
     // loop, and while neither tool is active any sound at all.
     if (toolActive && toolState == 1) {
