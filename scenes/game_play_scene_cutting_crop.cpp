@@ -83,9 +83,9 @@ void GamePlaySceneCuttingCrop::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneCuttingCrop::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's own space, where the boxes are: a scene squeezed below the banner is drawn
-    // lower than it is laid out.
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    // The touch point stays in scene coordinates and is compared with the boxes unconverted, so a
+    // tap at a node's layout position finds it also when the layer is squeezed below the banner.
+    const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
     if (cutterArmed && grassCutter->getBoundingBox().containsPoint(point)) {

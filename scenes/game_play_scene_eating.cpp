@@ -107,10 +107,11 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
                                     })}));
 }
 
-// Touch points are taken into the layer's own space, where the boxes are and the items move:
-// a scene squeezed below the banner is drawn lower than it is laid out.
+// Touch points stay in scene coordinates: the boxes are compared with them unconverted and a
+// dragged item is put at them, so a tap at an item's layout position finds it also when the
+// layer is squeezed below the banner.
 bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
 
@@ -153,7 +154,7 @@ bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
 }
 
 void GamePlaySceneEating::onTouchMoved(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    const mt::Vec2 point = touch->getLocation();
     auto dragTouchesLips = [this, point](mt::Sprite* item) {
         item->setPosition(point);
         return item->getBoundingBox().intersectsRect(girlLips->getBoundingBox());

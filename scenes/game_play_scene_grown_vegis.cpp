@@ -123,8 +123,10 @@ void GamePlaySceneGrownVegis::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGrownVegis::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // The layer may be squeezed below the banner: hit tests and the sparkle are in its space.
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    // The touch point stays in scene coordinates and is compared with the heaps' boxes
+    // unconverted, so a tap at a heap's layout position finds it also when the layer is squeezed
+    // below the banner.
+    const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
     // One touch may clear several groups: collecting a group opens the next, which is checked

@@ -43,8 +43,11 @@ class CuttingScene : public ::testing::Test {
         const mt::Vec2 hand = scene->pointingHand->getPosition();
         return std::abs(hand.x - at.x) <= 10.01f && std::abs(hand.y - at.y) <= 10.01f;
     }
-    // A tap where the layer's point `p` is drawn (lower when the scene is squeezed).
-    void tapAt(mt::Vec2 p) {
+    // A tap at `p` in scene coordinates, the point the scene compares with its nodes' boxes.
+    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
+    // A press on the button laid out at `p`: the menu finds its items where they are drawn,
+    // lower when the scene is squeezed.
+    void pressAt(mt::Vec2 p) {
         const mt::Vec2 drawn = scene->convertToWorldSpace(p);
         game.tap(drawn.x, drawn.y);
     }
@@ -55,7 +58,7 @@ class CuttingScene : public ::testing::Test {
     }
     void pressTool() {
         waitForButtons();
-        tapAt(kTool);
+        pressAt(kTool);
         game.advance(0.5 + kFrame);
         ASSERT_TRUE(scene->cutterArmed);
     }
@@ -97,7 +100,7 @@ TEST_F(CuttingScene, BuildsTheFieldAndSpeaksTheStart) {
 TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
     waitForButtons();
     double t = game.now();
-    tapAt(kTool);
+    pressAt(kTool);
     EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     EXPECT_FALSE(scene->toolButton->isVisible());
     EXPECT_FALSE(scene->toolButton->isEnabled());
@@ -161,7 +164,7 @@ TEST_F(CuttingScene, TapsBeforeTheirStepOnlyMoveTheSparkle) {
     EXPECT_TRUE(scene->touchSparkle->isActive());
     EXPECT_EQ(scene->touchSparkle->getPosition(), kGrass);
     waitForButtons();
-    tapAt(kTool);
+    pressAt(kTool);
     game.advance(kFrame);  // past the button's own sound
     double t = game.now();
     tapAt(kCutter);
@@ -187,8 +190,8 @@ TEST_F(CuttingScene, GrassCountsByItsWholeBoxWhateverIsShown) {
     EXPECT_EQ(effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
 }
 
-// After a banner has been reported, the scene is squeezed below it: taps count where the
-// pictures are drawn, not where the unsqueezed layout would put them.
+// After a banner has been reported, the scene is squeezed below it: taps still count at the
+// nodes' laid-out places, not where the squeezed pictures are drawn.
 class SqueezedCuttingScene : public CuttingScene {
   protected:
     void SetUp() override {
@@ -198,17 +201,17 @@ class SqueezedCuttingScene : public CuttingScene {
     }
 };
 
-TEST_F(SqueezedCuttingScene, TapsCountWherePicturesAreDrawn) {
+TEST_F(SqueezedCuttingScene, TapsCountAtTheLaidOutPlaces) {
     pressTool();  // the squeeze comes with the buttons, once the loading panel has gone
     ASSERT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
-    tapAt({619.f, 20.f});  // the cutter's lower edge
+    tapAt(kCutter);
     EXPECT_FALSE(scene->cutterArmed);
     game.advance(4.5 + kFrame);
     ASSERT_TRUE(scene->grassArmed);
-    tapAt({477.f, 141.f});  // the grass's lower edge, drawn where unsqueezed there is none
+    tapAt({477.f, 436.f});  // the top of the grass's box, above its squeezed picture
     EXPECT_FALSE(scene->grassArmed);
     EXPECT_TRUE(scene->cutGrass->isVisible());
-    EXPECT_NEAR(scene->touchSparkle->getPositionY(), 141.f, 0.01f);
+    EXPECT_EQ(scene->touchSparkle->getPosition(), mt::Vec2(477.f, 436.f));
 }
 
 struct ChainCase {
@@ -223,8 +226,8 @@ TEST_P(CuttingSceneChain, ButtonLeadsOnMidCutOnceAndLeavesNoSnippingBehind) {
     pressTool();
     tapAt(kCutter);  // the cutter's first leg: the snipping would start in 0.5 s
     const double t = game.now();
-    tapAt(GetParam().button);
-    tapAt(GetParam().button);
+    pressAt(GetParam().button);
+    pressAt(GetParam().button);
     ASSERT_EQ(game.events("scene").size(), 2u);
     EXPECT_EQ(GameHarness::field(game.events("scene").back(), "class"), GetParam().target);
     game.advance(0.6);

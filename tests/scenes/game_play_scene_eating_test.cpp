@@ -55,10 +55,10 @@ class EatingScene : public ::testing::Test {
         return std::abs(hand.x - at.x) <= 10.01f && std::abs(hand.y - at.y) <= 10.01f;
     }
 
-    // One touch (id 1) where the layer's point `p` is drawn (lower when the scene is squeezed),
-    // through the same input path as a real one.
-    mt::Vec2 pixels(mt::Vec2 p) const {
-        return mt::Director::getInstance()->getOpenGLView()->convertToView(scene->convertToWorldSpace(p));
+    // One touch (id 1) at `p` in scene coordinates, the point the scene compares with its nodes'
+    // boxes, through the same input path as a real one.
+    static mt::Vec2 pixels(mt::Vec2 p) {
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(p);
     }
     static mt::EventDispatcher* input() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { input()->dispatchTouchBegan(1, pixels(p)); }
@@ -79,10 +79,7 @@ class EatingScene : public ::testing::Test {
         game.advance(kFrame);
         up(to);
     }
-    void tapAt(mt::Vec2 p) {
-        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
-        game.tap(drawn.x, drawn.y);
-    }
+    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
     // The loading panel keeps the buttons disabled for the scene's first seconds.
     void waitForButtons() {
         for (int i = 0; i < 30 * 20 && !scene->buttonMenu->isEnabled(); ++i) game.advance(kFrame);
@@ -332,8 +329,8 @@ TEST_F(EatingScene, PlateTapOnThePieceLiftsAndPicksItUpInOneTouch) {
     up(kMouth);
 }
 
-// After a banner has been reported, the scene is squeezed below it: a dragged item stays under
-// the finger and meets the lips where they are drawn.
+// After a banner has been reported, the scene is squeezed below it: the glass is still picked up
+// at its laid-out place, put at the touch point itself and meets the lips by their laid-out box.
 class SqueezedEatingScene : public EatingScene {
   protected:
     void SetUp() override {
@@ -343,7 +340,7 @@ class SqueezedEatingScene : public EatingScene {
     }
 };
 
-TEST_F(SqueezedEatingScene, DraggedGlassStaysUnderTheFinger) {
+TEST_F(SqueezedEatingScene, GlassIsDraggedToTheTouchPoint) {
     waitForButtons();  // the squeeze comes once the loading panel has gone
     ASSERT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
     down(kGlass);
