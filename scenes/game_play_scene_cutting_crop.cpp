@@ -1,5 +1,6 @@
 #include "scenes/game_play_scene_cutting_crop.h"
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
@@ -10,23 +11,12 @@
 #include "scenes/game_play_scene_eating.h"
 #include "scenes/game_play_scene_spa.h"
 
+using pictures::addSprite;
+using pictures::driftForever;
+
 namespace {
 
 const mt::Vec2 kAway(1100.f, 1100.f);
-
-mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(x, y);
-    parent->addChild(sprite, z);
-    return sprite;
-}
-
-// Forever: across the sky in 15 s, then `pause` seconds out of sight, back to the start.
-void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to, float pause) {
-    cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, to), pause > 0.f ? mt::DelayTime::create(pause) : nullptr,
-         mt::Place::create(from)})));
-}
 
 }  // namespace
 
@@ -54,12 +44,12 @@ bool GamePlaySceneCuttingCrop::init() {
 }
 
 void GamePlaySceneCuttingCrop::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", 480.f, 320.f);
-    cloudA = addSprite(this, "Main/cloud-1.png", -500.f, 501.5f);
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
     driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
     driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
-    background = addSprite(this, "4th/bg.png", 0.f, 0.f);
+    background = addSprite(this, "4th/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 
     tallGrass = mt::ProgressTimer::create(mt::Sprite::create("4th/grass/4.png"));
@@ -70,10 +60,10 @@ void GamePlaySceneCuttingCrop::buildPictures() {
     tallGrass->setPosition(480.f, 289.f);
     addChild(tallGrass, 0);
 
-    grassCutter = addSprite(this, "4th/tool.png", 1200.f, 71.5f);
-    cutGrass = addSprite(this, "4th/grass/2.png", 168.f, 96.f);
+    grassCutter = addSprite(this, "4th/tool.png", {1200.f, 71.5f});
+    cutGrass = addSprite(this, "4th/grass/2.png", {168.f, 96.f});
     cutGrass->setVisible(false);
-    pointingHand = addSprite(this, "pointing-hand.png", kAway.x, kAway.y, 10);
+    pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);
     verticalExponentialMovementDown(pointingHand);
 }
 

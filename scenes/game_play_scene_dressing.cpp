@@ -1,5 +1,6 @@
 #include "scenes/game_play_scene_dressing.h"
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/director/director.h"
@@ -14,6 +15,9 @@
 #include "scenes/game_play_scene_market_delivery.h"
 #include "scenes/game_play_scene_snap_shot.h"
 #include "scenes/main_menu.h"
+
+using pictures::addSprite;
+using pictures::driftForever;
 
 namespace {
 
@@ -34,13 +38,6 @@ const Item kItems[GamePlaySceneDressing::kItemCount] = {
 const int kDecorationLayering[] = {1, 3, 2, 4};
 
 const char* const kPageSound = "sounds/10th-dressup/on-selection.mp3";
-
-mt::Sprite* addSprite(mt::Node* parent, const std::string& file, mt::Vec2 at, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(at);
-    parent->addChild(sprite, z);
-    return sprite;
-}
 
 }  // namespace
 
@@ -77,12 +74,9 @@ bool GamePlaySceneDressing::init() {
 void GamePlaySceneDressing::buildPictures() {
     sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
     cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
     cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    cloudB->runAction(mt::RepeatForever::create(
-        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
-                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
     background = addSprite(this, "8th/bg.png", {480.f, 320.f});
 
     for (int item : kDecorationLayering) {

@@ -1,5 +1,6 @@
 #include "scenes/game_play_scene_eating.h"
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
@@ -9,6 +10,9 @@
 #include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_cutting_crop.h"
 #include "scenes/game_play_scene_grown_vegis.h"
+
+using pictures::addSprite;
+using pictures::driftForever;
 
 namespace {
 
@@ -20,20 +24,6 @@ const mt::Vec2 kIceCreamHome(712.f, 145.f);
 const mt::Vec2 kHandAtGlass(247.f, 250.f);
 const mt::Vec2 kHandAtPlate(450.f, 189.f);
 const mt::Vec2 kHandAtIceCream(697.f, 202.f);
-
-mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(x, y);
-    parent->addChild(sprite, z);
-    return sprite;
-}
-
-// Forever: across the sky in 15 s, then `pause` seconds out of sight, back to the start.
-void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to, float pause) {
-    cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, to), pause > 0.f ? mt::DelayTime::create(pause) : nullptr,
-         mt::Place::create(from)})));
-}
 
 // Into the mouth: to the lips while shrinking to nothing, in 1 s.
 mt::FiniteTimeAction* swallow() {
@@ -62,22 +52,22 @@ bool GamePlaySceneEating::init() {
 }
 
 void GamePlaySceneEating::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", 480.f, 320.f);
-    cloudA = addSprite(this, "Main/cloud-1.png", -500.f, 501.5f);
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
     driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
     driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
-    background = addSprite(this, "5th/bg.png", 0.f, 0.f);
+    background = addSprite(this, "5th/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 
-    girlEyes = addSprite(this, "5th/eye.png", 484.7f, 417.3f);
+    girlEyes = addSprite(this, "5th/eye.png", {484.7f, 417.3f});
     girlEyes->runAction(mt::RepeatForever::create(mt::Blink::create(2.f, 1)));
-    girlLips = addSprite(this, "5th/lips.png", kMouth.x, kMouth.y);
+    girlLips = addSprite(this, "5th/lips.png", kMouth);
     girlLips->setVisible(false);
-    plate = addSprite(this, "5th/chikn/plate.png", 463.f, 77.f);
-    iceCreamCup = addSprite(this, "5th/icecream/1.png", 700.f, 115.f);
+    plate = addSprite(this, "5th/chikn/plate.png", {463.f, 77.f});
+    iceCreamCup = addSprite(this, "5th/icecream/1.png", {700.f, 115.f});
 
-    glass = addSprite(this, "5th/glass/11.png", kGlassHome.x, kGlassHome.y);
+    glass = addSprite(this, "5th/glass/11.png", kGlassHome);
     juiceLevel = mt::ProgressTimer::create(mt::Sprite::create("5th/glass/gt.png"));
     juiceLevel->setType(mt::ProgressTimer::Type::Bar);
     juiceLevel->setMidpoint(mt::Vec2(0.5f, 0.f));
@@ -86,15 +76,15 @@ void GamePlaySceneEating::buildPictures() {
     juiceLevel->setPosition(35.5f, 62.f);
     glass->addChild(juiceLevel, 0);
 
-    plateChicken = addSprite(this, "5th/chikn/2.png", 472.f, 134.5f);
-    chickenPiece = addSprite(this, "5th/chikn/1.png", kPieceHome.x, kPieceHome.y);
+    plateChicken = addSprite(this, "5th/chikn/2.png", {472.f, 134.5f});
+    chickenPiece = addSprite(this, "5th/chikn/1.png", kPieceHome);
     chickenPiece->setVisible(false);
-    iceCream = addSprite(this, "5th/icecream/2.png", kIceCreamHome.x, kIceCreamHome.y);
-    cropsPopup = addSprite(this, "5th/popup.png", 552.f, 372.f);
+    iceCream = addSprite(this, "5th/icecream/2.png", kIceCreamHome);
+    cropsPopup = addSprite(this, "5th/popup.png", {552.f, 372.f});
     cropsPopup->setAnchorPoint(mt::Vec2(0.f, 0.f));
     cropsPopup->setScale(0.f);
 
-    pointingHand = addSprite(this, "pointing-hand.png", kHandAtGlass.x, kHandAtGlass.y, 10);
+    pointingHand = addSprite(this, "pointing-hand.png", kHandAtGlass, 10);
     verticalExponentialMovementDown(pointingHand);
 }
 

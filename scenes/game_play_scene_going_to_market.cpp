@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
@@ -12,19 +13,15 @@
 #include "scenes/game_play_scene_grown_vegis.h"
 #include "scenes/game_play_scene_market_delivery.h"
 
+using pictures::addSprite;
+using pictures::driftForever;
+
 namespace {
 
 // The parking place of whatever is out of play, the hand included.
 const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
 const mt::Vec2 kHammerPlace(415.f, 70.f);
 const char* const kPickSound = "sounds/selectiomn.mp3";
-
-mt::Sprite* addSprite(mt::Node* parent, const std::string& file, mt::Vec2 at, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(at);
-    parent->addChild(sprite, z);
-    return sprite;
-}
 
 }  // namespace
 
@@ -51,12 +48,9 @@ bool GamePlaySceneGoingToMarket::init() {
 void GamePlaySceneGoingToMarket::buildPictures() {
     sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
     cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
     cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    cloudB->runAction(mt::RepeatForever::create(
-        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
-                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
 
     backgroundStrip = addSprite(this, "7th/1.png", {0.f, 0.f});
     backgroundStrip->setAnchorPoint(mt::Vec2(0.f, 0.f));

@@ -1,5 +1,6 @@
 #include "scenes/game_play_scene_growing.h"
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
@@ -9,6 +10,9 @@
 #include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_post_comes.h"
 #include "scenes/game_play_scene_spa.h"
+
+using pictures::addSprite;
+using pictures::driftForever;
 
 namespace {
 
@@ -46,13 +50,6 @@ const Hole kHoleTable[GamePlaySceneGrowing::kHoles] = {
     {{768, 316}, {778, 346}, {805, 362}, -41.41f, {753, 358}, 36},
     {{900, 221}, {910, 251}, {937, 324}, -30.26f, {894, 264}, 39},
 };
-
-mt::Sprite* addSprite(mt::Node* parent, const char* file, mt::Vec2 at, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(at);
-    parent->addChild(sprite, z);
-    return sprite;
-}
 
 mt::ProgressTimer* addBar(mt::Node* parent, const char* file, mt::Vec2 at, mt::Vec2 midpoint, int z) {
     mt::ProgressTimer* bar = mt::ProgressTimer::create(mt::Sprite::create(file));
@@ -118,12 +115,9 @@ mt::MenuItemImage* GamePlaySceneGrowing::addToolButton(const char* file, bool sh
 void GamePlaySceneGrowing::buildPictures() {
     sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
     cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::MoveTo::create(0.f, mt::Vec2(-500.f, 501.5f))})));
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
     cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    cloudB->runAction(mt::RepeatForever::create(
-        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
-                              mt::MoveTo::create(0.f, mt::Vec2(1200.f, 501.5f))})));
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
     background = addSprite(this, "3rd/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
@@ -12,6 +13,9 @@
 #include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_eating.h"
 #include "scenes/game_play_scene_going_to_market.h"
+
+using pictures::addSprite;
+using pictures::driftForever;
 
 namespace {
 
@@ -35,13 +39,6 @@ const Group kGroups[GamePlaySceneGrownVegis::kGroupCount] = {
     {{1, 2, 3}, {192.f, 391.f}}, {{4, 5, 6}, {349.f, 399.f}}, {{7, 8, 9}, {481.f, 418.f}},
     {{10, 11}, {639.f, 439.f}},  {{12, 13}, {747.f, 458.5f}}, {{14}, {870.f, 438.f}},
     {{15}, kOutOfPlay}};
-
-mt::Sprite* addSprite(mt::Node* parent, const std::string& file, mt::Vec2 at, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(at);
-    parent->addChild(sprite, z);
-    return sprite;
-}
 
 }  // namespace
 
@@ -70,12 +67,9 @@ bool GamePlaySceneGrownVegis::init() {
 void GamePlaySceneGrownVegis::buildPictures() {
     sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
     cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
     cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    cloudB->runAction(mt::RepeatForever::create(
-        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
-                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
     background = addSprite(this, "6th/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
@@ -11,18 +12,14 @@
 #include "scenes/game_play_scene_dressing.h"
 #include "scenes/game_play_scene_going_to_market.h"
 
+using pictures::addSprite;
+using pictures::driftForever;
+
 namespace {
 
 // The parking place of whatever is out of play, the hand included.
 const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
 const char* const kGoodsSound = "sounds/6th-a-scene-market-reached/selection-things-sound.mp3";
-
-mt::Sprite* addSprite(mt::Node* parent, const std::string& file, mt::Vec2 at, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(at);
-    parent->addChild(sprite, z);
-    return sprite;
-}
 
 }  // namespace
 
@@ -55,12 +52,9 @@ bool GamePlaySceneMarketDelivery::init() {
 void GamePlaySceneMarketDelivery::buildPictures() {
     sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
     cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
     cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    cloudB->runAction(mt::RepeatForever::create(
-        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), mt::DelayTime::create(15.f),
-                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
 
     background = addSprite(this, "6th/Market/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));

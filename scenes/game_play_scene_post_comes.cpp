@@ -1,5 +1,6 @@
 #include "scenes/game_play_scene_post_comes.h"
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
@@ -8,21 +9,12 @@
 #include "scenes/game_play_scene_growing.h"
 #include "scenes/main_menu.h"
 
+using pictures::addSprite;
+using pictures::driftForever;
+
 namespace {
 
 const mt::Vec2 kHandAway(1100.f, 1100.f);
-
-mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(x, y);
-    parent->addChild(sprite, z);
-    return sprite;
-}
-
-void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to) {
-    cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, to), mt::DelayTime::create(15.f), mt::MoveTo::create(0.f, from)})));
-}
 
 }  // namespace
 
@@ -52,41 +44,41 @@ bool GamePlayScenePostComes::init() {
 }
 
 void GamePlayScenePostComes::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", 480.f, 320.f);
-    cloudA = addSprite(this, "Main/cloud-1.png", -500.f, 501.5f);
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f));
-    cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f));
-    background = addSprite(this, "2nd/bg.png", 0.f, 0.f);
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 15.f);
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    background = addSprite(this, "2nd/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 
-    postmanBody = addSprite(this, "2nd/postman/1.png", 654.f, 316.f);
+    postmanBody = addSprite(this, "2nd/postman/1.png", {654.f, 316.f});
     postmanBody->setVisible(false);
-    postmanBlink = addSprite(this, "2nd/postman/2.png", 641.f, 441.3f);
+    postmanBlink = addSprite(this, "2nd/postman/2.png", {641.f, 441.3f});
     postmanBlink->setVisible(false);
 
-    girl = addSprite(this, "2nd/girl/girl.png", 448.f, 340.f);
+    girl = addSprite(this, "2nd/girl/girl.png", {448.f, 340.f});
     girl->setScale(0.5f);
-    girlEye = addSprite(girl, "2nd/girl/eye.png", 65.f, 361.f);
+    girlEye = addSprite(girl, "2nd/girl/eye.png", {65.f, 361.f});
     girlEye->runAction(mt::RepeatForever::create(mt::Blink::create(2.f, 1)));
-    girlLetter = addSprite(girl, "2nd/girl/letter.png", 29.f, 332.f);
+    girlLetter = addSprite(girl, "2nd/girl/letter.png", {29.f, 332.f});
     girlLetter->setVisible(false);
 
-    door = addSprite(this, "2nd/door.png", 398.f, 334.f);
+    door = addSprite(this, "2nd/door.png", {398.f, 334.f});
     door->setAnchorPoint(mt::Vec2(0.f, 0.5f));
-    postmanLetter = addSprite(this, "2nd/postman/3.png", 312.f, 306.f);
+    postmanLetter = addSprite(this, "2nd/postman/3.png", {312.f, 306.f});
     postmanLetter->setScale(0.5f);
-    letterboxMouth = addSprite(this, "2nd/letterbox-mouth.png", 309.f, 282.f);
+    letterboxMouth = addSprite(this, "2nd/letterbox-mouth.png", {309.f, 282.f});
     letterboxMouth->setAnchorPoint(mt::Vec2(0.5f, 0.f));
 
-    van = addSprite(this, "2nd/van/van.png", 1500.f, 268.f);
-    tireLeft = addSprite(van, "2nd/van/tire.png", 108.f, 43.f);
-    tireRight = addSprite(van, "2nd/van/tire.png", 560.f, 43.f);
+    van = addSprite(this, "2nd/van/van.png", {1500.f, 268.f});
+    tireLeft = addSprite(van, "2nd/van/tire.png", {108.f, 43.f});
+    tireRight = addSprite(van, "2nd/van/tire.png", {560.f, 43.f});
     spinTires();
 
-    pointingHand = addSprite(this, "pointing-hand.png", kHandAway.x, kHandAway.y, 10);
+    pointingHand = addSprite(this, "pointing-hand.png", kHandAway, 10);
     verticalExponentialMovementDown(pointingHand);
-    openLetter = addSprite(this, "2nd/open-letter.png", 450.f, 256.f, 10);
+    openLetter = addSprite(this, "2nd/open-letter.png", {450.f, 256.f}, 10);
     openLetter->setScale(0.f);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
@@ -13,6 +14,9 @@
 #include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_cutting_crop.h"
 #include "scenes/game_play_scene_growing.h"
+
+using pictures::addSprite;
+using pictures::driftForever;
 
 namespace {
 
@@ -37,13 +41,6 @@ const mt::Vec2 kHammerWaits(369.f, 325.f);
 const mt::Vec2 kStrikeAt[3] = {{}, {750.f, 382.f}, {810.f, 364.f}};
 const mt::Vec2 kPaintBrushDips(246.f, 304.f);
 const mt::Vec2 kPaintBrushWaitsToStroke(246.f, 330.f);
-
-mt::Sprite* addSprite(mt::Node* parent, const std::string& file, float x, float y, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(x, y);
-    parent->addChild(sprite, z);
-    return sprite;
-}
 
 mt::ProgressTimer* addBar(mt::Node* parent, const std::string& file, float x, float y, mt::Vec2 midpoint) {
     mt::ProgressTimer* bar = mt::ProgressTimer::create(mt::Sprite::create(file));
@@ -106,40 +103,37 @@ bool GamePlaySceneSpa::init() {
     buildFrame(this, handler, options);
     buildPictures();
     buildHut();
-    pointingHand = addSprite(this, "pointing-hand.png", kAway.x, kAway.y, 10);
+    pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);
     verticalExponentialMovementDown(pointingHand);
     return true;
 }
 
 void GamePlaySceneSpa::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", 480.f, 320.f);
-    cloudA = addSprite(this, "Main/cloud-1.png", -500.f, 501.5f);
-    cloudA->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, mt::Vec2(1300.f, 501.5f)), mt::Place::create(mt::Vec2(-500.f, 501.5f))})));
-    cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
-    cloudB->runAction(mt::RepeatForever::create(
-        mt::Sequence::create({mt::MoveTo::create(15.f, mt::Vec2(-500.f, 501.5f)), wait(15.f),
-                              mt::Place::create(mt::Vec2(1200.f, 501.5f))})));
-    background = addSprite(this, "4th/look1/bg.png", 0.f, 0.f);
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    background = addSprite(this, "4th/look1/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 
-    cock = addSprite(this, "4th/look1/cock.png", 468.f, 257.5f);
-    hen = addSprite(this, "4th/look1/hen.png", 636.f, 254.5f);
-    cockBubbles = addSprite(this, "4th/bubbleSponge.png", 453.f, 241.f);
-    henBubbles = addSprite(this, "4th/bubbleSponge.png", 666.f, 231.f);
+    cock = addSprite(this, "4th/look1/cock.png", {468.f, 257.5f});
+    hen = addSprite(this, "4th/look1/hen.png", {636.f, 254.5f});
+    cockBubbles = addSprite(this, "4th/bubbleSponge.png", {453.f, 241.f});
+    henBubbles = addSprite(this, "4th/bubbleSponge.png", {666.f, 231.f});
     setOpacities(cockBubbles, henBubbles, bubbleLevel);
-    cockDirt = addSprite(this, "4th/look1/dirt.png", 441.f, 197.5f);
-    henDirt = addSprite(this, "4th/look1/dirt.png", 679.f, 226.f);
+    cockDirt = addSprite(this, "4th/look1/dirt.png", {441.f, 197.5f});
+    henDirt = addSprite(this, "4th/look1/dirt.png", {679.f, 226.f});
 
-    wellRope = addSprite(this, "4th/look1/water/roop.png", 117.f, 231.f);
-    wellBucket = addSprite(this, "4th/look1/water/well-bakt.png", 111.f, 130.f);
-    wellWall = addSprite(this, "4th/look1/water/wall.png", 121.f, 145.f);
-    wellCrank = addSprite(this, "4th/look1/water/0.png", 273.f, 246.f);
-    pourBucket = addSprite(this, "4th/look1/water/bakt-2.png", -500.f, 443.5f);
+    wellRope = addSprite(this, "4th/look1/water/roop.png", {117.f, 231.f});
+    wellBucket = addSprite(this, "4th/look1/water/well-bakt.png", {111.f, 130.f});
+    wellWall = addSprite(this, "4th/look1/water/wall.png", {121.f, 145.f});
+    wellCrank = addSprite(this, "4th/look1/water/0.png", {273.f, 246.f});
+    pourBucket = addSprite(this, "4th/look1/water/bakt-2.png", {-500.f, 443.5f});
     waterStream = addBar(this, "4th/look1/water/water-1.png", 583.f, 336.f, mt::Vec2(0.5f, 1.f));
     waterStream->setPercentage(0.f);
 
-    brush = addSprite(this, "4th/look1/brush.png", -500.f, 398.5f);
+    brush = addSprite(this, "4th/look1/brush.png", {-500.f, 398.5f});
     bubbleEmitter = mt::ParticleRain::createWithTotalParticles(100);
     bubbleEmitter->setTexture("4th/look1/bubble.png");
     bubbleEmitter->setPosition(58.f, 54.f);
@@ -156,17 +150,17 @@ void GamePlaySceneSpa::buildPictures() {
     bubbleEmitter->stopSystem();
     brush->addChild(bubbleEmitter, -1);
 
-    towel = addSprite(this, "4th/look1/towal.png", -500.f, 398.5f);
+    towel = addSprite(this, "4th/look1/towal.png", {-500.f, 398.5f});
 }
 
 void GamePlaySceneSpa::buildHut() {
-    hutBase = addSprite(this, kHut + "hut/6.png", 814.f, 304.f);
-    hutLayer8 = addSprite(this, kHut + "hut/8-8.png", 816.f, 304.f);
-    hutLayer9 = addSprite(this, kHut + "hut/9-9.png", 817.f, 304.f);
+    hutBase = addSprite(this, kHut + "hut/6.png", {814.f, 304.f});
+    hutLayer8 = addSprite(this, kHut + "hut/8-8.png", {816.f, 304.f});
+    hutLayer9 = addSprite(this, kHut + "hut/9-9.png", {817.f, 304.f});
     for (mt::Sprite* layer : {hutBase, hutLayer8, hutLayer9}) layer->setVisible(false);
     for (int n = 1; n <= 5; ++n)
-        hutPieces[n] = addSprite(this, kHut + "hut/" + std::to_string(n) + ".png", -500.f, 310.f);
-    hutLayer7 = addSprite(this, kHut + "hut/7.png", 823.f, 289.f);
+        hutPieces[n] = addSprite(this, kHut + "hut/" + std::to_string(n) + ".png", {-500.f, 310.f});
+    hutLayer7 = addSprite(this, kHut + "hut/7.png", {823.f, 289.f});
     hutLayer7->setVisible(false);
     // The marks fill from the bottom, so taking them to 0 % sinks the nail from its head down.
     nailMarks[1] = addBar(this, kHut + "nail.png", 822.f, 361.f, mt::Vec2(0.f, 0.f));
@@ -175,13 +169,13 @@ void GamePlaySceneSpa::buildHut() {
         nailMarks[k]->setPercentage(100.f);
         nailMarks[k]->setVisible(false);
     }
-    tray = addSprite(this, kHut + "tray.png", -500.f, 94.f);
-    nails[1] = addSprite(this, kHut + "nail.png", -500.f, 105.f);
-    nails[2] = addSprite(this, kHut + "nail.png", -500.f, 94.f);
-    hammer = addSprite(this, kHut + "hamr.png", -500.f, 325.f);
-    paintBucket = addSprite(this, kHut + "brush/11.png", -500.f, 113.5f);
-    paintBrush = addSprite(this, kHut + "brush/brush.png", -500.f, 368.5f);
-    brushPaint = addSprite(paintBrush, kHut + "brush/1.png", 192.f, 25.f);
+    tray = addSprite(this, kHut + "tray.png", {-500.f, 94.f});
+    nails[1] = addSprite(this, kHut + "nail.png", {-500.f, 105.f});
+    nails[2] = addSprite(this, kHut + "nail.png", {-500.f, 94.f});
+    hammer = addSprite(this, kHut + "hamr.png", {-500.f, 325.f});
+    paintBucket = addSprite(this, kHut + "brush/11.png", {-500.f, 113.5f});
+    paintBrush = addSprite(this, kHut + "brush/brush.png", {-500.f, 368.5f});
+    brushPaint = addSprite(paintBrush, kHut + "brush/1.png", {192.f, 25.f});
     brushPaint->setOpacity(0);
 }
 

@@ -1,5 +1,6 @@
 #include "scenes/main_menu.h"
 
+#include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
@@ -15,22 +16,8 @@
 #include "promo/main_ad.h"
 #include "scenes/game_play_scene_post_comes.h"
 
-namespace {
-
-mt::Sprite* addSprite(mt::Node* parent, const char* file, float x, float y, int z = 0) {
-    mt::Sprite* sprite = mt::Sprite::create(file);
-    sprite->setPosition(x, y);
-    parent->addChild(sprite, z);
-    return sprite;
-}
-
-// Forever: across the sky in 15 s, 15 s out of sight, back to the start.
-void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to) {
-    cloud->runAction(mt::RepeatForever::create(mt::Sequence::create(
-        {mt::MoveTo::create(15.f, to), mt::DelayTime::create(15.f), mt::Place::create(from)})));
-}
-
-}  // namespace
+using pictures::addSprite;
+using pictures::driftForever;
 
 mt::Scene* MainMenu::createScene() { return createScreenScene<MainMenu>("MainMenu"); }
 
@@ -40,16 +27,16 @@ bool MainMenu::init() {
     if (!loadAd::init()) return false;
     mt::TextureCache::instance().removeAllTextures();
 
-    sky = addSprite(this, "Main/sky.png", 480.f, 320.f);
-    cloudA = addSprite(this, "Main/cloud-1.png", -500.f, 501.5f);
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f));
-    cloudB = addSprite(this, "Main/cloud-1.png", 1200.f, 501.5f);
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f));
-    background = addSprite(this, "Main/bg.png", 480.f, 320.f);
-    titleText = addSprite(this, "Main/text/2.png", 213.f, 650.f);
+    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
+    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
+    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 15.f);
+    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
+    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    background = addSprite(this, "Main/bg.png", {480.f, 320.f});
+    titleText = addSprite(this, "Main/text/2.png", {213.f, 650.f});
     titleText->setAnchorPoint(mt::Vec2(0.5f, 1.f));
-    girl = addSprite(this, "Main/girl.png", 775.5f, 242.5f);
-    girlEye = addSprite(this, "Main/eye.png", 819.f, 359.5f);
+    girl = addSprite(this, "Main/girl.png", {775.5f, 242.5f});
+    girlEye = addSprite(this, "Main/eye.png", {819.f, 359.5f});
     girlEye->runAction(mt::RepeatForever::create(mt::Blink::create(2.f, 1)));
 
     auto handler = [this](mt::Ref* sender) { eventHandler(sender); };
@@ -65,7 +52,7 @@ bool MainMenu::init() {
     mainMenuButtons->setPosition(0.f, 0.f);
     addChild(mainMenuButtons, 8);
 
-    mt::Sprite* cover = addSprite(this, "black.png", 0.f, 960.f, 20);
+    mt::Sprite* cover = addSprite(this, "black.png", {0.f, 960.f}, 20);
     cover->setAnchorPoint(mt::Vec2(0.f, 0.f));
     cover->setScale(9.8f, 10.f);
 
