@@ -1,5 +1,6 @@
 #include "promo/exit_menu.h"
 
+#include "base/screen_factory.h"
 #include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
 #include "engine/director/director.h"
@@ -14,15 +15,7 @@
 
 exitMenu* exitMenu::createExitMenu(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
 
-exitMenu* exitMenu::create(mt::Menu* menu, mt::Layer* layer) {
-    auto* dialog = new exitMenu();
-    if (!dialog->init(menu, layer)) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
-}
+exitMenu* exitMenu::create(mt::Menu* menu, mt::Layer* layer) { return createScreen<exitMenu>(menu, layer); }
 
 bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
     if (!loadAd::init()) return false;

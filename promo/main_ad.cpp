@@ -1,5 +1,6 @@
 #include "promo/main_ad.h"
 
+#include "base/screen_factory.h"
 #include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
 #include "engine/core/log.h"
@@ -32,15 +33,7 @@ bool contains(const mt::Node* node, mt::Vec2 point) {
 
 mainAd* mainAd::createmainAd(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
 
-mainAd* mainAd::create(mt::Menu* menu, mt::Layer* layer) {
-    auto* panel = new mainAd();
-    if (!panel->init(menu, layer)) {
-        panel->release();
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
-}
+mainAd* mainAd::create(mt::Menu* menu, mt::Layer* layer) { return createScreen<mainAd>(menu, layer); }
 
 bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
     if (!loadAd::init()) return false;
