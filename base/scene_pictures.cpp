@@ -18,4 +18,13 @@ void driftForever(mt::Node* cloud, mt::Vec2 from, mt::Vec2 to, float pause) {
          mt::Place::create(from)})));
 }
 
+std::tuple<mt::Sprite*, mt::Sprite*, mt::Sprite*> addSky(mt::Node* parent, float firstCloudPause) {
+    mt::Sprite* sky = addSprite(parent, "Main/sky.png", {480.f, 320.f});
+    mt::Sprite* cloudA = addSprite(parent, "Main/cloud-1.png", {-500.f, 501.5f});
+    driftForever(cloudA, {-500.f, 501.5f}, {1300.f, 501.5f}, firstCloudPause);
+    mt::Sprite* cloudB = addSprite(parent, "Main/cloud-1.png", {1200.f, 501.5f});
+    driftForever(cloudB, {1200.f, 501.5f}, {-500.f, 501.5f}, 15.f);
+    return {sky, cloudA, cloudB};
+}
+
 }  // namespace pictures

@@ -16,8 +16,8 @@
 #include "scenes/game_play_scene_snap_shot.h"
 #include "scenes/main_menu.h"
 
+using pictures::addSky;
 using pictures::addSprite;
-using pictures::driftForever;
 
 namespace {
 
@@ -72,11 +72,7 @@ bool GamePlaySceneDressing::init() {
 }
 
 void GamePlaySceneDressing::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
-    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    std::tie(sky, cloudA, cloudB) = addSky(this, 0.f);
     background = addSprite(this, "8th/bg.png", {480.f, 320.f});
 
     for (int item : kDecorationLayering) {

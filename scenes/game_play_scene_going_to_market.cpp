@@ -13,8 +13,8 @@
 #include "scenes/game_play_scene_grown_vegis.h"
 #include "scenes/game_play_scene_market_delivery.h"
 
+using pictures::addSky;
 using pictures::addSprite;
-using pictures::driftForever;
 
 namespace {
 
@@ -46,11 +46,7 @@ bool GamePlaySceneGoingToMarket::init() {
 }
 
 void GamePlaySceneGoingToMarket::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
-    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    std::tie(sky, cloudA, cloudB) = addSky(this, 0.f);
 
     backgroundStrip = addSprite(this, "7th/1.png", {0.f, 0.f});
     backgroundStrip->setAnchorPoint(mt::Vec2(0.f, 0.f));

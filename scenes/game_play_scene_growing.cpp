@@ -11,8 +11,8 @@
 #include "scenes/game_play_scene_post_comes.h"
 #include "scenes/game_play_scene_spa.h"
 
+using pictures::addSky;
 using pictures::addSprite;
-using pictures::driftForever;
 
 namespace {
 
@@ -113,11 +113,7 @@ mt::MenuItemImage* GamePlaySceneGrowing::addToolButton(const char* file, bool sh
 }
 
 void GamePlaySceneGrowing::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
-    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    std::tie(sky, cloudA, cloudB) = addSky(this, 0.f);
     background = addSprite(this, "3rd/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 

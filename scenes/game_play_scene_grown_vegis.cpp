@@ -14,8 +14,8 @@
 #include "scenes/game_play_scene_eating.h"
 #include "scenes/game_play_scene_going_to_market.h"
 
+using pictures::addSky;
 using pictures::addSprite;
-using pictures::driftForever;
 
 namespace {
 
@@ -65,11 +65,7 @@ bool GamePlaySceneGrownVegis::init() {
 }
 
 void GamePlaySceneGrownVegis::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
-    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    std::tie(sky, cloudA, cloudB) = addSky(this, 0.f);
     background = addSprite(this, "6th/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 

@@ -9,8 +9,8 @@
 #include "scenes/game_play_scene_growing.h"
 #include "scenes/main_menu.h"
 
+using pictures::addSky;
 using pictures::addSprite;
-using pictures::driftForever;
 
 namespace {
 
@@ -44,11 +44,7 @@ bool GamePlayScenePostComes::init() {
 }
 
 void GamePlayScenePostComes::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
-    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 15.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    std::tie(sky, cloudA, cloudB) = addSky(this, 15.f);
     background = addSprite(this, "2nd/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 

@@ -15,8 +15,8 @@
 #include "scenes/game_play_scene_cutting_crop.h"
 #include "scenes/game_play_scene_growing.h"
 
+using pictures::addSky;
 using pictures::addSprite;
-using pictures::driftForever;
 
 namespace {
 
@@ -109,11 +109,7 @@ bool GamePlaySceneSpa::init() {
 }
 
 void GamePlaySceneSpa::buildPictures() {
-    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
-    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 0.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    std::tie(sky, cloudA, cloudB) = addSky(this, 0.f);
     background = addSprite(this, "4th/look1/bg.png", {0.f, 0.f});
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 

@@ -16,8 +16,8 @@
 #include "promo/main_ad.h"
 #include "scenes/game_play_scene_post_comes.h"
 
+using pictures::addSky;
 using pictures::addSprite;
-using pictures::driftForever;
 
 mt::Scene* MainMenu::createScene() { return createScreenScene<MainMenu>("MainMenu"); }
 
@@ -27,11 +27,7 @@ bool MainMenu::init() {
     if (!loadAd::init()) return false;
     mt::TextureCache::instance().removeAllTextures();
 
-    sky = addSprite(this, "Main/sky.png", {480.f, 320.f});
-    cloudA = addSprite(this, "Main/cloud-1.png", {-500.f, 501.5f});
-    driftForever(cloudA, mt::Vec2(-500.f, 501.5f), mt::Vec2(1300.f, 501.5f), 15.f);
-    cloudB = addSprite(this, "Main/cloud-1.png", {1200.f, 501.5f});
-    driftForever(cloudB, mt::Vec2(1200.f, 501.5f), mt::Vec2(-500.f, 501.5f), 15.f);
+    std::tie(sky, cloudA, cloudB) = addSky(this, 15.f);
     background = addSprite(this, "Main/bg.png", {480.f, 320.f});
     titleText = addSprite(this, "Main/text/2.png", {213.f, 650.f});
     titleText->setAnchorPoint(mt::Vec2(0.5f, 1.f));
