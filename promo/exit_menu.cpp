@@ -15,7 +15,9 @@
 
 exitMenu* exitMenu::createExitMenu(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
 
-exitMenu* exitMenu::create(mt::Menu* menu, mt::Layer* layer) { return createScreen<exitMenu>(menu, layer); }
+exitMenu* exitMenu::create(mt::Menu* menu, mt::Layer* layer) {
+    return createScreen<exitMenu>(menu, layer);
+}
 
 bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
     if (!loadAd::init()) return false;

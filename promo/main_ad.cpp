@@ -33,7 +33,9 @@ bool contains(const mt::Node* node, mt::Vec2 point) {
 
 mainAd* mainAd::createmainAd(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
 
-mainAd* mainAd::create(mt::Menu* menu, mt::Layer* layer) { return createScreen<mainAd>(menu, layer); }
+mainAd* mainAd::create(mt::Menu* menu, mt::Layer* layer) {
+    return createScreen<mainAd>(menu, layer);
+}
 
 bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
     if (!loadAd::init()) return false;
