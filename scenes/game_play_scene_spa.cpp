@@ -184,6 +184,11 @@ void GamePlaySceneSpa::onEnterTransitionDidFinish() {
 
 void GamePlaySceneSpa::eventHandler(mt::Ref* sender) {
     answerButton(this);
+    if (sender == backItem || sender == nextItem) {
+        // The old scene plays on through the fade: a hammer blow on its way would start its
+        // looped sound then, and nothing would ever stop it.
+        hammer->stopAllActions();
+    }
     if (sender == backItem) {
         leaveThrough(backItem, &GamePlaySceneGrowing::createScene);
     } else if (sender == nextItem) {

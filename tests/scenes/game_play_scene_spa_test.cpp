@@ -693,6 +693,8 @@ struct LeaveCase {
     int playedSteps;
     mt::Vec2 button;
     const char* target;
+    // The button is pressed right after the input of the step that follows the played ones.
+    bool duringNextStep = false;
 };
 
 class SpaSceneLeaving : public SpaScene, public ::testing::WithParamInterface<LeaveCase> {};
@@ -702,6 +704,7 @@ TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
     if (GetParam().playedSteps == 0) {
         EXPECT_EQ(effectsSince(0).size(), 13u) << "the spoken start and a cluck every 0.5 s";
     }
+    if (GetParam().duringNextStep) steps()[GetParam().playedSteps].input();
     const double t = game.now();
     tap(GetParam().button);
     tap(GetParam().button);
@@ -715,12 +718,18 @@ TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
     const std::vector<std::string> after = effectsSince(t);
     EXPECT_EQ(std::count(after.begin(), after.end(), kSelection), 1);
     EXPECT_EQ(std::count(after.begin(), after.end(), kSpa + "Chicken Sounds.mp3"), 0);
+    // Work that was under way when the button was pressed starts no sound during the fade: a
+    // loop started then would play on in the next scene with nothing left to stop it.
+    for (const std::string& file : after) EXPECT_EQ(file.find(kSpa), std::string::npos) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SpaSceneLeaving,
                          ::testing::Values(LeaveCase{0, {870, 490}, "GamePlaySceneCuttingCrop"},
                                            LeaveCase{0, {80, 490}, "GamePlaySceneGrowing"},
                                            LeaveCase{kBucket, {80, 490}, "GamePlaySceneGrowing"},
-                                           LeaveCase{kSecondHammer, {870, 490}, "GamePlaySceneCuttingCrop"}));
+                                           LeaveCase{kSecondHammer, {870, 490}, "GamePlaySceneCuttingCrop"},
+                                           // Between the hammer's drop and its first blow.
+                                           LeaveCase{
+                                               kFirstHammer, {870, 490}, "GamePlaySceneCuttingCrop", true}));
 
 }  // namespace
