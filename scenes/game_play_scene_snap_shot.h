@@ -32,8 +32,9 @@ public:
     GamePlaySceneSnapShot() = default;
     bool init() override;
     void eventHandler(mt::Ref* sender);
-    // End of the capture the save button started: only a written photo is handed to the Java
-    // side; the buttons come back either way.
+    // End of the capture the save button started: a written photo is handed to the Java side
+    // and the buttons come back; after a failed one they stay hidden (the back key still
+    // reaches the exit dialog).
     void onScreenShot(bool succeeded, const std::string& path);
 
     mt::MenuItemImage* homeItem = nullptr;
