@@ -1,6 +1,5 @@
 #include "promo/promotion.h"
 
-#include "engine/core/log.h"
 #include "engine/net/downloader.h"
 #include "engine/net/http_client.h"
 #include "engine/net/http_request.h"
@@ -40,12 +39,14 @@ struct BatchKeys {
     const char* fileName;
     const char* pathKey;
     const char* completionKey;
-    const char* listKey;  // cleared when the batch fails; null: the list stays
+    // Cleared with the completion key when the batch fails; null: a failure writes nothing.
+    const char* listKey;
 };
 constexpr BatchKeys kBatches[] = {
     {"exitLoader", "exitImage.png", "exitImagePath", "downloadExitImageComplete", "rulesExitMetaResponce"},
     {"promotionLoader", "adImage.png", "adImagePath", "downloadAdImageComplete", "rulesMetaResponce"},
-    // The thumbnail sheet is an extra of the promotion list: its failure keeps the list.
+    // The thumbnail sheet is an extra of the promotion list: its failure keeps the list, and its
+    // completion key is still false from the start of the download.
     {"thumbLoader", "newImage.png", "newImagePath", "downloadThumbImageComplete", nullptr},
 };
 
@@ -205,9 +206,9 @@ void Promotion::successCallback(const std::string&, const std::string&, const st
 void Promotion::errorCallback(const std::string& batchId) {
     ++finishedDownloads;
     const BatchKeys* keys = keysOf(batchId);
-    if (!keys) return;
+    if (!keys || !keys->listKey) return;
     mt::Settings* settings = mt::Settings::getInstance();
-    if (keys->listKey) settings->setStringForKey(keys->listKey, "NULL");
+    settings->setStringForKey(keys->listKey, "NULL");
     settings->setBoolForKey(keys->completionKey, false);
 }
 

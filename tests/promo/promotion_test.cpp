@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "engine/core/main_thread.h"
 #include "engine/core/ref.h"
+#include "engine/core/trace.h"
 #include "engine/net/downloader.h"
 #include "engine/net/http_client.h"
 #include "engine/render/image_decoder.h"
@@ -177,8 +179,26 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
         server->addRoute(kExitPath, 200, exitList(exitUrl));
         server->addRoute(kPromoPath, 200, promotionList(thumbUrl, adUrl));
 
+        // The completion keys as written, in order.
+        std::map<std::string, std::vector<bool>> completions;
+        mt::setTraceSink([&completions](const char* ev, json_t* fields) {
+            const char* key = json_string_value(json_object_get(fields, "key"));
+            if (std::string(ev) == "setting" && std::string(key).find("Complete") != std::string::npos)
+                completions[key].push_back(json_is_true(json_object_get(fields, "value")));
+        });
         Promotion::instance()->callForLinks();
         ASSERT_TRUE(settle());
+        mt::setTraceSink(nullptr);
+        // Set false when the download starts, true when the picture arrived; a failure clears the
+        // exit and advertisement keys again and writes nothing for the thumbnail sheet.
+        auto writes = [](Serve serve, bool clearedOnFailure) {
+            if (serve == Serve::None) return std::vector<bool>{};
+            if (serve == Serve::Picture) return std::vector<bool>{false, true};
+            return clearedOnFailure ? std::vector<bool>{false, false} : std::vector<bool>{false};
+        };
+        EXPECT_EQ(completions["downloadExitImageComplete"], writes(c.exit, true));
+        EXPECT_EQ(completions["downloadAdImageComplete"], writes(c.ad, true));
+        EXPECT_EQ(completions["downloadThumbImageComplete"], writes(c.thumb, false));
 
         Settings* s = store();
         EXPECT_EQ(s->getBoolForKey("downloadExitImageComplete"), c.exit == Serve::Picture);
