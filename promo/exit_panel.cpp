@@ -70,7 +70,9 @@ void ExitPanel::buildPromotion(const std::string& storedExitList, const std::str
     exitAppIds = promo::decodeExitList(storedExitList).appIds;
 
     if (exitImagePath == "NULL") {
-        // The landscape panel stays in the layer at its closed pose; the plain one is used.
+        // The landscape panel stays in the layer at its closed pose; the plain one is used. Its
+        // rate-us and tiles are let go as well: their boxes, tested in the plain panel's space,
+        // would turn taps on the plain panel into store pages of apps nobody sees.
         buildPlain();
         return;
     }

@@ -162,24 +162,47 @@ TEST_F(ExitMenuTest, YesEndsTheDirectorThenTheProcessWithTheSettingsOnDisk) {
     EXPECT_FALSE(mt::Settings::getInstance()->isDirty());
 }
 
-TEST_F(ExitMenuTest, AFailedExitListRequestGivesThePlainPanel) {
+// A failed exit-list request gives the plain panel; so does a picture without its path, whose
+// landscape panel stays closed with nothing of it left to tap.
+TEST_F(ExitMenuTest, AFailedExitListRequestOrNoPicturePathGivesThePlainPanel) {
     const std::string refused = [] {
         mt::test::HttpServer gone;
         return "http://127.0.0.1:" + std::to_string(gone.port());
     }();
-    for (bool refuse : {false, true}) {
-        SCOPED_TRACE(refuse ? "refused" : "404");
+    const std::pair<const char*, std::string> cases[] = {
+        {"404", server.url("/nowhere")}, {"refused", refused}, {"no picture path", server.url("")}};
+    for (const auto& [name, address] : cases) {
+        SCOPED_TRACE(name);
         exitPictureArrived();
-        if (refuse) Promotion::setServerAddress(refused);
-        else Promotion::setServerAddress(server.url("/nowhere"));
+        if (address == server.url("")) mt::Settings::getInstance()->setStringForKey("exitImagePath", "NULL");
+        Promotion::setServerAddress(address);
         openScreen();
         settleHttp();
         ASSERT_FALSE(dialog->exitPart.dialogBusy);
         EXPECT_EQ(dialog->exitPart.rateButton, nullptr);
         EXPECT_EQ(dialog->exitPart.exitAdTile0, nullptr);
+        EXPECT_EQ(dialog->exitPart.exitAdTile1, nullptr);
         ASSERT_NE(dialog->exitPart.yesButton, nullptr);
         pressBack();
         EXPECT_TRUE(dialog->exitPart.dialogOpen);
+        game.advance(0.6);
+        EXPECT_TRUE(panelOnScreen());
+        // Taps on the plain panel where rate-us and the tiles lie in the (closed) promotion
+        // panel's own space open nothing.
+        if (name == std::string("no picture path")) {
+            const mt::Node* landPanel = dialog->getChildren().front()->getChildByName("text");
+            ASSERT_NE(landPanel, dialog->exitPart.exitPanel);
+            for (const char* button : {"rateus", "exitAd_0", "exitAd_1"}) {
+                const mt::Rect box = landPanel->getChildByName(button)->getBoundingBox();
+                const mt::Vec2 at = dialog->exitPart.exitPanel->convertToWorldSpace(
+                    mt::Vec2(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2));
+                game.tap(at.x, at.y);
+            }
+        }
+        EXPECT_TRUE(platform.urls.empty());
+        EXPECT_FALSE(platform.exitStatus);
+        pressBack();
+        game.advance(0.6);
     }
 }
 
