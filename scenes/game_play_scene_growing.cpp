@@ -5,6 +5,7 @@
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
 #include "engine/particles/particle_presets.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
@@ -92,13 +93,13 @@ bool GamePlaySceneGrowing::init() {
     fieldStep = -1;
     for (int i = 0; i < kHoles; ++i) holePositions[i] = kHoleTable[i].position;
 
-    SceneFrame::Options frame;
+    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
+    // Made only now that the frame has emptied the texture cache, so their pictures are cached
+    // with the scene's others; the loading panel disables the whole menu, these too.
     toolItem = addToolButton("3rd/tool-butn.png", true);
     seedItem = addToolButton("3rd/seed-butn.png", false);
     waterItem = addToolButton("3rd/water-butn.png", false);
     wallItem = addToolButton("3rd/wall-buttn.png", false);
-    frame.extraItems = {toolItem, seedItem, waterItem, wallItem};
-    buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); }, frame);
     ScalingWithBounce(toolItem);
     buildPictures();
     return true;
@@ -109,6 +110,7 @@ mt::MenuItemImage* GamePlaySceneGrowing::addToolButton(const char* file, bool sh
     item->setPosition(kToolButton);
     item->setEnabled(shown);
     item->setVisible(shown);
+    buttonMenu->addChild(item);
     return item;
 }
 

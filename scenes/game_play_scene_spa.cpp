@@ -9,6 +9,7 @@
 #include "engine/action/actions.h"
 #include "engine/input/touch.h"
 #include "engine/particles/particle_presets.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
@@ -87,7 +88,10 @@ GamePlaySceneSpa* GamePlaySceneSpa::create() {
 bool GamePlaySceneSpa::init() {
     if (!loadAd::init()) return false;
     const mt::MenuItemImage::Callback handler = [this](mt::Ref* sender) { eventHandler(sender); };
+    buildFrame(this, handler);
 
+    // Made only now that the frame has emptied the texture cache, so their pictures are cached
+    // with the scene's others; the loading panel disables the whole menu, these too.
     brushButton =
         mt::MenuItemImage::create("4th/look1/brush-button.png", "4th/look1/brush-button.png", handler);
     brushButton->setPosition(885.f, 319.f);
@@ -97,10 +101,9 @@ bool GamePlaySceneSpa::init() {
     towelButton->setPosition(885.f, 319.f);
     towelButton->setVisible(false);
     towelButton->setEnabled(false);
+    buttonMenu->addChild(towelButton);
+    buttonMenu->addChild(brushButton);
 
-    Options options;
-    options.extraItems = {towelButton, brushButton};
-    buildFrame(this, handler, options);
     buildPictures();
     buildHut();
     pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);

@@ -13,6 +13,7 @@
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/particles/particle_system_quad.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
@@ -276,6 +277,9 @@ TEST_F(PlantingScene, BuildsItsFieldAndOneToolButton) {
         EXPECT_EQ(item->isEnabled(), item == scene->toolItem);
     }
     EXPECT_EQ(scene->toolItem->getNumberOfRunningActions(), 1u) << "the tool button pulses";
+    // The build step empties the texture cache before it loads any picture of its own.
+    for (const char* file : {"3rd/tool-butn.png", "3rd/wall-buttn.png", "back_btn.png", "3rd/bg.png"})
+        EXPECT_NE(mt::TextureCache::instance().getTextureForKey(file), nullptr) << file;
     EXPECT_EQ(scene->fieldStep, -1);
     EXPECT_FALSE(scene->toolArmed);
 }

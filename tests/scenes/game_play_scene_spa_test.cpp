@@ -15,6 +15,7 @@
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/particles/particle_system_quad.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
@@ -465,6 +466,9 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
     EXPECT_EQ(s->brushButton->getNumberOfRunningActions(), 1u);
     EXPECT_FALSE(s->towelButton->isVisible());
     EXPECT_FALSE(s->towelButton->isEnabled());
+    // The build step empties the texture cache before it loads any picture of its own.
+    for (const char* file : {"4th/look1/brush-button.png", "4th/look1/towal-button.png", "back_btn.png"})
+        EXPECT_NE(mt::TextureCache::instance().getTextureForKey(file), nullptr) << file;
     EXPECT_EQ(s->toolState, 0);
     EXPECT_EQ(s->dirtLevel, 255);
     EXPECT_EQ(s->towelLevel, 255);
