@@ -138,7 +138,8 @@ TEST_F(PromotionTest, FetchesListsAndPicturesOnceThenAsksNothing) {
 }
 
 // How a picture is served, and what is left of its batch's keys.
-enum class Serve { Picture, NotFound, Cut, ErrorPage, FileUrl, None };
+// None: the list names no picture; EmptyUrl (exit list only): "<img></img>", still downloaded.
+enum class Serve { Picture, NotFound, Cut, ErrorPage, FileUrl, None, EmptyUrl };
 
 struct PictureCase {
     const char* name;
@@ -152,6 +153,7 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
         {"exit error page with 200", Serve::ErrorPage, Serve::Picture, Serve::Picture},
         {"ad error page with 200", Serve::Picture, Serve::None, Serve::ErrorPage},
         {"exit file URL", Serve::FileUrl, Serve::Picture, Serve::Picture},
+        {"exit picture URL empty", Serve::EmptyUrl, Serve::Picture, Serve::Picture},
         {"thumb 404 keeps the promotion list", Serve::Picture, Serve::NotFound, Serve::Picture},
         {"exit and ad fail", Serve::Cut, Serve::Picture, Serve::NotFound},
         {"no thumb, no ad", Serve::Picture, Serve::None, Serve::None},
@@ -169,7 +171,8 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
             case Serve::Cut: server->addCutRoute(path, png + std::string(4000, 'x')); break;
             case Serve::ErrorPage: server->addRoute(path, 200, "<html>busy</html>", "text/html"); break;
             case Serve::FileUrl: return "file://" + mt::FileUtils::getInstance()->getWritablePath() + "settings.json";
-            case Serve::None: return "";
+            case Serve::None:
+            case Serve::EmptyUrl: return "";
             }
             return server->url(path);
         };
@@ -207,7 +210,9 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
         const bool adFailed = c.ad != Serve::Picture && c.ad != Serve::None;
         EXPECT_EQ(s->getStringForKey("rulesMetaResponce"), adFailed ? "NULL" : promotionList(thumbUrl, adUrl));
         EXPECT_EQ(s->getBoolForKey("downloadThumbImageComplete"), c.thumb == Serve::Picture);
-        // An empty URL starts no download and leaves the path unset.
+        // The exit list always starts its download, even with an empty URL; an empty field 7 or
+        // 9 starts none and leaves the path unset.
+        EXPECT_NE(s->getStringForKey("exitImagePath"), "NULL");
         EXPECT_EQ(s->getStringForKey("adImagePath") == "NULL", c.ad == Serve::None);
         EXPECT_EQ(s->getStringForKey("newImagePath") == "NULL", c.thumb == Serve::None);
     }
