@@ -42,8 +42,6 @@ constexpr std::chrono::microseconds kPollStep(500);
 
 mt::Director* director() { return mt::Director::getInstance(); }
 
-double gameTime() { return director()->getTotalTime(); }
-
 bool networkOrCaptureOutstanding() {
     return mt::HttpClient::pendingCountOfInstance() > 0 || mt::Downloader::getTotalPendingCount() > 0 ||
            mt::capture::pendingCount() > 0;
@@ -101,7 +99,7 @@ bool Runner::setUp(std::string& error) {
         const std::string folder = std::filesystem::path(options_.tracePath).parent_path().string();
         if (!folder.empty()) mt::FileUtils::createDirectories(folder);
     }
-    trace_ = std::make_unique<TraceWriter>(options_.tracePath, gameTime);
+    trace_ = std::make_unique<TraceWriter>(options_.tracePath, [this] { return clock(); });
     if (!trace_->ok()) {
         error = "cannot write the trace file " + options_.tracePath;
         return false;
@@ -157,7 +155,7 @@ bool Runner::setUp(std::string& error) {
     JavaStandIn::Config java;
     java.bannerPx = options_.bannerPx;
     java.interstitialSeconds = options_.interstitialSeconds;
-    standIn_ = std::make_unique<JavaStandIn>(java, gameTime);
+    standIn_ = std::make_unique<JavaStandIn>(java, [this] { return clock(); });
     standIn_->install();
     screen_.attach(standIn_.get());
     mt::Platform::setHost(this);
@@ -273,14 +271,17 @@ void Runner::frames(long count) {
 
 void Runner::frame() {
     mt::Director* d = director();
-    if (stopAt_ && gameTime() >= *stopAt_ - kTimeTolerance) {
+    if (stopAt_ && clock() >= *stopAt_ - kTimeTolerance) {
         stopped_ = true;
         return;
     }
     pace();
     screen_.pollInput(*this);
     if (stopped_) return;
-    d->mainLoop(static_cast<float>(d->getAnimationInterval()));
+    const float dt = static_cast<float>(d->getAnimationInterval());
+    const double gameTimeBefore = d->getTotalTime();
+    d->mainLoop(dt);
+    if (d->getTotalTime() == gameTimeBefore) standstill_ += dt;
     ++summary_.frames;
     if (stopped_) return;  // the game ended the process during the frame
     writeShots();
@@ -404,7 +405,7 @@ void Runner::writeShots() {
 
 void Runner::writeDump(const std::string& name) {
     const std::string path = outPath(name, ".json");
-    json_t* dump = dumpScene(shownScene(), gameTime());
+    json_t* dump = dumpScene(shownScene(), clock());
     if (json_dump_file(dump, path.c_str(), JSON_INDENT(1) | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(10)) == 0) {
         ++summary_.dumpsWritten;
     } else {
@@ -415,10 +416,12 @@ void Runner::writeDump(const std::string& name) {
 }
 
 void Runner::openURL(const std::string& url) {
-    // The trace has it already (the engine records every link); a window also shows it.
+    // The trace has it already (the engine records every link); a window also shows it, out of
+    // the way of a trace written to standard output.
     if (screen_.isWindow()) {
-        std::printf("open_url %s\n", url.c_str());
-        std::fflush(stdout);
+        std::FILE* out = options_.tracePath == "-" ? stderr : stdout;
+        std::fprintf(out, "open_url %s\n", url.c_str());
+        std::fflush(out);
     }
 }
 
@@ -429,8 +432,12 @@ void Runner::exitProcess(int status) {
     json_object_set_new(fields, "status", json_integer(status));
     mt::trace("exit", fields);
     trace_->flush();
+    // The process has ended: the rest of the call that ended it leaves no trace.
+    trace_->uninstall();
     stopped_ = true;
 }
+
+double Runner::clock() const { return director()->getTotalTime() + standstill_; }
 
 int Runner::exitStatus() const {
     if (gameStatus_) return *gameStatus_;
@@ -442,7 +449,7 @@ std::string Runner::summaryText() const {
     for (const std::string& s : summary_.scenesEntered) scenes += (scenes.empty() ? "" : ", ") + s;
     char text[256];
     std::snprintf(text, sizeof text, "meadowtale: %lu frames, %.3f s of game time, %zu scenes entered", summary_.frames,
-                  gameTime(), summary_.scenesEntered.size());
+                  clock(), summary_.scenesEntered.size());
     std::string out = text;
     if (!scenes.empty()) out += " (" + scenes + ")";
     out += ", " + std::to_string(summary_.shotsWritten) + " shots and " + std::to_string(summary_.dumpsWritten) +

@@ -2,10 +2,15 @@
 // audio, view, renderer, random seed, promotion server address, Java stand-in, platform hooks,
 // trace), launches the application object, then steps frames and carries out script commands.
 //
-// Frames: one `Director::mainLoop(interval)` each (1/30 s). Headless frames run as fast as the
-// machine allows, except that while an HTTP request, a download or a screen capture is
-// outstanding the clock advances no faster than real time; a window's frames always keep real
-// time. Between frames the Java stand-in hands over its due answers and the screen its input.
+// Frames: one `Director::mainLoop(interval)` each (1/30 s). The run's clock (`clock()`, the "t"
+// of the trace, --seconds, the stand-in's timing) counts every frame stepped, like the phone's
+// clock: it matches the director's total time while the frame loop runs, and goes on while the
+// app is in the background, where the game's own clock stands still (else a wait in the
+// background would pass no time and a run left there would never reach --seconds). Headless
+// frames run as fast as the machine allows, except that while an HTTP request, a download or a
+// screen capture is outstanding the clock advances no faster than real time; a window's frames
+// always keep real time. Between frames the Java stand-in hands over its due answers and the
+// screen its input.
 //
 // Script commands run in order at the current game time; only wait, tap and drag step frames:
 //   wait S               round(S / interval) frames
@@ -22,7 +27,9 @@
 // it: a game touch that it interrupts is cancelled, and a touch that began on it stays its own.
 //
 // Trace events of the runner: "scene" / "entered" {class}, "background", "foreground",
-// "exit" {status}; the engine and the game report the rest through the trace sink.
+// "exit" {status}; the engine and the game report the rest through the trace sink. "exit" is
+// the last line: on a phone nothing follows the end of the process, so what the game still does
+// on its way out of the call that ended it (the rest of a touch's listeners) is not recorded.
 //
 // Ownership: one Runner at a time (the engine's singletons are process-wide); its destructor
 // shuts the game and the engine down and puts the singletons back, so another may follow.
@@ -104,6 +111,8 @@ public:
     // could not be written; else 0.
     int exitStatus() const;
     bool gameExited() const { return gameStatus_.has_value(); }
+    // Game seconds since start on the run's clock (see the top of this file).
+    double clock() const;
     const JavaStandIn& standIn() const { return *standIn_; }
     const std::string& writablePath() const { return writable_; }
     // Address the game was given ("" with --promo off).
@@ -143,6 +152,8 @@ private:
     bool stopped_ = false;
     std::optional<double> stopAt_;
     std::optional<int> gameStatus_;
+    // Seconds stepped while the game's own clock stood still (the app in the background).
+    double standstill_ = 0;
     Summary summary_;
     // Real-time pacing: the wall clock and frame count when it began.
     bool pacing_ = false;

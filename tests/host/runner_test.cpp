@@ -11,6 +11,7 @@
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
 #include "engine/action/sequence.h"
+#include "engine/core/log.h"
 #include "engine/director/director.h"
 #include "engine/director/transition_fade.h"
 #include "engine/input/event_dispatcher.h"
@@ -230,13 +231,23 @@ TEST_F(HostTest, BackgroundAndForegroundRunTheHooksOnceEach) {
     for (json_t* line : trace()) {
         const std::string ev = text(line, "ev");
         if (ev == "background" || ev == "foreground") {
-            got.push_back(ev);
-            EXPECT_NEAR(timeOf(line), 1.0, 1e-6) << "the game's clock stands still in the background";
+            got.push_back(ev + " " + std::to_string(std::lround(timeOf(line) * 30)));
             EXPECT_EQ(json_object_size(line), 2u);
         }
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"background", "foreground"}));
+    // The waits pass on the run's clock also in the background; the game's own clock stood still.
+    EXPECT_EQ(got, (std::vector<std::string>{"background 30", "foreground 90"}));
+    EXPECT_NEAR(runner->clock(), 4.0, 1e-6);
     EXPECT_NEAR(mt::Director::getInstance()->getTotalTime(), 2.0, 1e-6);
+
+    // A run left in the background still ends at --seconds.
+    runner.reset();
+    options.seconds = 3.0;
+    start([] { return sceneWithLayer("Life"); });
+    std::string error;
+    auto script = host::parseScript("wait 1\nbackground\n", error);
+    EXPECT_EQ(runner->run(&*script), 0);
+    EXPECT_EQ(runner->summary().frames, 90u);
 }
 
 TEST_F(HostTest, TheGameEndingTheProcessStopsTheRunWithItsStatus) {
@@ -246,6 +257,7 @@ TEST_F(HostTest, TheGameEndingTheProcessStopsTheRunWithItsStatus) {
         layer->runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([] {
                                                    mt::Director::getInstance()->end();
                                                    mt::Platform::exitProcess(3);
+                                                   mt::log("on the way out of the call");
                                                })}));
         return scene;
     });
@@ -256,7 +268,7 @@ TEST_F(HostTest, TheGameEndingTheProcessStopsTheRunWithItsStatus) {
     EXPECT_TRUE(runner->gameExited());
     auto lines = trace();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(text(lines.back(), "ev"), "exit");
+    EXPECT_EQ(text(lines.back(), "ev"), "exit") << "nothing follows the end of the process";
     EXPECT_EQ(json_integer_value(json_object_get(lines.back(), "status")), 3);
     EXPECT_NEAR(timeOf(lines.back()), 0.5, 0.02);
     EXPECT_EQ(runner->summary().frames, 15u) << "no frame after the exit";
