@@ -7,6 +7,7 @@
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/storage/file_utils.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/storage/settings.h"
 #include "scenes/main_menu.h"
@@ -16,11 +17,13 @@ namespace {
 
 constexpr double kFrame = 1.0 / 30;
 
-std::vector<std::string> settingKeys(const std::vector<GameHarness::Event>& events, double from, double to) {
-    std::vector<std::string> keys;
+// "key=value" of each setting written between `from` and `to`, in order.
+std::vector<std::string> settingsWritten(const std::vector<GameHarness::Event>& events, double from, double to) {
+    std::vector<std::string> written;
     for (const auto& e : events)
-        if (e.ev == "setting" && e.t >= from - 1e-9 && e.t <= to + 1e-9) keys.push_back(GameHarness::field(e, "key"));
-    return keys;
+        if (e.ev == "setting" && e.t >= from - 1e-9 && e.t <= to + 1e-9)
+            written.push_back(GameHarness::field(e, "key") + "=" + GameHarness::field(e, "value"));
+    return written;
 }
 
 double firstTime(const GameHarness& game, const std::string& ev, const char* key, const std::string& value) {
@@ -46,6 +49,11 @@ TEST(StartUp, PolicySplashAndMainMenuInTime) {
     EXPECT_EQ(paths, (std::vector<std::string>{"Armatures", "misc", "scenes", "sounds"}));
     EXPECT_EQ(game.screen(), "Policy");
     EXPECT_TRUE(game.logged("policy"));
+    // The policy screen shows nothing and listens to nothing.
+    game.key(mt::KeyCode::KEY_BACK);
+    game.tap(480, 320);
+    EXPECT_TRUE(game.events("effect").empty());
+    EXPECT_TRUE(game.bridgeOut().empty());
 
     game.advance(8.0);
     const auto events = game.events();
@@ -60,15 +68,17 @@ TEST(StartUp, PolicySplashAndMainMenuInTime) {
     EXPECT_NEAR(scenes[2].second, 6.4, kFrame);
 
     const std::vector<std::string> policyTable = {
-        "touchState",  // every screen's effects base sets it when built
-        "scaleY", "adData", "totalCoins", "currentLevel", "soundState", "effectState", "touchState",
-        "bannerAllowed", "scene_0", "scene_1", "scene_2", "scene_3", "scene_4", "scene_5", "scene_6", "scene_7",
-        "scene_8", "scene_9", "useCase", "load", "show"};
-    EXPECT_EQ(settingKeys(events, 0, 0), policyTable);
+        "touchState=true",  // every screen's effects base sets it when built
+        "scaleY=false", "adData=0", "totalCoins=20", "currentLevel=0", "soundState=true", "effectState=true",
+        "touchState=true", "bannerAllowed=false", "scene_0=true", "scene_1=false", "scene_2=false", "scene_3=false",
+        "scene_4=false", "scene_5=false", "scene_6=false", "scene_7=false", "scene_8=false", "scene_9=false",
+        "useCase=2", "load=5", "show=1"};
+    EXPECT_EQ(settingsWritten(events, 0, 0), policyTable);
     const std::vector<std::string> splashTable = {
-        "touchState", "rulesMetaResponce", "rulesExitMetaResponce", "exitImagePath", "adImagePath", "newImagePath",
-        "laodingImages", "downloadAdImageComplete", "downloadExitImageComplete", "downloadThumbImageComplete"};
-    std::vector<std::string> atSplash = settingKeys(events, scenes[1].second, scenes[1].second);
+        "touchState=true", "rulesMetaResponce=NULL", "rulesExitMetaResponce=NULL", "exitImagePath=NULL",
+        "adImagePath=NULL", "newImagePath=NULL", "laodingImages=true", "downloadAdImageComplete=false",
+        "downloadExitImageComplete=false", "downloadThumbImageComplete=false"};
+    std::vector<std::string> atSplash = settingsWritten(events, scenes[1].second, scenes[1].second);
     atSplash.resize(std::min(atSplash.size(), splashTable.size()));
     EXPECT_EQ(atSplash, splashTable);
 
@@ -99,6 +109,68 @@ protected:
     GameHarness game;
     MainMenu* menu = nullptr;
 };
+
+// The layer's children as they are drawn: by local z, equal z in the order they were added.
+std::vector<mt::Node*> drawingOrder(const mt::Node* parent) {
+    std::vector<mt::Node*> children = parent->getChildren();
+    std::sort(children.begin(), children.end(), [](const mt::Node* a, const mt::Node* b) {
+        return std::pair(a->getLocalZOrder(), a->getOrderOfArrival()) <
+               std::pair(b->getLocalZOrder(), b->getOrderOfArrival());
+    });
+    return children;
+}
+
+TEST_F(MainMenuScreen, BuildsItsNodesInOrderAndThenHidesTheBanner) {
+    ASSERT_NE(menu, nullptr);
+    struct Row {
+        std::string picture;
+        mt::Vec2 position;
+        int z;
+        mt::Vec2 anchor = {0.5f, 0.5f};
+    };
+    const std::vector<Row> rows = {
+        {"Main/sky.png", {480.f, 320.f}, 0},
+        {"Main/cloud-1.png", {-500.f, 501.5f}, 0},
+        {"Main/cloud-1.png", {1200.f, 501.5f}, 0},
+        {"Main/bg.png", {480.f, 320.f}, 0},
+        {"Main/text/2.png", {213.f, 650.f}, 0, {0.5f, 1.f}},
+        {"Main/girl.png", {775.5f, 242.5f}, 0},
+        {"Main/eye.png", {819.f, 359.5f}, 0},
+        {"star.png", {210.f, 416.5f}, 2, {0.f, 0.f}},  // the flower sparkle
+        {"", {0.f, 0.f}, 8, {0.f, 0.f}},               // the buttons' menu
+        {"black.png", {0.f, 960.f}, 20, {0.f, 0.f}},
+        {"", {0.f, 0.f}, 30, {0.f, 0.f}},  // the more-games panel
+    };
+    const std::vector<mt::Node*> nodes = drawingOrder(menu);
+    ASSERT_EQ(nodes.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(nodes[i]->getPictureName(), rows[i].picture);
+        EXPECT_EQ(nodes[i]->getPosition(), rows[i].position);
+        EXPECT_EQ(nodes[i]->getLocalZOrder(), rows[i].z);
+        EXPECT_EQ(nodes[i]->getAnchorPoint(), rows[i].anchor);
+    }
+    EXPECT_EQ(nodes[8], menu->mainMenuButtons);
+    EXPECT_EQ(menu->mainMenuButtons->getChildren(), (std::vector<mt::Node*>{menu->moreFunItem, menu->playItem}));
+    EXPECT_EQ(menu->playItem->getPosition(), mt::Vec2(453.f, 272.5f));
+    EXPECT_EQ(menu->moreFunItem->getPosition(), mt::Vec2(477.f, 40.5f));
+    EXPECT_EQ(nodes[9]->getScaleX(), 9.8f);
+    EXPECT_EQ(nodes[9]->getScaleY(), 10.f);
+
+    // Banners are allowed first; the panel's own writes come next; then the menu's two flags and
+    // the banner is hidden.
+    std::vector<std::string> written;
+    for (const auto& e : game.events())
+        if (e.ev == "setting" && GameHarness::field(e, "key") != "touchState")
+            written.push_back(GameHarness::field(e, "key") + "=" + GameHarness::field(e, "value"));
+        else if (e.ev == "bridge_out")
+            written.push_back(GameHarness::field(e, "json"));
+    ASSERT_GE(written.size(), 5u);
+    EXPECT_EQ(written[0], "effectState=true");  // the fixture's
+    EXPECT_EQ(written[1], "bannerAllowed=true");
+    EXPECT_EQ(std::vector<std::string>(written.end() - 3, written.end()),
+              (std::vector<std::string>{"isAdShowing=false", "isOnMain=true", R"({"calling_method_name":"hideAd"})"}));
+}
 
 TEST_F(MainMenuScreen, PlayTappedTwiceChangesTheSceneOnce) {
     ASSERT_NE(menu, nullptr);
