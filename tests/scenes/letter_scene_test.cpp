@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/key_code.h"
@@ -90,6 +91,65 @@ TEST_F(LetterScene, BuildsTheFrameAndTheStartPositions) {
     EXPECT_FLOAT_EQ(scene->openLetter->getScale(), 0.f);
     EXPECT_EQ(scene->letterboxRect, mt::Rect(252.f, 206.5f, 79.f, 193.5f));
     EXPECT_NE(game.findByPicture("Adloading/bg.png"), nullptr) << "the loading panel covers the entry";
+
+    // Every node of the layer as it is drawn (by z, equal z in the order added).
+    struct Row {
+        std::string picture;
+        mt::Vec2 position;
+        int z;
+        mt::Vec2 anchor = {0.5f, 0.5f};
+        float scale = 1.f;
+        bool visible = true;
+    };
+    const std::vector<Row> rows = {
+        {"Main/sky.png", {480.f, 320.f}, 0},
+        {"Main/cloud-1.png", {-500.f, 501.5f}, 0},
+        {"Main/cloud-1.png", {1200.f, 501.5f}, 0},
+        {"2nd/bg.png", {0.f, 0.f}, 0, {0.f, 0.f}},
+        {"2nd/postman/1.png", {654.f, 316.f}, 0, {0.5f, 0.5f}, 1.f, false},
+        {"2nd/postman/2.png", {641.f, 441.3f}, 0, {0.5f, 0.5f}, 1.f, false},
+        {"2nd/girl/girl.png", {448.f, 340.f}, 0, {0.5f, 0.5f}, 0.5f},
+        {"2nd/door.png", {398.f, 334.f}, 0, {0.f, 0.5f}},
+        {"2nd/postman/3.png", {312.f, 306.f}, 0, {0.5f, 0.5f}, 0.5f},
+        {"2nd/letterbox-mouth.png", {309.f, 282.f}, 0, {0.5f, 0.f}},
+        {"2nd/van/van.png", {1500.f, 268.f}, 0},
+        {"", {0.f, 0.f}, 5, {0.f, 0.f}},  // buttonMenu
+        {"star.png", {480.f, 320.f}, 10, {0.f, 0.f}},
+        {"particle_texture.plist", {0.f, 0.f}, 10, {0.f, 0.f}},
+        {"pointing-hand.png", {1100.f, 1100.f}, 10},
+        {"2nd/open-letter.png", {450.f, 256.f}, 10, {0.5f, 0.5f}, 0.f},
+        {"black.png", {0.f, 960.f}, 20, {0.f, 0.f}, 10.f},
+        {"Adloading/bg.png", {0.f, 0.f}, 91, {0.f, 0.f}},
+        {"", {0.f, 0.f}, 100, {0.f, 0.f}},  // the exit dialog
+    };
+    std::vector<mt::Node*> nodes = scene->getChildren();
+    std::sort(nodes.begin(), nodes.end(), [](const mt::Node* a, const mt::Node* b) {
+        return std::pair(a->getLocalZOrder(), a->getOrderOfArrival()) <
+               std::pair(b->getLocalZOrder(), b->getOrderOfArrival());
+    });
+    ASSERT_EQ(nodes.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].picture);
+        EXPECT_EQ(nodes[i]->getPictureName(), rows[i].picture);
+        EXPECT_EQ(nodes[i]->getPosition(), rows[i].position);
+        EXPECT_EQ(nodes[i]->getLocalZOrder(), rows[i].z);
+        EXPECT_EQ(nodes[i]->getAnchorPoint(), rows[i].anchor);
+        EXPECT_FLOAT_EQ(nodes[i]->getScaleY(), rows[i].scale);
+        EXPECT_EQ(nodes[i]->isVisible(), rows[i].visible);
+    }
+    EXPECT_EQ(scene->bannerCover->getScaleX(), 9.8f);
+    EXPECT_EQ(nodes[14], scene->pointingHand);
+    EXPECT_EQ(scene->buttonMenu->getChildren(), (std::vector<mt::Node*>{scene->backItem, scene->nextItem}));
+    // Overlays in the girl, tires in the van, at their places in their parent.
+    EXPECT_EQ(scene->girlEye->getParent(), scene->girl);
+    EXPECT_EQ(scene->girlEye->getPosition(), mt::Vec2(65.f, 361.f));
+    EXPECT_EQ(scene->girlLetter->getParent(), scene->girl);
+    EXPECT_EQ(scene->girlLetter->getPosition(), mt::Vec2(29.f, 332.f));
+    EXPECT_FALSE(scene->girlLetter->isVisible());
+    EXPECT_EQ(scene->tireLeft->getParent(), scene->van);
+    EXPECT_EQ(scene->tireLeft->getPosition(), mt::Vec2(108.f, 43.f));
+    EXPECT_EQ(scene->tireRight->getParent(), scene->van);
+    EXPECT_EQ(scene->tireRight->getPosition(), mt::Vec2(560.f, 43.f));
 }
 
 TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
