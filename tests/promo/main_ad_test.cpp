@@ -104,6 +104,35 @@ TEST_F(MainAdTest, WhileTheAdvertisementIsUpBackClosesItFirst) {
     EXPECT_TRUE(platform.urls.empty());
 }
 
+// Field 1 off, field 2 on, with the advertisement picture: the privacy panel comes up instead of
+// the advertisement. With a picture ready the back key goes to the exit row at once, whose first
+// press only closes the privacy panel and keeps the menu off until the dialog has been through.
+TEST_F(MainAdTest, ABackPressWhileThePrivacyPanelIsUpOnlyClosesIt) {
+    listArrived(promotionList("off", "on"), true, false);
+    openMenu();
+    EXPECT_TRUE(panel->policyShowing);
+    game.advance(0.7);
+    EXPECT_TRUE(privacyPanelUp());
+    EXPECT_EQ(panel->adPanel->getOpacity(), 0);
+    EXPECT_FALSE(panel->privacyButton->isVisible());
+
+    pressBack();
+    game.advance(0.6);
+    EXPECT_FALSE(privacyPanelUp());
+    EXPECT_FALSE(panel->exitPart.dialogOpen);
+    EXPECT_FALSE(exitPanelUp());
+    EXPECT_FALSE(panel->privacyButton->isVisible());
+    EXPECT_FALSE(sceneMenu->isEnabled());
+    pressBack();
+    EXPECT_TRUE(panel->exitPart.dialogOpen);
+    game.advance(0.6);
+    EXPECT_TRUE(exitPanelUp());
+    pressBack();
+    game.advance(0.6);
+    EXPECT_FALSE(exitPanelUp());
+    EXPECT_TRUE(sceneMenu->isEnabled());
+}
+
 TEST_F(MainAdTest, TheCrossClosesTheAdvertisementAndTheAdvertisementOpensItsApp) {
     for (bool onCross : {true, false}) {
         SCOPED_TRACE(onCross ? "cross" : "advertisement");
