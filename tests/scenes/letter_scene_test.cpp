@@ -261,6 +261,40 @@ TEST_F(LetterScene, NextLeadsOnMidStoryOnceTheButtonsWork) {
     EXPECT_EQ(game.sentNames(opened), std::vector<std::string>{"hideAd"});
 }
 
+// Next pressed while a step's sequence is still under way, just before its last call: the old
+// scene plays on through the fade, but what that call would start must not follow the press.
+struct PendingStep {
+    const char* name;
+    int stepsBefore;  // taps that arm the step
+    mt::Vec2 target;
+    double pressAfter;  // seconds after the step's tap
+    const char* sound;  // started by the sequence's last call
+};
+
+void PrintTo(const PendingStep& step, std::ostream* os) { *os << step.name; }
+
+class LetterSceneLeftMidStep : public LetterScene, public ::testing::WithParamInterface<PendingStep> {};
+
+TEST_P(LetterSceneLeftMidStep, NothingOfTheStepStartsDuringTheFade) {
+    const PendingStep& step = GetParam();
+    playSteps(step.stepsBefore);
+    game.advance(3.5);  // the loading panel has gone: the buttons work
+    ASSERT_EQ(game.findByPicture("Adloading/bg.png"), nullptr);
+    tapAt(step.target);
+    game.advance(step.pressAfter);
+    const double pressed = game.now();
+    game.tap(870, 490);
+    game.advance(1.0);
+    ASSERT_EQ(game.screen(), "GamePlaySceneGrowing");
+    for (const auto& e : game.events("effect"))
+        EXPECT_FALSE(e.t >= pressed && GameHarness::field(e, "file") == step.sound) << "at " << e.t - pressed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LetterSceneLeftMidStep,
+                         ::testing::Values(PendingStep{"LetterBox", 1, {290, 300}, 2.2, "sounds/2nd-scene-letter/knocking-Sound.mp3"},
+                                           PendingStep{"Girl", 4, {448, 323.5f}, 3.4, "sounds/completion.mp3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LetterScene, BackEndsTheKnockingAndLeadsToAFreshMainMenu) {
     playSteps(2);  // knocking
     game.advance(2.0);
