@@ -58,6 +58,7 @@ protected:
         s->setBoolForKey("laodingImages", true);
     }
     void TearDown() override {
+        mt::setTraceSink(nullptr);
         Promotion::destroyInstance();
         mt::HttpClient::destroyInstance();
         mt::main_thread::runPending();
@@ -190,7 +191,7 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
                 completions[key].push_back(json_is_true(json_object_get(fields, "value")));
         });
         Promotion::instance()->callForLinks();
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(settle());  // TearDown drops the sink if this fails
         mt::setTraceSink(nullptr);
         // Set false when the download starts, true when the picture arrived; a failure clears the
         // exit and advertisement keys again and writes nothing for the thumbnail sheet.
