@@ -78,6 +78,13 @@ TEST_F(LoadingPanel, FillsTheBarThenClosesWithTheResetPacing) {
     EXPECT_FALSE(panelUp());
     EXPECT_TRUE(panel->menu->isEnabled());
     EXPECT_EQ(panel->loadingBar, nullptr);
+
+    EXPECT_EQ(game.sentNames(),
+              (std::vector<std::string>{"hideAd", "requestAdMobInterstitial", "loadAdMobInterstitial", "showAd"}));
+    std::vector<std::string> writes;
+    for (const auto& e : game.events("setting"))
+        if (GameHarness::field(e, "key") == "isOnLoading") writes.push_back(GameHarness::field(e, "value"));
+    EXPECT_EQ(writes, (std::vector<std::string>{"true", "false"}));
 }
 
 TEST_F(LoadingPanel, PanelNodesSitWhereTheyBelong) {
@@ -187,6 +194,10 @@ TEST_F(LoadingPanel, LeavingTheSceneTakesThePanelAndDropsLateCallbacks) {
     game.sendJava(kClose);
     game.advance(kFrame);
     EXPECT_FALSE(game.logged("i am called onCloseReturn")) << "the old layer is gone";
+    PanelScene* next = game.layerAs<PanelScene>();
+    ASSERT_NE(next, panel);
+    ASSERT_NE(next->loadingBackground, nullptr) << "the next scene builds a panel of its own";
+    EXPECT_EQ(next->loadingBackground->getParent(), next);
 }
 
 }  // namespace
