@@ -71,20 +71,29 @@ void ScaleTo::update(float t) {
 }
 
 RotateTo* RotateTo::create(float duration, float degrees) {
-    return autoreleased(new RotateTo(duration, degrees));
+    return autoreleased(new RotateTo(duration, Vec3(0.f, 0.f, degrees), false));
+}
+
+RotateTo* RotateTo::create(float duration, const Vec3& degrees) {
+    return autoreleased(new RotateTo(duration, degrees, true));
 }
 
 RotateTo* RotateTo::clone() const {
-    return create(getDuration(), end_);
+    return autoreleased(new RotateTo(getDuration(), end_, threeAxes_));
 }
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getRotation();
+    start_ = target->getRotation3D();
 }
 
 void RotateTo::update(float t) {
-    target_->setRotation(lerp(start_, end_, t));
+    if (!threeAxes_) {
+        target_->setRotation(lerp(start_.z, end_.z, t));
+        return;
+    }
+    target_->setRotation3D(
+        {lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t), lerp(start_.z, end_.z, t)});
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {

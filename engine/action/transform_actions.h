@@ -51,18 +51,22 @@ private:
     float startX_ = 1.f, startY_ = 1.f;
 };
 
-// Turns from the start angle to the target angle by plain interpolation (no shortest way).
+// Turns from the start angle to the target angle by plain interpolation (no shortest way):
+// in 2D (clockwise; the x and y turns are left as they are), or about the x, y and z axes.
 class RotateTo : public ActionInterval {
 public:
     static RotateTo* create(float duration, float degrees);
+    static RotateTo* create(float duration, const Vec3& degrees);
     RotateTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
 private:
-    RotateTo(float duration, float degrees) : ActionInterval(duration), end_(degrees) {}
-    float end_;
-    float start_ = 0.f;
+    RotateTo(float duration, const Vec3& degrees, bool threeAxes)
+        : ActionInterval(duration), end_(degrees), threeAxes_(threeAxes) {}
+    Vec3 end_;
+    Vec3 start_;
+    bool threeAxes_;
 };
 
 // Turns by an angle in 2D (clockwise), or about the x, y and z axes.
