@@ -69,8 +69,8 @@ class Director {
     // Draw every frame (window) or only when asked (headless).
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     void requestDraw() { drawRequested_ = true; }
-    // The running scene's pictures in drawing order (both scenes and the black quad during a
-    // fade), sorted by global z-order.
+    // The running scene's pictures in drawing order, sorted by global z-order. During a fade:
+    // the outgoing scene in its first half, the incoming one in its second, under the black quad.
     void buildDrawList(DrawList& out);
 
     // --- View and space
