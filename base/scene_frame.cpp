@@ -13,7 +13,7 @@
 
 void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler, const Options& options) {
     mt::TextureCache::instance().removeAllTextures();
-    if (options.adHooks) layer->setSceneScale(layer);
+    layer->setSceneScale(layer);
 
     auto* listener = mt::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
@@ -24,21 +24,18 @@ void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& ha
     mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
 
     buttonMenu = mt::Menu::create();
-    if (options.backButton) {
-        backItem = mt::MenuItemImage::create("back_btn.png", "back_btn.png", handler);
-        backItem->setPosition(80.f, 490.f);
-        buttonMenu->addChild(backItem);
-    }
+    backItem = mt::MenuItemImage::create("back_btn.png", "back_btn.png", handler);
+    backItem->setPosition(80.f, 490.f);
+    buttonMenu->addChild(backItem);
     if (options.nextButton) {
         nextItem = mt::MenuItemImage::create("next_btn.png", "next_btn.png", handler);
         nextItem->setPosition(870.f, 490.f);
         buttonMenu->addChild(nextItem);
     }
-    for (mt::MenuItemImage* item : options.extraItems) buttonMenu->addChild(item);
     buttonMenu->setPosition(0.f, 0.f);
     layer->addChild(buttonMenu, 5);
 
-    if (options.adHooks) layer->loadInterAd(layer, buttonMenu);
+    layer->loadInterAd(layer, buttonMenu);
 
     bannerCover = mt::Sprite::create("black.png");
     bannerCover->setPosition(0.f, 960.f);

@@ -4,14 +4,12 @@
 //
 // `buildFrame` does, in this order: clear the texture cache and squeeze the scene below the
 // banner; a swallowing one-by-one touch listener bound to the layer's touch hooks; `backItem`
-// at (80, 490) and `nextItem` at (870, 490) (plus the scene's own buttons) in `buttonMenu`,
+// at (80, 490) and `nextItem` at (870, 490) in `buttonMenu`,
 // z 5; the loading panel; `bannerCover` at z 20; the exit dialog at z 100 (it owns the back
 // key); `celebrationBurst` and `touchSparkle` at z 10, stopped.
 //
 // Ownership: every member is a plain pointer into the layer's node tree.
 #pragma once
-
-#include <vector>
 
 #include "engine/scene/menu_item_image.h"
 
@@ -26,14 +24,11 @@ class Sprite;
 
 class SceneFrame {
 public:
+    // A scene's own buttons are made after `buildFrame` (which empties the texture cache) and
+    // added to `buttonMenu` after back and next.
     struct Options {
-        bool backButton = true;
         bool nextButton = true;
-        // The banner squeeze and the loading panel (the photo scene has neither).
-        bool adHooks = true;
         bool touchSparkle = true;
-        // The scene's own buttons, created by it, added to `buttonMenu` after back and next.
-        std::vector<mt::MenuItemImage*> extraItems;
     };
 
     // `handler` is the scene's `eventHandler`, the callback of every button.

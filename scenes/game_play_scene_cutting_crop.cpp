@@ -7,6 +7,7 @@
 #include "engine/particles/particle_system_quad.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "scenes/game_play_scene_eating.h"
 #include "scenes/game_play_scene_spa.h"
@@ -33,12 +34,13 @@ bool GamePlaySceneCuttingCrop::init() {
     cutterArmed = false;
     grassArmed = false;
     auto handler = [this](mt::Ref* sender) { eventHandler(sender); };
+    buildFrame(this, handler);
+    // Made only now that the frame has emptied the texture cache, so its pictures are cached with
+    // the scene's others; the loading panel disables the whole menu, this button too.
     toolButton = mt::MenuItemImage::create("4th/tool-butn.png", "4th/tool-butn.png", handler);
     toolButton->setPosition(80.f, 354.f);
     ScalingWithBounce(toolButton);
-    Options options;
-    options.extraItems = {toolButton};
-    buildFrame(this, handler, options);
+    buttonMenu->addChild(toolButton);
     buildPictures();
     return true;
 }

@@ -53,19 +53,21 @@ bool GamePlaySceneDressing::init() {
     gridPositions = {mt::Vec2(250.f, 308.5f), mt::Vec2(250.f, 148.f)};
 
     auto handler = [this](mt::Ref* sender) { eventHandler(sender); };
-    homeItem = mt::MenuItemImage::create("8th/home-btn.png", "Dressup/home-btn.png", handler);
-    homeItem->setPosition(504.f, 43.f);
-    ScalingWithBounce(homeItem);
-    cameraItem = mt::MenuItemImage::create("8th/camra-btn.png", "Dressup/camra-btn.png", handler);
-    cameraItem->setPosition(613.f, 43.f);
-    ScalingWithBounce(cameraItem);
-
     Options options;
     options.nextButton = false;
     options.touchSparkle = false;
-    options.extraItems = {homeItem, cameraItem};
     buildFrame(this, handler, options);
     backItem->setPosition(400.f, 43.f);
+    // Made only now that the frame has emptied the texture cache, so their pictures are cached
+    // with the scene's others; the loading panel disables the whole menu, these too.
+    homeItem = mt::MenuItemImage::create("8th/home-btn.png", "Dressup/home-btn.png", handler);
+    homeItem->setPosition(504.f, 43.f);
+    ScalingWithBounce(homeItem);
+    buttonMenu->addChild(homeItem);
+    cameraItem = mt::MenuItemImage::create("8th/camra-btn.png", "Dressup/camra-btn.png", handler);
+    cameraItem->setPosition(613.f, 43.f);
+    ScalingWithBounce(cameraItem);
+    buttonMenu->addChild(cameraItem);
 
     buildPictures();
     return true;
