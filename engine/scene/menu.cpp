@@ -31,6 +31,8 @@ bool Menu::init() {
 void Menu::onEnter() {
     Node::onEnter();
     if (listener_ && listener_->isRegistered()) return;
+    // A new listener: a finger the old one followed will never end here.
+    touchCancelled();
     listener_ = EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) { return touchBegan(t); };
@@ -44,6 +46,7 @@ void Menu::onEnter() {
 void Menu::cleanup() {
     listener_.reset();
     selectedItem_.reset();
+    tracking_ = false;
     Node::cleanup();
 }
 
@@ -59,13 +62,18 @@ MenuItemImage* Menu::itemAt(Vec2 designPoint) const {
 }
 
 bool Menu::touchBegan(Touch* touch) {
+    // The same id beginning again means the dispatcher dropped that finger's end.
+    if (tracking_ && touch->getID() != trackedTouch_) return false;
     if (!enabled_ || !running_) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
     sortChildrenIfNeeded();
     MenuItemImage* item = itemAt(touch->getLocation());
     if (!item) return false;
+    if (selectedItem_) selectedItem_->unselected();
     selectedItem_ = item;
+    tracking_ = true;
+    trackedTouch_ = touch->getID();
     item->selected();
     return true;
 }
@@ -79,6 +87,7 @@ void Menu::touchMoved(Touch* touch) {
 }
 
 void Menu::touchEnded(Touch* touch) {
+    tracking_ = false;
     RefPtr<MenuItemImage> item = selectedItem_;
     selectedItem_.reset();
     if (!item) return;
@@ -87,6 +96,7 @@ void Menu::touchEnded(Touch* touch) {
 }
 
 void Menu::touchCancelled() {
+    tracking_ = false;
     if (selectedItem_) selectedItem_->unselected();
     selectedItem_.reset();
 }

@@ -3,7 +3,9 @@
 // it claims a touch that begins on one of its visible, enabled items (the menu itself visible,
 // enabled and running, and no ancestor hidden), shows that item selected, re-selects as the
 // finger moves, and on release inside the item runs the item's callback once. A release outside
-// does nothing. Passes its opacity on to its children.
+// does nothing. It follows one finger at a time: a second finger that lands while the first is
+// down is left to the listeners below, so no item stays selected and the first finger's release
+// still counts. Passes its opacity on to its children.
 #pragma once
 
 #include <initializer_list>
@@ -42,6 +44,8 @@ class Menu : public Node {
 
     RefPtr<EventListenerTouchOneByOne> listener_;
     RefPtr<MenuItemImage> selectedItem_;
+    bool tracking_ = false;  // a finger is down on the menu
+    int trackedTouch_ = 0;   // its id
     bool enabled_ = true;
 };
 

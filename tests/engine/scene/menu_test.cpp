@@ -115,6 +115,36 @@ TEST_F(MenuTest, DisabledHiddenOrMissedItemsLetTheTouchThrough) {
     EXPECT_EQ(below, 6) << "menus swallow";
 }
 
+TEST_F(MenuTest, FollowsOneFingerAtATime) {
+    int otherTaps = 0, below = 0;
+    MenuItemImage* other = MenuItemImage::create("button.png", "", [&](Ref*) { ++otherTaps; });
+    other->setContentSize({100, 60});
+    other->setPosition(600, 200);
+    menu->addChild(other);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return ++below, true; };
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+
+    dispatcher->dispatchTouchBegan(1, view(300, 200));
+    dispatcher->dispatchTouchBegan(2, view(600, 200));
+    EXPECT_FALSE(other->isSelected());
+    EXPECT_EQ(below, 1) << "the second finger goes on to the listeners below";
+    dispatcher->dispatchTouchEnded(2, view(600, 200));
+    dispatcher->dispatchTouchEnded(1, view(300, 200));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(otherTaps, 0);
+    EXPECT_FALSE(item->isSelected());
+
+    // A finger whose end never came begins again: the menu follows it anew.
+    dispatcher->dispatchTouchBegan(1, view(300, 200));
+    dispatcher->dispatchTouchBegan(1, view(600, 200));
+    EXPECT_FALSE(item->isSelected());
+    dispatcher->dispatchTouchEnded(1, view(600, 200));
+    EXPECT_EQ(otherTaps, 1);
+    touch(600, 200, 600, 200);
+    EXPECT_EQ(otherTaps, 2);
+}
+
 TEST_F(MenuTest, ACallbackThatRemovesTheMenuIsSafe) {
     item->setCallback([this](Ref*) {
         ++taps;
