@@ -4,6 +4,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,7 @@ struct PromoServer::Impl {
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    std::atomic<bool> listenReturned{false};
     std::string exitSheet, adPicture, thumbSheet;
 };
 
@@ -116,7 +119,13 @@ bool PromoServer::start() {
     m.server.set_tcp_nodelay(true);
     m.port = m.server.bind_to_any_port("127.0.0.1");
     if (m.port <= 0) return false;
-    m.thread = std::thread([&m] { m.server.listen_after_bind(); });
+    m.thread = std::thread([&m] {
+        m.server.listen_after_bind();
+        m.listenReturned = true;
+    });
+    // The server's stop only reaches a loop that has begun: stopped before, it would listen on
+    // for ever (a run that ends at once, with --seconds 0 or a first-line quit, hung on exit).
+    while (!m.server.is_running() && !m.listenReturned) std::this_thread::sleep_for(std::chrono::microseconds(100));
     return true;
 }
 

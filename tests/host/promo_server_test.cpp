@@ -77,4 +77,12 @@ TEST(PromoServer, ServesBothListsAndTheirPicturesOverHttp) {
     EXPECT_FALSE(client.Get(host::PromoServer::kExitListPath)) << "nothing answers once stopped";
 }
 
+TEST(PromoServer, StopsAlsoRightAfterItStarted) {
+    for (int i = 0; i < 20; ++i) {
+        host::PromoServer server;
+        ASSERT_TRUE(server.start());
+        server.stop();
+    }
+}
+
 }  // namespace
