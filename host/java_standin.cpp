@@ -3,12 +3,12 @@
 #include <jansson.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "bridge/ndk_helper.h"
-#include "engine/core/log.h"
 #include "engine/platform/java_bridge.h"
 #include "engine/storage/file_utils.h"
 
@@ -99,7 +99,8 @@ void JavaStandIn::savePhoto() {
     const fs::path source = writable / kPhotoFile;
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) {
-        mt::log("savePhoto: no %s to save", kPhotoFile);
+        // The Java side's own complaint: not a line of the engine's log, so not in the trace.
+        std::fprintf(stderr, "meadowtale: savePhoto: no %s to save\n", kPhotoFile);
         return;
     }
     const fs::path gallery = writable / "gallery";
@@ -119,7 +120,7 @@ void JavaStandIn::savePhoto() {
     }
     if (!ok) {
         fs::remove(part, ec);
-        mt::log("savePhoto: could not write %s", target.c_str());
+        std::fprintf(stderr, "meadowtale: savePhoto: could not write %s\n", target.c_str());
         return;
     }
     savedPhotos_.push_back(target.string());

@@ -322,6 +322,7 @@ TEST_F(HostTest, SavePhotoCopiesTheCaptureIntoTheGalleryUnderNewNames) {
     start([] { return sceneWithLayer("Photo"); });
     SendMessageWithParams("savePhoto");
     EXPECT_TRUE(runner->standIn().savedPhotos().empty()) << "nothing to save yet";
+    EXPECT_TRUE(trace("log").empty()) << "the Java side's complaint is not the engine's log";
     const std::string photo = runner->writablePath() + "GalleryImageName.png";
     std::filesystem::copy_file(MT_TEST_ASSETS "/Main/play-btn.png", photo);
     SendMessageWithParams("savePhoto");
