@@ -83,7 +83,7 @@ void Director::finishTransition() {
     RefPtr<Scene> incoming(fade->getInScene());
     fade->onExit();
     setRunning(incoming.get());
-    dispatcher_.setEnabled(true);
+    dispatcher_.setEnabled(!ended_);
     fade->finish();
     notify(incoming.get(), true);
 }

@@ -54,7 +54,12 @@ class Director {
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
     // Marks the director ended; the host stops its loop.
-    void end() { ended_ = true; }
+    // Ends the director: the host stops the loop, and no further touch or key is dispatched
+    // (also not to the listeners still waiting in the dispatch that ended it).
+    void end() {
+        ended_ = true;
+        dispatcher_.setEnabled(false);
+    }
     bool isEnded() const { return ended_; }
     // One frame of dt seconds (see the top of this file).
     void mainLoop(float dt);

@@ -143,12 +143,14 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 viewPixels) {
         event.setCurrentTarget(listener->node_);
         auto began = listener->onTouchBegan;  // the handler may replace itself
         if (!began(touch.get(), &event)) {
-            if (event.isStopped()) break;
+            // A handler that ended the director (the exit dialog's "yes") ends the dispatch too.
+            if (event.isStopped() || !enabled_) break;
             continue;
         }
         claimers.emplace_back(listener);
-        if (listener->isSwallowTouches() || event.isStopped()) break;
+        if (listener->isSwallowTouches() || event.isStopped() || !enabled_) break;
     }
+    if (!enabled_) return;
     if (!claimers.empty()) touches_.push_back({touch, std::move(claimers)});
 }
 
@@ -173,7 +175,7 @@ void EventDispatcher::dispatchClaimed(int id, Vec2 viewPixels, Phase phase) {
         if (!handler) continue;
         event.setCurrentTarget(listener->node_);
         handler(touch.get(), &event);
-        if (event.isStopped()) break;
+        if (event.isStopped() || !enabled_) break;
     }
 }
 
@@ -197,7 +199,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
         if (!handler) continue;
         event.setCurrentTarget(listener->node_);
         handler(code, &event);
-        if (event.isStopped()) break;
+        if (event.isStopped() || !enabled_) break;
     }
 }
 

@@ -172,6 +172,26 @@ TEST_F(DispatcherTest, NodeListenersPauseOffStageAndGoWithTheNode) {
     EXPECT_EQ(dispatcher->getListenerCount(), 0u) << "destroyed with its node";
 }
 
+// The exit dialog's "yes" ends the director from inside a touch: nothing after it in the same
+// dispatch, and nothing later, reaches a listener (the process is on its way out).
+TEST_F(DispatcherTest, NothingIsDispatchedOnceTheDirectorHasEnded) {
+    auto* yes = EventListenerTouchOneByOne::create();
+    yes->onTouchBegan = [&](Touch*, Event*) {
+        calls.push_back("yes began");
+        director->end();
+        return false;
+    };
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](KeyCode, Event*) { calls.push_back("key"); };
+    dispatcher->addEventListenerWithFixedPriority(yes, -1);
+    dispatcher->addEventListenerWithFixedPriority(recorder("scene below", true, false), 1);
+    dispatcher->addEventListenerWithFixedPriority(keys, 1);
+    dispatcher->dispatchTouchBegan(1, {0, 0});
+    dispatcher->dispatchTouchEnded(1, {0, 0});
+    dispatcher->dispatchKey(KeyCode::KEY_BACK, false);
+    EXPECT_EQ(calls, std::vector<std::string>{"yes began"});
+}
+
 TEST_F(DispatcherTest, KeysReachEveryKeyboardListenerWithTheirCode) {
     std::vector<std::string> keys;
     auto name = [](KeyCode k) {
