@@ -1,0 +1,135 @@
+// The whole day played by the built `meadowtale` on host/scripts/day.txt: every scene of the
+// chain is entered in turn, every mini-game reaches its end, and the photo lands in the gallery.
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host_fixture.h"
+
+namespace {
+
+// What one scene did while it ran, from its hand-over to the director until the next one's.
+struct SceneRun {
+    std::string name;
+    std::vector<std::string> effects;
+    std::vector<std::string> sent;  // "calling_method_name" of each message to the Java side
+};
+
+class WholeDay : public ::testing::Test {
+protected:
+    WholeDay() {
+        char pattern[] = "/tmp/mt-day-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    ~WholeDay() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    // The entered classes in order, and the runs of the scenes handed to the director.
+    void read(const std::string& trace) {
+        std::ifstream in(trace);
+        std::string line;
+        while (std::getline(in, line)) {
+            json_t* j = json_loads(line.c_str(), 0, nullptr);
+            ASSERT_TRUE(j) << line;
+            const std::string ev = json_string_value(json_object_get(j, "ev"));
+            auto field = [j](const char* key) {
+                const char* v = json_string_value(json_object_get(j, key));
+                return std::string(v ? v : "");
+            };
+            if (ev == "scene") runs.push_back({field("class"), {}, {}});
+            if (ev == "entered") entered.push_back(field("class"));
+            if (!runs.empty() && ev == "effect") runs.back().effects.push_back(field("file"));
+            if (!runs.empty() && ev == "bridge_out") {
+                json_t* message = json_loads(field("json").c_str(), 0, nullptr);
+                const char* name = json_string_value(json_object_get(message, "calling_method_name"));
+                runs.back().sent.push_back(name ? name : "");
+                json_decref(message);
+            }
+            json_decref(j);
+        }
+    }
+    const SceneRun* run(const std::string& name) const {
+        for (const SceneRun& r : runs)
+            if (r.name == name) return &r;
+        return nullptr;
+    }
+
+    std::string dir;
+    std::vector<std::string> entered;
+    std::vector<SceneRun> runs;
+};
+
+size_t count(const std::vector<std::string>& all, const std::string& one) {
+    return static_cast<size_t>(std::count(all.begin(), all.end(), one));
+}
+
+TEST_F(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
+    ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
+    const std::string trace = dir + "/trace.jsonl";
+    const std::string writable = dir + "/writable";
+    std::string output;
+    ASSERT_EQ(runBinary("--headless --banner 0 --promo off --script " MT_SOURCE_DIR "/host/scripts/day.txt"
+                        " --writable " + writable + " --trace " + trace + " --out " + dir + "/out",
+                        &output),
+              0)
+        << output;
+    read(trace);
+
+    EXPECT_EQ(entered, (std::vector<std::string>{
+                           "Policy", "Splash", "MainMenu", "GamePlayScenePostComes", "GamePlaySceneGrowing",
+                           "GamePlaySceneSpa", "GamePlaySceneCuttingCrop", "GamePlaySceneEating",
+                           "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket", "GamePlaySceneMarketDelivery",
+                           "GamePlaySceneDressing", "GamePlaySceneSnapShot", "MainMenu"}));
+
+    // The sound each mini-game makes at its end, and how often it is heard by then: the planting
+    // finale's is the girl's line after the wall, packing ends with the seventh basket loaded,
+    // and the market with the goods' sound at the unloading and again at the display.
+    const std::string completion = "sounds/completion.mp3";
+    const std::pair<std::string, std::pair<std::string, size_t>> cues[] = {
+        {"GamePlayScenePostComes", {completion, 1}},
+        {"GamePlaySceneGrowing", {"sounds/3rd-scene-planting/speaking/now i am.mp3", 1}},
+        {"GamePlaySceneSpa", {completion, 1}},
+        {"GamePlaySceneCuttingCrop", {completion, 1}},
+        {"GamePlaySceneEating", {completion, 1}},
+        {"GamePlaySceneGrownVegis", {"sounds/6th-scene-packing-all-items/baskets-in-truck.mp3", 7}},
+        {"GamePlaySceneGoingToMarket", {completion, 1}},
+        {"GamePlaySceneMarketDelivery", {"sounds/6th-a-scene-market-reached/selection-things-sound.mp3", 2}},
+        {"GamePlaySceneDressing", {completion, 1}},
+    };
+    for (const auto& [scene, cue] : cues) {
+        SCOPED_TRACE(scene);
+        const SceneRun* r = run(scene);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(count(r->effects, cue.first), cue.second) << cue.first;
+    }
+    // Planting worked every hole: 15 dug, 15 sown.
+    const SceneRun* planting = run("GamePlaySceneGrowing");
+    ASSERT_NE(planting, nullptr);
+    EXPECT_EQ(count(planting->effects, "sounds/9th-scene-dressup/dig-mud.mp3"), 15u);
+    EXPECT_EQ(count(planting->effects, "sounds/3rd-scene-planting/seed-pouring.mp3"), 15u);
+
+    const SceneRun* photo = run("GamePlaySceneSnapShot");
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(count(photo->sent, "savePhoto"), 1u);
+    std::vector<std::filesystem::path> saved;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(writable + "/gallery", ignored))
+        saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".png");
+    std::ifstream png(saved[0], std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature, sizeof signature), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+}  // namespace
