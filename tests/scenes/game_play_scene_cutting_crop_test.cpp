@@ -32,12 +32,6 @@ class CuttingScene : public ::testing::Test {
         scene = game.layerAs<GamePlaySceneCuttingCrop>();
     }
 
-    std::vector<std::string> effectsSince(double from) const {
-        std::vector<std::string> files;
-        for (const auto& e : game.events("effect"))
-            if (e.t + 1e-9 >= from) files.push_back(GameHarness::field(e, "file"));
-        return files;
-    }
     // The hand bobs by up to 10 below the place it was put.
     bool handNear(mt::Vec2 at) const {
         const mt::Vec2 hand = scene->pointingHand->getPosition();
@@ -89,7 +83,7 @@ TEST_F(CuttingScene, BuildsTheFieldAndSpeaksTheStart) {
     EXPECT_TRUE(handNear(kAway));
     EXPECT_FALSE(scene->cutterArmed);
     EXPECT_FALSE(scene->grassArmed);
-    EXPECT_EQ(effectsSince(0), std::vector<std::string>{"sounds/4rth-a-scene-cropscutt/speaking/start.mp3"});
+    EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/4rth-a-scene-cropscutt/speaking/start.mp3"});
 
     // cloudA comes straight back; cloudB waits 15 s out of sight first.
     game.advance(15.0 + 2 * kFrame);
@@ -101,7 +95,7 @@ TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
     waitForButtons();
     double t = game.now();
     pressAt(kTool);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     EXPECT_FALSE(scene->toolButton->isVisible());
     EXPECT_FALSE(scene->toolButton->isEnabled());
     EXPECT_FLOAT_EQ(scene->toolButton->getScale(), 1.f);
@@ -114,12 +108,12 @@ TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
 
     t = game.now();
     tapAt(kCutter);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     EXPECT_FALSE(scene->cutterArmed);
     game.advance(0.5);
     EXPECT_NEAR(scene->grassCutter->getPositionX(), 877.f, 1.f);
-    ASSERT_EQ(effectsSince(t).size(), 2u);
-    EXPECT_EQ(effectsSince(t)[1], "sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3");
+    ASSERT_EQ(game.effectsSince(t).size(), 2u);
+    EXPECT_EQ(game.effectsSince(t)[1], "sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3");
     EXPECT_EQ(GameHarness::field(game.events("effect").back(), "loop"), "true");
     game.advance(1.5);  // 2 s after the tap: second leg done
     EXPECT_NEAR(scene->grassCutter->getPositionX(), 417.f, 1.f);
@@ -144,7 +138,7 @@ TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
 
     t = game.now();
     tapAt(kGrass);
-    EXPECT_EQ(effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
+    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
     EXPECT_FALSE(scene->grassArmed);
     EXPECT_TRUE(scene->cutGrass->isVisible());
     EXPECT_FALSE(scene->tallGrass->isVisible());
@@ -168,14 +162,14 @@ TEST_F(CuttingScene, TapsBeforeTheirStepOnlyMoveTheSparkle) {
     game.advance(kFrame);  // past the button's own sound
     double t = game.now();
     tapAt(kCutter);
-    EXPECT_TRUE(effectsSince(t).empty());
+    EXPECT_TRUE(game.effectsSince(t).empty());
     game.advance(0.5);
     ASSERT_TRUE(scene->cutterArmed);
     t = game.now();
     tapAt(kCutter);
     tapAt(scene->grassCutter->getPosition());
     tapAt(kGrass);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     EXPECT_FALSE(scene->grassArmed);
     EXPECT_TRUE(scene->tallGrass->isVisible());
 }
@@ -187,7 +181,7 @@ TEST_F(CuttingScene, GrassCountsByItsWholeBoxWhateverIsShown) {
     ASSERT_TRUE(scene->grassArmed);
     const double t = game.now();
     tapAt({101.f, 438.f});  // the top corner, above the 30 % still shown
-    EXPECT_EQ(effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
+    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
 }
 
 // After a banner has been reported, the scene is squeezed below it: taps still count at the
@@ -232,7 +226,7 @@ TEST_P(CuttingSceneChain, ButtonLeadsOnMidCutOnceAndLeavesNoSnippingBehind) {
     EXPECT_EQ(GameHarness::field(game.events("scene").back(), "class"), GetParam().target);
     game.advance(0.6);
     EXPECT_EQ(game.screen(), GetParam().target);
-    const auto effects = effectsSince(t);
+    const auto effects = game.effectsSince(t);
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/selection.mp3"), 1);
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3"),
               0);

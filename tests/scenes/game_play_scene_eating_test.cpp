@@ -38,12 +38,6 @@ class EatingScene : public ::testing::Test {
         scene = game.layerAs<GamePlaySceneEating>();
     }
 
-    std::vector<std::string> effectsSince(double from) const {
-        std::vector<std::string> files;
-        for (const auto& e : game.events("effect"))
-            if (e.t + 1e-9 >= from) files.push_back(GameHarness::field(e, "file"));
-        return files;
-    }
     double effectTime(const std::string& file) const {
         for (const auto& e : game.events("effect"))
             if (GameHarness::field(e, "file") == file) return e.t;
@@ -140,7 +134,7 @@ TEST_F(EatingScene, BuildsTheTableWithTheGlassOffered) {
 
 TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     const std::string dir = "sounds/5th-scene-eating/";
-    EXPECT_EQ(effectsSince(0), std::vector<std::string>{dir + "speaking/start.mp3"});
+    EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{dir + "speaking/start.mp3"});
     game.advance(1.0 + kFrame);
     EXPECT_NEAR(effectTime(dir + "speaking/juice.mp3"), 1.0, kFrame);
 
@@ -224,7 +218,7 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
         dir + "exression-2.mp3",    dir + "speaking/custard.mp3", "sounds/selection.mp3",
         dir + "eat-2.mp3",          dir + "exression-2.mp3",      dir + "speaking/my crops-popup.mp3",
         "sounds/completion.mp3"};
-    EXPECT_EQ(effectsSince(0), story);
+    EXPECT_EQ(game.effectsSince(0), story);
     std::vector<std::string> loops;
     for (const auto& e : game.events("effect"))
         if (GameHarness::field(e, "loop") == "true") loops.push_back(GameHarness::field(e, "file"));
@@ -287,7 +281,7 @@ TEST_F(EatingScene, TouchThatAteTheChickenDoesNotTakeTheIceCream) {
     EXPECT_EQ(scene->iceCream->getPosition(), kIceCream);
     EXPECT_TRUE(scene->iceCreamArmed);
     EXPECT_TRUE(handNear({697.f, 202.f}));
-    EXPECT_TRUE(effectsSince(t).empty());
+    EXPECT_TRUE(game.effectsSince(t).empty());
 }
 
 TEST_F(EatingScene, EarlyTouchesPickNothingUp) {
@@ -298,7 +292,7 @@ TEST_F(EatingScene, EarlyTouchesPickNothingUp) {
     tapAt(kPlateChicken);
     drag(kPiece, kMouth);
     drag(kIceCream, kMouth);
-    EXPECT_TRUE(effectsSince(t).empty());
+    EXPECT_TRUE(game.effectsSince(t).empty());
     EXPECT_EQ(scene->iceCream->getPosition(), kIceCream);
     EXPECT_FALSE(scene->chickenPiece->isVisible());
     EXPECT_EQ(scene->touchSparkle->getPosition(), kIceCream);
@@ -306,7 +300,7 @@ TEST_F(EatingScene, EarlyTouchesPickNothingUp) {
     const double drinking = game.now();
     tapAt(kPlateChicken);
     EXPECT_FALSE(scene->chickenPiece->isVisible());
-    EXPECT_EQ(effectsSince(drinking), std::vector<std::string>{});
+    EXPECT_EQ(game.effectsSince(drinking), std::vector<std::string>{});
 }
 
 TEST_F(EatingScene, JuiceVoiceIsSkippedWhenTheGlassIsDrunkFirst) {
@@ -321,7 +315,7 @@ TEST_F(EatingScene, PlateTapOnThePieceLiftsAndPicksItUpInOneTouch) {
     scene->plateChicken->setPosition(kPiece);  // a plate whose chicken lies under the piece
     const double t = game.now();
     down(kPiece);
-    EXPECT_EQ(effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/selection.mp3"}));
+    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/selection.mp3"}));
     EXPECT_TRUE(scene->girlLips->isVisible());
     EXPECT_EQ(scene->chickenPiece->getNumberOfRunningActions(), 0u);
     slide(kPiece, kMouth, 10);
@@ -373,7 +367,7 @@ TEST_P(EatingSceneChain, ButtonLeadsOnMidMealOnceAndLeavesNoLineBehind) {
     EXPECT_EQ(GameHarness::field(game.events("scene").back(), "class"), GetParam().target);
     game.advance(0.6);
     EXPECT_EQ(game.screen(), GetParam().target);
-    const auto effects = effectsSince(t);
+    const auto effects = game.effectsSince(t);
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/selection.mp3"), 1);
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "sounds/5th-scene-eating/speaking/chicken.mp3"), 0);
 }

@@ -40,12 +40,6 @@ protected:
         scene = game.layerAs<GamePlaySceneGoingToMarket>();
     }
 
-    std::vector<std::string> effectsSince(double from) const {
-        std::vector<std::string> files;
-        for (const auto& e : game.events("effect"))
-            if (e.t + 1e-9 >= from) files.push_back(GameHarness::field(e, "file"));
-        return files;
-    }
     double effectTime(const std::string& file) const {
         for (const auto& e : game.events("effect"))
             if (GameHarness::field(e, "file") == file) return e.t;
@@ -98,7 +92,7 @@ TEST_F(TractorScene, BuildsTheLoadedTractorOnTheRoad) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->backItem->getPosition(), mt::Vec2(80.f, 490.f));
     EXPECT_EQ(scene->nextItem->getPosition(), mt::Vec2(880.f, 490.f));
-    EXPECT_EQ(effectsSince(0), std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3"});
+    EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3"});
     EXPECT_TRUE(scene->startOpen);
     EXPECT_FALSE(scene->hammerOpen || scene->petrolOpen || scene->driveOpen);
     EXPECT_EQ(scene->engineRect, mt::Rect(733.f, 184.f, 152.f, 40.5f));
@@ -174,7 +168,7 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     EXPECT_FALSE(scene->hammerOpen);
     EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(870.f, 200.f)) << "later moves leave it knocking";
     EXPECT_TRUE(handAt(kAway));
-    EXPECT_EQ(effectsSince(t), (std::vector<std::string>{kPick, kHammerSound}));
+    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{kPick, kHammerSound}));
     EXPECT_TRUE(loops(kHammerSound));
     // Three knocks of a second from the moment the hammer reached the engine.
     const double hit = effectTime(kHammerSound);
@@ -225,7 +219,7 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     EXPECT_TRUE(scene->celebrationBurst->isActive());
     EXPECT_EQ(scene->nextItem->getNumberOfRunningActions(), 1u);
 
-    EXPECT_EQ(effectsSince(0), (std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3", kTruck,
+    EXPECT_EQ(game.effectsSince(0), (std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3", kTruck,
                                                          kEngineGas, kPick, kHammerSound, kPick, kPetrol, kPick,
                                                          "sounds/completion.mp3"}));
 }
@@ -248,7 +242,7 @@ TEST_F(TractorScene, TapsOnTheTractorCountOnlyWhenItWaits) {
     game.advance(1.0);
     game.tap(480, 130);  // pouring
     game.tap(381, 60);   // the can, a second time
-    EXPECT_EQ(effectsSince(t), (std::vector<std::string>{kEngineGas, kPick, kHammerSound, kPick, kPetrol}));
+    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{kEngineGas, kPick, kHammerSound, kPick, kPetrol}));
     EXPECT_NEAR(scene->tractor->getPositionX(), 522.f, 1e-3f);
 }
 
@@ -281,7 +275,7 @@ TEST_F(TractorScene, OnlyADragThatBeginsOnTheHammerMovesIt) {
     EXPECT_FALSE(scene->hammerOpen) << "no need to let go on the engine";
     dispatcher->dispatchTouchEnded(1, view({673, 150}));
     EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(870.f, 200.f));
-    EXPECT_EQ(effectsSince(t), (std::vector<std::string>{kPick, kHammerSound}));
+    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{kPick, kHammerSound}));
 }
 
 // In a scene squeezed below a known banner the hammer stays under the finger.
@@ -317,7 +311,7 @@ TEST_P(TractorButtons, LeaveMidDrive) {
     const double t = game.now();
     game.tap(GetParam().button.x, GetParam().button.y);
     game.tap(GetParam().button.x, GetParam().button.y);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     ASSERT_FALSE(game.events("stop_effects").empty());
     EXPECT_GE(game.events("stop_effects").back().t, t);
     game.advance(0.6);

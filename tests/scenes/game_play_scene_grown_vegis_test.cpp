@@ -41,12 +41,6 @@ protected:
         scene = game.layerAs<GamePlaySceneGrownVegis>();
     }
 
-    std::vector<std::string> effectsSince(double from) const {
-        std::vector<std::string> files;
-        for (const auto& e : game.events("effect"))
-            if (e.t + 1e-9 >= from) files.push_back(GameHarness::field(e, "file"));
-        return files;
-    }
     double effectTime(const std::string& file) const {
         for (const auto& e : game.events("effect"))
             if (GameHarness::field(e, "file") == file) return e.t;
@@ -76,7 +70,7 @@ TEST_F(PackingScene, BuildsTheFieldAndTheEmptyTrolley) {
     EXPECT_EQ(scene->backItem->getPosition(), mt::Vec2(80.f, 60.f));
     EXPECT_EQ(scene->nextItem->getPosition(), mt::Vec2(250.f, 60.f));
     EXPECT_TRUE(scene->nextItem->isVisible());
-    EXPECT_EQ(effectsSince(0), std::vector<std::string>{"sounds/6th-scene-packing-all-items/speaking/start.mp3"});
+    EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/6th-scene-packing-all-items/speaking/start.mp3"});
     for (int n = 1; n <= GamePlaySceneGrownVegis::kCropCount; ++n) {
         EXPECT_EQ(crop(n)->getPictureName(), "6th/field/" + std::to_string(n) + ".png");
         EXPECT_EQ(crop(n)->getOpacity(), 0) << n;
@@ -118,7 +112,7 @@ TEST_F(PackingScene, PlayedToItsEndOneTapAGroup) {
         game.advance(0.5);
         const double t = game.now();
         tapCrop(kGroups[g].tapped);
-        EXPECT_EQ(effectsSince(t), std::vector<std::string>{kBasket});
+        EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{kBasket});
         for (int n : kGroups[g].crops) EXPECT_FALSE(crop(n)->isVisible()) << n;
         for (size_t load = 0; load < scene->trolleyLoads.size(); ++load)
             EXPECT_EQ(scene->trolleyLoads[load]->isVisible(), load <= g);
@@ -139,7 +133,7 @@ TEST_F(PackingScene, OnlyAHeapOfTheOpenGroupCounts) {
     tapCrop(1);  // already showing, but the introduction is still running
     game.advance(4.4);
     tapCrop(1);
-    EXPECT_TRUE(effectsSince(0.1).empty());
+    EXPECT_TRUE(game.effectsSince(0.1).empty());
     EXPECT_TRUE(crop(1)->isVisible());
     EXPECT_EQ(scene->touchSparkle->getPosition(), crop(1)->getPosition()) << "the sparkle follows every touch";
 
@@ -149,12 +143,12 @@ TEST_F(PackingScene, OnlyAHeapOfTheOpenGroupCounts) {
     tapCrop(4);   // a later group
     tapCrop(15);  // the last one
     game.tap(480, 600);  // the sky
-    EXPECT_TRUE(effectsSince(t).empty());
+    EXPECT_TRUE(game.effectsSince(t).empty());
     EXPECT_TRUE(scene->groupOpen[0]);
 
     tapCrop(2);
     tapCrop(2);  // a second tap on the cleared heap hits no open group
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{kBasket});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{kBasket});
     EXPECT_TRUE(scene->groupOpen[1]);
 }
 
@@ -164,7 +158,7 @@ TEST_F(PackingScene, OneTouchCollectsEveryGroupItOpensOnTheWay) {
     introduce();
     const double t = game.now();
     tapCrop(1);
-    EXPECT_EQ(effectsSince(t), (std::vector<std::string>{kBasket, kBasket}));
+    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{kBasket, kBasket}));
     EXPECT_TRUE(scene->trolleyLoads[1]->isVisible());
     EXPECT_TRUE(scene->groupOpen[2]);
     EXPECT_TRUE(handAt({349, 399}));
@@ -177,7 +171,7 @@ TEST_F(PackingScene, AFullTrolleyOnlyMakesTheSparkle) {
     ASSERT_FALSE(scene->celebrationBurst->isActive());
     const double t = game.now();
     for (const GroupCase& group : kGroups) tapCrop(group.tapped);
-    EXPECT_TRUE(effectsSince(t).empty());
+    EXPECT_TRUE(game.effectsSince(t).empty());
     EXPECT_FALSE(scene->celebrationBurst->isActive()) << "the star burst fires once";
     EXPECT_TRUE(scene->touchSparkle->isActive());
 }
@@ -191,7 +185,7 @@ TEST_F(PackingScene, TapsMeetTheHeapsOfASqueezedSceneAtTheirListedPlaces) {
     ASSERT_NEAR(scene->getScaleY(), 0.9f, 1e-4f);
     const double t = game.now();
     tapCrop(1);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{kBasket});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{kBasket});
     EXPECT_EQ(scene->touchSparkle->getPosition(), mt::Vec2(33.f, 315.f));
 }
 
@@ -207,7 +201,7 @@ TEST_P(PackingButtons, LeaveDuringTheIntroduction) {
     const double t = game.now();
     game.tap(GetParam().button.x, GetParam().button.y);
     game.tap(GetParam().button.x, GetParam().button.y);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     EXPECT_EQ(scene->getNumberOfRunningActions(), 0u) << "the introduction is stopped";
     game.advance(1.5);
     EXPECT_EQ(effectTime("sounds/crops-ready-sound.mp3"), -1);

@@ -33,12 +33,6 @@ protected:
         scene = game.layerAs<GamePlaySceneMarketDelivery>();
     }
 
-    std::vector<std::string> effectsSince(double from) const {
-        std::vector<std::string> files;
-        for (const auto& e : game.events("effect"))
-            if (e.t + 1e-9 >= from) files.push_back(GameHarness::field(e, "file"));
-        return files;
-    }
     // The hand bobs by up to 10 below the place it was put.
     bool handAt(mt::Vec2 at) const {
         const mt::Vec2 hand = scene->pointingHand->getPosition();
@@ -100,7 +94,7 @@ TEST_F(MarketScene, BuildsTheStallAndTheFullTractorOutsideTheLeftEdge) {
     EXPECT_EQ(scene->pointingHand->getLocalZOrder(), 10);
     EXPECT_TRUE(handAt(kAway));
     EXPECT_TRUE(wheelsTurning()) << "from the first frame";
-    EXPECT_TRUE(effectsSince(0).empty()) << "no spoken introduction";
+    EXPECT_TRUE(game.effectsSince(0).empty()) << "no spoken introduction";
 }
 
 TEST_F(MarketScene, PlayedToItsEndByTapsAtTheTrolleyAndTheGoods) {
@@ -118,7 +112,7 @@ TEST_F(MarketScene, PlayedToItsEndByTapsAtTheTrolleyAndTheGoods) {
 
     double t = game.now();
     tapAt(kTrolley);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{kGoodsSound});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{kGoodsSound});
     EXPECT_FALSE(scene->unloadOpen);
     EXPECT_TRUE(handAt(kAway));
     for (mt::Sprite* load : scene->tractorLoads) EXPECT_FALSE(load->isVisible());
@@ -139,7 +133,7 @@ TEST_F(MarketScene, PlayedToItsEndByTapsAtTheTrolleyAndTheGoods) {
 
     t = game.now();
     tapAt(kGoods);
-    EXPECT_EQ(effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", kGoodsSound}));
+    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", kGoodsSound}));
     EXPECT_FALSE(scene->displayOpen);
     EXPECT_TRUE(handAt(kAway));
     EXPECT_FALSE(scene->unloadedGoods->isVisible());
@@ -156,7 +150,7 @@ TEST_F(MarketScene, PlayedToItsEndByTapsAtTheTrolleyAndTheGoods) {
     t = game.now();
     tapAt(kGoods);
     tapAt(kTrolley);
-    EXPECT_TRUE(effectsSince(t).empty());
+    EXPECT_TRUE(game.effectsSince(t).empty());
     EXPECT_TRUE(scene->stallFruits->isVisible());
     EXPECT_EQ(scene->touchSparkle->getPosition(), kTrolley);
     EXPECT_TRUE(scene->touchSparkle->isActive());
@@ -166,7 +160,7 @@ TEST_F(MarketScene, TapsDuringTheArrivalAndTheDepartureOnlyMakeTheSparkle) {
     game.advance(2.0);
     tapAt(kTrolley);
     tapAt(kGoods);
-    EXPECT_TRUE(effectsSince(0).empty());
+    EXPECT_TRUE(game.effectsSince(0).empty());
     EXPECT_EQ(scene->touchSparkle->getPosition(), kGoods);
     EXPECT_TRUE(scene->touchSparkle->isActive());
     game.advance(1.0);
@@ -177,7 +171,7 @@ TEST_F(MarketScene, TapsDuringTheArrivalAndTheDepartureOnlyMakeTheSparkle) {
     tapAt(kGoods);  // the goods are down, but not yet open for the display
     game.advance(0.5);
     tapAt(kGoods);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{kGoodsSound});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{kGoodsSound});
     EXPECT_FALSE(scene->stallFruits->isVisible());
 }
 
@@ -213,7 +207,7 @@ TEST_P(MarketExit, LeavesMidStepOnceThroughAHalfSecondFade) {
     const double t = game.now();
     tapAt(GetParam().button);
     tapAt(GetParam().button);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     std::vector<std::string> changes;
     for (const auto& e : game.events("scene")) changes.push_back(GameHarness::field(e, "class"));
     EXPECT_EQ(changes, (std::vector<std::string>{"GamePlaySceneMarketDelivery", GetParam().target}));

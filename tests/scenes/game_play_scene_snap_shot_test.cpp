@@ -46,12 +46,6 @@ protected:
     }
 
     std::string photoPath() const { return game.writablePath() + "GalleryImageName.png"; }
-    std::vector<std::string> effectsSince(double from) const {
-        std::vector<std::string> files;
-        for (const auto& e : game.events("effect"))
-            if (e.t + 1e-9 >= from) files.push_back(GameHarness::field(e, "file"));
-        return files;
-    }
     std::vector<std::string> sceneChanges() const {
         std::vector<std::string> changes;
         for (const auto& e : game.events("scene")) changes.push_back(GameHarness::field(e, "class"));
@@ -99,7 +93,7 @@ TEST_F(PhotoScene, ShowsTheCaptureOverTheWholeScreenWithoutLoadingPanelOrAds) {
     EXPECT_EQ(scene->replayItem->getPosition(), mt::Vec2(84.f, 260.f));
     EXPECT_FALSE(scene->replayItem->isVisible());
     EXPECT_TRUE(scene->buttonMenu->isEnabled());
-    EXPECT_EQ(effectsSince(0), std::vector<std::string>{"sounds/startSS.mp3"});
+    EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/startSS.mp3"});
 
     game.advance(8.0 - kFrame);  // longer than any loading panel would stay; whole sway cycles
     EXPECT_EQ(game.findByPicture("Adloading/bg.png"), nullptr);
@@ -117,7 +111,7 @@ TEST_F(PhotoScene, SaveCapturesWithoutTheButtonsAndAsksToKeepThePhotoEachTime) {
         const double t = game.now();
         tapSave();
         EXPECT_FALSE(scene->buttonMenu->isVisible());
-        EXPECT_EQ(effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/camera.mp3"}));
+        EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/camera.mp3"}));
         tapSave();  // the hidden button takes no second press
         EXPECT_EQ(mt::capture::pendingCount(), 1u);
         EXPECT_TRUE(game.sentNames(t).empty()) << "nothing is sent before the photo is written";
@@ -158,7 +152,7 @@ TEST_F(PhotoScene, HomeLeadsOnceToAFreshMainMenuThroughASlowFade) {
     game.tap(84, 220);
     game.tap(84, 220);
     EXPECT_FALSE(scene->homeItem->isEnabled());
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     EXPECT_EQ(sceneChanges(), (std::vector<std::string>{"GamePlaySceneSnapShot", "MainMenu"}));
     game.advance(1.0);
     ASSERT_EQ(game.events("entered").size(), 2u);

@@ -29,13 +29,6 @@ protected:
         scene = game.layerAs<GamePlayScenePostComes>();
     }
 
-    // Files of the effects started since game time `from`.
-    std::vector<std::string> effectsSince(double from) const {
-        std::vector<std::string> files;
-        for (const auto& e : game.events("effect"))
-            if (e.t + 1e-9 >= from) files.push_back(GameHarness::field(e, "file"));
-        return files;
-    }
     double effectTime(const std::string& file) const {
         for (const auto& e : game.events("effect"))
             if (GameHarness::field(e, "file") == file) return e.t;
@@ -163,7 +156,7 @@ TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
 
     double t = game.now();
     tapAt({525, 268});
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/door-open-Sound.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/door-open-Sound.mp3"});
     EXPECT_TRUE(scene->postmanBody->isVisible());
     EXPECT_TRUE(handNear(kAway));
     expectArmedAfter(1.5, {312, 396});
@@ -172,7 +165,7 @@ TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
 
     t = game.now();
     tapAt({290, 300});
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/letter-box-open.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/letter-box-open.mp3"});
     EXPECT_EQ(scene->postmanBody->getLocalZOrder(), 3);
     expectArmedAfter(2.3, {433, 446.5f});
     EXPECT_NEAR(effectTime("sounds/2nd-scene-letter/knocking-Sound.mp3") - t, 2.3, kFrame);
@@ -192,7 +185,7 @@ TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
 
     t = game.now();
     tapAt({654, 316});
-    EXPECT_EQ(effectsSince(t),
+    EXPECT_EQ(game.effectsSince(t),
               std::vector<std::string>{"sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3"});
     EXPECT_TRUE(scene->girlLetter->isVisible());
     EXPECT_FALSE(scene->postmanLetter->isVisible());
@@ -200,7 +193,7 @@ TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
 
     t = game.now();
     tapAt({448, 323.5f});
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/speaking/letter-note.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/speaking/letter-note.mp3"});
     EXPECT_FALSE(scene->girlLetter->isVisible());
     game.advance(1.0);
     EXPECT_FLOAT_EQ(scene->openLetter->getScale(), 1.f);
@@ -218,7 +211,7 @@ TEST_F(LetterScene, EarlyTapsAndSecondTapsOnlyMoveTheSparkle) {
     game.advance(1.0);
     tapAt({525, 268});  // the van, still driving in
     tapAt({654, 316});  // the postman, a later step
-    EXPECT_TRUE(effectsSince(0.6).empty());
+    EXPECT_TRUE(game.effectsSince(0.6).empty());
     EXPECT_TRUE(scene->touchSparkle->isActive());
     EXPECT_EQ(scene->touchSparkle->getPosition(), mt::Vec2(654.f, 316.f));
     game.advance(0.5 + kFrame);
@@ -226,7 +219,7 @@ TEST_F(LetterScene, EarlyTapsAndSecondTapsOnlyMoveTheSparkle) {
     const double t = game.now();
     tapAt({525, 268});
     tapAt({525, 268});
-    EXPECT_EQ(effectsSince(t).size(), 1u);
+    EXPECT_EQ(game.effectsSince(t).size(), 1u);
     EXPECT_FALSE(scene->vanTappable);
 }
 
@@ -235,10 +228,10 @@ TEST_F(LetterScene, LetterBoxIsHitByItsFixedRectangle) {
     ASSERT_TRUE(scene->letterboxTappable);
     const double t = game.now();
     for (mt::Vec2 outside : {mt::Vec2(251.f, 300.f), mt::Vec2(332.f, 300.f), mt::Vec2(300.f, 401.f)}) tapAt(outside);
-    EXPECT_TRUE(effectsSince(t).empty());
+    EXPECT_TRUE(game.effectsSince(t).empty());
     EXPECT_TRUE(scene->letterboxTappable);
     tapAt({331, 400});  // the far corner counts
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/letter-box-open.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/letter-box-open.mp3"});
 }
 
 TEST_F(LetterScene, NextLeadsOnMidStoryOnceTheButtonsWork) {
@@ -248,7 +241,7 @@ TEST_F(LetterScene, NextLeadsOnMidStoryOnceTheButtonsWork) {
     const double t = game.now();
     game.tap(870, 490);
     game.tap(870, 490);
-    EXPECT_EQ(effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
+    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
     std::vector<std::string> changes;
     for (const auto& e : game.events("scene")) changes.push_back(GameHarness::field(e, "class"));
     EXPECT_EQ(changes, (std::vector<std::string>{"GamePlayScenePostComes", "GamePlaySceneGrowing"}));
@@ -308,7 +301,7 @@ TEST_F(LetterScene, BackEndsTheKnockingAndLeadsToAFreshMainMenu) {
     std::vector<std::string> music;
     for (const auto& e : game.events("music")) music.push_back(GameHarness::field(e, "file"));
     EXPECT_EQ(music, std::vector<std::string>{"sounds/bg.mp3"});
-    EXPECT_EQ(effectsSince(t).back(), "sounds/main-page/main-page.mp3");
+    EXPECT_EQ(game.effectsSince(t).back(), "sounds/main-page/main-page.mp3");
 }
 
 }  // namespace

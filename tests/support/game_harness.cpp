@@ -179,6 +179,13 @@ std::string GameHarness::field(const Event& event, const char* key) {
     return out;
 }
 
+std::vector<std::string> GameHarness::effectsSince(double from) const {
+    std::vector<std::string> files;
+    for (const Event& e : events("effect"))
+        if (e.t + 1e-9 >= from) files.push_back(field(e, "file"));
+    return files;
+}
+
 std::vector<std::string> GameHarness::sentNames(double from) const {
     std::vector<std::string> names;
     for (const Event& e : events("bridge_out")) {

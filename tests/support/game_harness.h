@@ -81,6 +81,8 @@ public:
     static std::string field(const Event& event, const char* key);
     // Names of the messages sent to the Java side since `from` (game time).
     std::vector<std::string> sentNames(double from = 0.0) const;
+    // Files of the sound effects started since `from` (game time), in order.
+    std::vector<std::string> effectsSince(double from = 0.0) const;
     std::vector<Event> logLines() const { return events("log"); }
     // True when a log line equal to `text` was recorded.
     bool logged(const std::string& text) const;
