@@ -1,5 +1,9 @@
 #include "bridge/bridge_value.h"
 
+BridgeValue BridgeValue::array() { return array(std::vector<BridgeValue>{}); }
+
+BridgeValue BridgeValue::dictionary() { return dictionary({}); }
+
 BridgeValue BridgeValue::array(std::vector<BridgeValue> items) {
     BridgeValue v;
     v.kind_ = Kind::Array;

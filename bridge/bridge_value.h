@@ -18,12 +18,21 @@ class BridgeValue {
 public:
     enum class Kind { Null, String, Array, Dictionary };
 
-    BridgeValue() = default;
-    BridgeValue(std::string text) : kind_(Kind::String), text_(std::move(text)) {}  // NOLINT
-    BridgeValue(const char* text) : BridgeValue(std::string(text)) {}                // NOLINT
+    // Defined below BridgeEntry: the members' vector of entries needs the complete type wherever
+    // a constructor is instantiated (clang checks this where GCC lets it pass).
+    BridgeValue();
+    BridgeValue(std::string text);  // NOLINT
+    BridgeValue(const char* text);  // NOLINT
+    BridgeValue(const BridgeValue&);
+    BridgeValue(BridgeValue&&) noexcept;
+    BridgeValue& operator=(const BridgeValue&);
+    BridgeValue& operator=(BridgeValue&&) noexcept;
+    ~BridgeValue();
 
-    static BridgeValue array(std::vector<BridgeValue> items = {});
-    static BridgeValue dictionary(std::initializer_list<std::pair<std::string, BridgeValue>> entries = {});
+    static BridgeValue array();
+    static BridgeValue array(std::vector<BridgeValue> items);
+    static BridgeValue dictionary();
+    static BridgeValue dictionary(std::initializer_list<std::pair<std::string, BridgeValue>> entries);
 
     Kind kind() const { return kind_; }
     bool isNull() const { return kind_ == Kind::Null; }
@@ -57,3 +66,12 @@ struct BridgeEntry {
     BridgeValue value;
     bool operator==(const BridgeEntry&) const = default;
 };
+
+inline BridgeValue::BridgeValue() = default;
+inline BridgeValue::BridgeValue(std::string text) : kind_(Kind::String), text_(std::move(text)) {}
+inline BridgeValue::BridgeValue(const char* text) : BridgeValue(std::string(text)) {}
+inline BridgeValue::BridgeValue(const BridgeValue&) = default;
+inline BridgeValue::BridgeValue(BridgeValue&&) noexcept = default;
+inline BridgeValue& BridgeValue::operator=(const BridgeValue&) = default;
+inline BridgeValue& BridgeValue::operator=(BridgeValue&&) noexcept = default;
+inline BridgeValue::~BridgeValue() = default;

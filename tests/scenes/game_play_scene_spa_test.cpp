@@ -148,7 +148,7 @@ class SpaScene : public ::testing::Test {
                                0.5,
                                [s] { return s->toolActive && s->toolState == 1; },
                                kAway,
-                               [this, s](double) {
+                               [s](double) {
                                    EXPECT_FALSE(s->brushButton->isVisible());
                                    EXPECT_FALSE(s->brushButton->isEnabled());
                                    EXPECT_EQ(s->brush->getPosition(), mt::Vec2(177.f, 398.5f));
