@@ -695,8 +695,10 @@ struct LeaveCase {
     int playedSteps;
     mt::Vec2 button;
     const char* target;
-    // The button is pressed right after the input of the step that follows the played ones.
+    // The button is pressed right after the input of the step that follows the played ones, or
+    // that many seconds after it.
     bool duringNextStep = false;
+    double pressAfter = 0;
 };
 
 class SpaSceneLeaving : public SpaScene, public ::testing::WithParamInterface<LeaveCase> {};
@@ -706,7 +708,10 @@ TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
     if (GetParam().playedSteps == 0) {
         EXPECT_EQ(effectsSince(0).size(), 13u) << "the spoken start and a cluck every 0.5 s";
     }
-    if (GetParam().duringNextStep) steps()[GetParam().playedSteps].input();
+    if (GetParam().duringNextStep) {
+        steps()[GetParam().playedSteps].input();
+        game.advance(GetParam().pressAfter);
+    }
     const double t = game.now();
     tap(GetParam().button);
     tap(GetParam().button);
@@ -723,6 +728,7 @@ TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
     // Work that was under way when the button was pressed starts no sound during the fade: a
     // loop started then would play on in the next scene with nothing left to stop it.
     for (const std::string& file : after) EXPECT_EQ(file.find(kSpa), std::string::npos) << file;
+    EXPECT_EQ(std::count(after.begin(), after.end(), "sounds/completion.mp3"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SpaSceneLeaving,
@@ -732,6 +738,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, SpaSceneLeaving,
                                            LeaveCase{kSecondHammer, {870, 490}, "GamePlaySceneCuttingCrop"},
                                            // Between the hammer's drop and its first blow.
                                            LeaveCase{
-                                               kFirstHammer, {870, 490}, "GamePlaySceneCuttingCrop", true}));
+                                               kFirstHammer, {870, 490}, "GamePlaySceneCuttingCrop", true},
+                                           // Just before piece 5's voice line (2 s after its drop).
+                                           LeaveCase{kPiece5, {80, 490}, "GamePlaySceneGrowing", true, 1.8},
+                                           // Just before the paint brush's completion (4.1 s after
+                                           // the last stroke).
+                                           LeaveCase{kSecondPaint, {870, 490}, "GamePlaySceneCuttingCrop",
+                                                     true, 3.9}));
 
 }  // namespace
