@@ -32,8 +32,9 @@ std::string plainPng(int w, int h, png_byte value) {
         nullptr);
     png_set_compression_level(png, 9);
     png_set_compression_strategy(png, Z_RLE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(w) * 4, value);
     for (int y = 0; y < h; ++y) png_write_row(png, row.data());
@@ -51,9 +52,11 @@ std::string claimedHuge() {
         put32(static_cast<uint32_t>(data.size()));
         const std::string body = std::string(type, 4) + data;
         out += body;
-        put32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+        put32(static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     };
-    chunk("IHDR", std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00", 13));  // 100000 x 100000
+    chunk("IHDR",
+          std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00", 13));  // 100000 x 100000
     chunk("IDAT", "");
     chunk("IEND", "");
     return out;

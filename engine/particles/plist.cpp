@@ -1,10 +1,9 @@
 #include "engine/particles/plist.h"
 
-#include <pugixml.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
 
 namespace mt {
 
@@ -37,7 +36,9 @@ constexpr int kMaxDepth = 32;
 // <plist> element is kept so that it can be refused.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool isBlank(const char* text) {
     for (; *text; ++text)
@@ -64,12 +65,13 @@ void appendUtf8(std::string& out, unsigned long cp) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& xml) : xml_(xml) {}
 
     std::optional<PlistValue> document(std::string* error) {
         pugi::xml_document doc;
-        pugi::xml_parse_result parsed = doc.load_buffer(xml_.data(), xml_.size(), kParseOptions, pugi::encoding_utf8);
+        pugi::xml_parse_result parsed =
+            doc.load_buffer(xml_.data(), xml_.size(), kParseOptions, pugi::encoding_utf8);
         if (!parsed) {
             if (error) *error = "line " + std::to_string(lineAt(parsed.offset)) + ": " + parsed.description();
             return std::nullopt;
@@ -95,12 +97,15 @@ public:
         return v;
     }
 
-private:
-    static bool isText(pugi::xml_node n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; }
+  private:
+    static bool isText(pugi::xml_node n) {
+        return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+    }
 
     int lineAt(ptrdiff_t offset) const {
         int line = 1;
-        for (ptrdiff_t i = 0; i < offset && i < static_cast<ptrdiff_t>(xml_.size()); ++i) line += xml_[i] == '\n';
+        for (ptrdiff_t i = 0; i < offset && i < static_cast<ptrdiff_t>(xml_.size()); ++i)
+            line += xml_[i] == '\n';
         return line;
     }
     std::optional<PlistValue> fail(std::string* error, pugi::xml_node at, const std::string& what) const {
@@ -125,11 +130,16 @@ private:
             if (!semi || semi - p > 10) return setError(n, "bad entity");
             std::string name(p + 1, semi);
             p = semi + 1;
-            if (name == "amp") out += '&';
-            else if (name == "lt") out += '<';
-            else if (name == "gt") out += '>';
-            else if (name == "quot") out += '"';
-            else if (name == "apos") out += '\'';
+            if (name == "amp")
+                out += '&';
+            else if (name == "lt")
+                out += '<';
+            else if (name == "gt")
+                out += '>';
+            else if (name == "quot")
+                out += '"';
+            else if (name == "apos")
+                out += '\'';
             else if (name.size() > 1 && name[0] == '#') {
                 const bool hex = name[1] == 'x';
                 char* end = nullptr;
@@ -147,9 +157,12 @@ private:
     // The text of an element that holds nothing but text.
     bool text(pugi::xml_node element, std::string& out) {
         for (pugi::xml_node n : element.children()) {
-            if (n.type() == pugi::node_cdata) out += n.value();
-            else if (n.type() != pugi::node_pcdata) return setError(n, std::string("unexpected <") + n.name() + "> in <" + element.name() + ">");
-            else if (!expand(n, n.value(), out)) return false;
+            if (n.type() == pugi::node_cdata)
+                out += n.value();
+            else if (n.type() != pugi::node_pcdata)
+                return setError(n, std::string("unexpected <") + n.name() + "> in <" + element.name() + ">");
+            else if (!expand(n, n.value(), out))
+                return false;
         }
         return true;
     }
@@ -161,7 +174,8 @@ private:
         errno = 0;
         out = integer ? static_cast<double>(std::strtoll(begin, &end, 10)) : std::strtod(begin, &end);
         while (end && isSpace(*end)) ++end;
-        if (end == begin || !end || *end != '\0' || errno == ERANGE) return setError(at, "bad number '" + t + "'");
+        if (end == begin || !end || *end != '\0' || errno == ERANGE)
+            return setError(at, "bad number '" + t + "'");
         return true;
     }
 
@@ -173,7 +187,8 @@ private:
             v.type = PlistValue::Type::Bool;
             v.number = n == "true" ? 1.0 : 0.0;
             for (pugi::xml_node c : node.children())
-                if (!(c.type() == pugi::node_pcdata && isBlank(c.value()))) return setError(c, "expected </" + n + ">");
+                if (!(c.type() == pugi::node_pcdata && isBlank(c.value())))
+                    return setError(c, "expected </" + n + ">");
             return true;
         }
         if (n == "string" || n == "real" || n == "integer") {

@@ -28,12 +28,16 @@ uint32_t bigEndian32(const unsigned char* p) {
 
 bool validDepth(unsigned colourType, unsigned depth) {
     switch (colourType) {
-        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case 0:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 3:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
         case 2:
         case 4:
-        case 6: return depth == 8 || depth == 16;
-        default: return false;
+        case 6:
+            return depth == 8 || depth == 16;
+        default:
+            return false;
     }
 }
 
@@ -96,12 +100,14 @@ bool run(Decode& d) {
     const int colourType = png_get_color_type(png, info);
     // Every kind of PNG becomes 8-bit RGBA.
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
     // A colour key (gray or RGB) or palette transparency becomes an alpha channel.
     const bool keyed = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (keyed) png_set_tRNS_to_alpha(png);
     png_set_strip_16(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
     if (!(colourType & PNG_COLOR_MASK_ALPHA) && !keyed) png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -143,15 +149,17 @@ PictureHeader readPictureHeader(const void* data, size_t size, int maxSide) {
     if (size < kHeaderBytes) return fault(PictureFault::Damaged, "the file ends within the header");
     if (bigEndian32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0)
         return fault(PictureFault::Damaged, "no IHDR chunk first");
-    if (crc32(0, b + 12, 4 + 13) != bigEndian32(b + 29)) return fault(PictureFault::Damaged, "IHDR checksum wrong");
+    if (crc32(0, b + 12, 4 + 13) != bigEndian32(b + 29))
+        return fault(PictureFault::Damaged, "IHDR checksum wrong");
     const uint32_t w = bigEndian32(b + 16), h = bigEndian32(b + 20);
     const unsigned depth = b[24], colourType = b[25];
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return fault(PictureFault::Damaged, "bad size");
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu)
+        return fault(PictureFault::Damaged, "bad size");
     if (!validDepth(colourType, depth) || b[26] != 0 || b[27] != 0 || b[28] > 1)
         return fault(PictureFault::Damaged, "bad IHDR fields");
     if (w > static_cast<uint32_t>(maxSide) || h > static_cast<uint32_t>(maxSide))
-        return fault(PictureFault::Oversized,
-                     std::to_string(w) + " x " + std::to_string(h) + ", over " + std::to_string(maxSide) + " on a side");
+        return fault(PictureFault::Oversized, std::to_string(w) + " x " + std::to_string(h) + ", over " +
+                                                  std::to_string(maxSide) + " on a side");
     PictureHeader out;
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);

@@ -13,7 +13,8 @@ void chunk(std::string& out, const char* type, const std::string& data) {
     put32(out, static_cast<uint32_t>(data.size()));
     std::string body = std::string(type, 4) + data;
     out += body;
-    put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    put32(out, static_cast<uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 }  // namespace
@@ -30,6 +31,8 @@ std::string pngHeaderOnly(uint32_t width, uint32_t height) {
     return out;
 }
 
-std::string gifHeader() { return std::string("GIF89a\xff\xff\xff\xff\xf7\x00\x00", 13) + std::string(32, '\0'); }
+std::string gifHeader() {
+    return std::string("GIF89a\xff\xff\xff\xff\xf7\x00\x00", 13) + std::string(32, '\0');
+}
 
 }  // namespace mt::test

@@ -54,9 +54,9 @@ std::string encode(const PngFile& f) {
             static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
         },
         nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height), f.depth, f.colourType,
-                 f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height), f.depth,
+                 f.colourType, f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!f.palette.empty()) png_set_PLTE(png, info, f.palette.data(), static_cast<int>(f.palette.size()));
     if (!f.paletteAlpha.empty())
         png_set_tRNS(png, info, f.paletteAlpha.data(), static_cast<int>(f.paletteAlpha.size()), nullptr);
@@ -106,7 +106,8 @@ png_color_16 rgbKey(int r, int g, int b) {
     return k;
 }
 
-PixelBuffer decoded(const std::string& bytes, int maxSide = kMaxAssetPictureSide, std::string* error = nullptr) {
+PixelBuffer decoded(const std::string& bytes, int maxSide = kMaxAssetPictureSide,
+                    std::string* error = nullptr) {
     PixelBuffer out;
     EXPECT_TRUE(decodeImage(bytes.data(), bytes.size(), out, maxSide, error)) << (error ? *error : "");
     return out;
@@ -127,9 +128,11 @@ TEST(ImageDecoderTest, EveryColourTypeDrawsPixelExact) {
         {"palette, 8-bit, opaque",
          PngFile(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{1}, {0}}).withPalette({{10, 20, 30}, {200, 100, 50}}),
          {pixel(200, 100, 50), pixel(10, 20, 30)}},
-        {"gray, 1-bit", PngFile(4, 1, PNG_COLOR_TYPE_GRAY, 1, {{0}, {1}, {1}, {0}}),
+        {"gray, 1-bit",
+         PngFile(4, 1, PNG_COLOR_TYPE_GRAY, 1, {{0}, {1}, {1}, {0}}),
          {pixel(0, 0, 0), pixel(255, 255, 255), pixel(255, 255, 255), pixel(0, 0, 0)}},
-        {"gray, 4-bit", PngFile(4, 1, PNG_COLOR_TYPE_GRAY, 4, {{0}, {5}, {10}, {15}}),
+        {"gray, 4-bit",
+         PngFile(4, 1, PNG_COLOR_TYPE_GRAY, 4, {{0}, {5}, {10}, {15}}),
          {pixel(0, 0, 0), pixel(85, 85, 85), pixel(170, 170, 170), pixel(255, 255, 255)}},
         {"gray, 8-bit, colour key",
          PngFile(2, 2, PNG_COLOR_TYPE_GRAY, 8, {{90}, {0}, {200}, {90}}).withKey(grayKey(90)),
@@ -143,19 +146,26 @@ TEST(ImageDecoderTest, EveryColourTypeDrawsPixelExact) {
         {"gray + alpha, 8-bit",
          PngFile(3, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{200, 128}, {0, 255}, {255, 0}}),
          {pixel(200, 200, 200, 128), pixel(0, 0, 0), clear}},
-        {"gray + alpha, 16-bit", PngFile(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {{0xc8ff, 0x8000}}), {pixel(200, 200, 200, 128)}},
-        {"RGB, 8-bit, sRGB chunk", PngFile(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}, {250, 128, 7}}).withSrgb(),
+        {"gray + alpha, 16-bit",
+         PngFile(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {{0xc8ff, 0x8000}}),
+         {pixel(200, 200, 200, 128)}},
+        {"RGB, 8-bit, sRGB chunk",
+         PngFile(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}, {250, 128, 7}}).withSrgb(),
          {pixel(1, 2, 3), pixel(250, 128, 7)}},
         {"RGB, 8-bit, colour key",
-         PngFile(3, 1, PNG_COLOR_TYPE_RGB, 8, {{10, 20, 30}, {10, 20, 31}, {255, 0, 0}}).withKey(rgbKey(10, 20, 30)),
+         PngFile(3, 1, PNG_COLOR_TYPE_RGB, 8, {{10, 20, 30}, {10, 20, 31}, {255, 0, 0}})
+             .withKey(rgbKey(10, 20, 30)),
          {clear, pixel(10, 20, 31), pixel(255, 0, 0)}},
-        {"RGB, 16-bit", PngFile(2, 1, PNG_COLOR_TYPE_RGB, 16, {{0xffff, 0x8000, 0x00ff}, {0x1234, 0xabcd, 0}}),
+        {"RGB, 16-bit",
+         PngFile(2, 1, PNG_COLOR_TYPE_RGB, 16, {{0xffff, 0x8000, 0x00ff}, {0x1234, 0xabcd, 0}}),
          {pixel(255, 128, 0), pixel(0x12, 0xab, 0)}},
         {"RGB, 16-bit, colour key",
          PngFile(2, 1, PNG_COLOR_TYPE_RGB, 16, {{0x0101, 0x0202, 0x0303}, {0x0101, 0x0202, 0x0304}})
              .withKey(rgbKey(0x0101, 0x0202, 0x0303)),
          {clear, pixel(1, 2, 3)}},
-        {"RGBA, 16-bit", PngFile(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {{0xffff, 0, 0x4000, 0x8000}}), {pixel(255, 0, 0x40, 128)}},
+        {"RGBA, 16-bit",
+         PngFile(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {{0xffff, 0, 0x4000, 0x8000}}),
+         {pixel(255, 0, 0x40, 128)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,8 +187,8 @@ TEST(ImageDecoderTest, InterlacedPicturesDrawLikeTheirProgressiveTwins) {
             for (int x = 0; x < w; ++x) {
                 const int r = x * 25, g = y * 28, b = 255 - x * 20, a = 255 - (x + y) * 13;
                 rgba.samples.push_back({r, g, b, a});
-                expectedRgba.push_back(pixel(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
-                                             static_cast<uint8_t>(a)));
+                expectedRgba.push_back(pixel(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                             static_cast<uint8_t>(b), static_cast<uint8_t>(a)));
                 const int v = (x + 2 * y) % 4;
                 gray.samples.push_back({v});
                 expectedGray.push_back(pixel(static_cast<uint8_t>(v * 85), static_cast<uint8_t>(v * 85),
@@ -210,7 +220,7 @@ TEST(ImageDecoderTest, HeaderAloneGivesTheSizeAndRefusesOversizedPictures) {
 
     // A valid picture one pixel over the outside limit: refused there, drawn as an asset.
     const std::string wide = encode(PngFile(kMaxOutsidePictureSide + 1, 1, PNG_COLOR_TYPE_GRAY, 8,
-                                             std::vector<std::vector<int>>(kMaxOutsidePictureSide + 1, {7})));
+                                            std::vector<std::vector<int>>(kMaxOutsidePictureSide + 1, {7})));
     PictureHeader h = readPictureHeader(wide.data(), wide.size(), kMaxOutsidePictureSide);
     EXPECT_EQ(h.fault, PictureFault::Oversized);
     PixelBuffer px;
@@ -220,11 +230,13 @@ TEST(ImageDecoderTest, HeaderAloneGivesTheSizeAndRefusesOversizedPictures) {
     EXPECT_EQ(h.width, kMaxOutsidePictureSide + 1);
     EXPECT_EQ(h.height, 1);
     EXPECT_EQ(decoded(wide).rgba.back(), pixel(7, 7, 7));
-    EXPECT_EQ(readPictureHeader(wide.data(), wide.size(), kMaxOutsidePictureSide + 1).fault, PictureFault::None);
+    EXPECT_EQ(readPictureHeader(wide.data(), wide.size(), kMaxOutsidePictureSide + 1).fault,
+              PictureFault::None);
 }
 
 TEST(ImageDecoderTest, NoPngAndDamagedFilesFailWithTheirReason) {
-    std::string png = encode(PngFile(8, 8, PNG_COLOR_TYPE_RGB, 8, std::vector<std::vector<int>>(64, {9, 99, 199})));
+    std::string png =
+        encode(PngFile(8, 8, PNG_COLOR_TYPE_RGB, 8, std::vector<std::vector<int>>(64, {9, 99, 199})));
     // Chunks after the signature: length, type, data, checksum.
     auto chunkAt = [&](const char* type) { return png.find(type) - 4; };
     auto damaged = [&](size_t at) {
@@ -261,7 +273,8 @@ TEST(ImageDecoderTest, NoPngAndDamagedFilesFailWithTheirReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(readPictureHeader(c.bytes.data(), c.bytes.size(), kMaxAssetPictureSide).fault, c.headerFault);
+        EXPECT_EQ(readPictureHeader(c.bytes.data(), c.bytes.size(), kMaxAssetPictureSide).fault,
+                  c.headerFault);
         PixelBuffer px;
         std::string error;
         EXPECT_FALSE(decodeImage(c.bytes.data(), c.bytes.size(), px, kMaxAssetPictureSide, &error));
