@@ -40,7 +40,13 @@ public:
     virtual void cancelAll() = 0;
 };
 
-// The one place the network backend is chosen.
+// The one place the network backend is chosen: the factory set last, else libcurl.
 std::unique_ptr<Transport> createTransport();
+
+// Replaces the backend of every transport created afterwards (tests use one that needs no
+// socket); an empty factory restores libcurl. Transports already created keep their backend.
+// Main thread only.
+using TransportFactory = std::function<std::unique_ptr<Transport>()>;
+void setTransportFactory(TransportFactory factory);
 
 }  // namespace mt

@@ -45,7 +45,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-std::unique_ptr<Transport> createTransport() {
+std::unique_ptr<Transport> createCurlTransport() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     return std::make_unique<CurlTransport>();

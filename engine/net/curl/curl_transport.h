@@ -11,6 +11,9 @@
 
 namespace mt {
 
+// Initialises libcurl once, on first use.
+std::unique_ptr<Transport> createCurlTransport();
+
 class CurlTransport : public Transport {
 public:
     CurlTransport();
