@@ -40,12 +40,12 @@ public:
     virtual void cancelAll() = 0;
 };
 
-// The one place the network backend is chosen: the factory set last, else libcurl.
+// The one place the network backend is chosen: the factory set below, else libcurl.
 std::unique_ptr<Transport> createTransport();
 
-// Replaces the backend of every transport created afterwards (tests use one that needs no
-// socket); an empty factory restores libcurl. Transports already created keep their backend.
-// Main thread only.
+// Puts an in-process transport in place of the network for every HttpClient and Downloader made
+// afterwards (tests and fuzzers answer requests themselves); an empty factory gives the network
+// back. Main thread only.
 using TransportFactory = std::function<std::unique_ptr<Transport>()>;
 void setTransportFactory(TransportFactory factory);
 

@@ -11,9 +11,6 @@
 
 namespace mt {
 
-// Initialises libcurl once, on first use.
-std::unique_ptr<Transport> createCurlTransport();
-
 class CurlTransport : public Transport {
 public:
     CurlTransport();
