@@ -69,6 +69,27 @@ function(mt_layer target)
   mt_warnings(${target})
 endfunction()
 
+# The project's warnings, once per target.
 function(mt_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow $<$<BOOL:${MT_WERROR}>:-Werror>)
+  get_target_property(done ${target} MT_WARNINGS)
+  if(NOT done)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow $<$<BOOL:${MT_WERROR}>:-Werror>)
+    set_target_properties(${target} PROPERTIES MT_WARNINGS ON)
+  endif()
+endfunction()
+
+# Gives every target built under `dir` the project's warnings (called last, so that targets made
+# in folders that do not call mt_warnings, such as the asset generator's, get them too).
+function(mt_warnings_everywhere dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      mt_warnings(${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    mt_warnings_everywhere(${d})
+  endforeach()
 endfunction()
