@@ -78,8 +78,8 @@ function(mt_warnings target)
   endif()
 endfunction()
 
-# Gives every target built under `dir` the project's warnings (called last, so that targets made
-# in folders that do not call mt_warnings, such as the asset generator's, get them too).
+# Gives every target built under `dir` the project's warnings (run last, so that targets made in
+# folders that do not call mt_warnings, such as the asset generator's, get them too).
 function(mt_warnings_everywhere dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
@@ -93,3 +93,5 @@ function(mt_warnings_everywhere dir)
     mt_warnings_everywhere(${d})
   endforeach()
 endfunction()
+# Once the whole tree is read.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mt_warnings_everywhere ${CMAKE_SOURCE_DIR})
