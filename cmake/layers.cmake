@@ -43,7 +43,8 @@ set(MT_LIB_CAIRO cairo.h cairo/cairo.h)
 set(MT_LIB_HTTPLIB httplib.h)
 set(MT_LIB_PNG png.h)
 set(MT_LIB_ZLIB zlib.h)
-set(MT_LIBS SDL SDL_IMAGE SDL_MIXER CURL JNI PIXMAN CAIRO HTTPLIB PNG ZLIB)
+set(MT_LIB_PUGIXML pugixml.hpp)
+set(MT_LIBS SDL SDL_IMAGE SDL_MIXER CURL JNI PIXMAN CAIRO HTTPLIB PNG ZLIB PUGIXML)
 
 option(MT_WERROR "Treat compiler warnings as errors (CI)" OFF)
 
