@@ -13,7 +13,7 @@
 #pragma once
 
 #include "base/load_ad.h"
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 
 namespace mt {
 class Event;

@@ -15,7 +15,7 @@
 #include <array>
 
 #include "base/load_ad.h"
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 
 namespace mt {
 class Event;

@@ -1,4 +1,4 @@
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 
 #include <map>
 #include <memory>
