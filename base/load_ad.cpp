@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/settings_keys.h"
 #include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
 #include "engine/core/log.h"
@@ -49,7 +50,7 @@ void loadAd::showImage() {
     stripPosition = mt::Vec2(v.width * 0.5f, v.height * 0.5f - v.height * 34 / 100);
     textPanelPosition = mt::Vec2(v.width * 0.5f, v.height * 0.5f + v.height * 13 / 100);
 
-    settings->setBoolForKey("isOnLoading", true);
+    settings->setBoolForKey(setting::kIsOnLoading, true);
     SendMessageWithParams("hideAd");
     adLayer->setScaleY(1.f);
 
@@ -101,9 +102,9 @@ void loadAd::showImage() {
         adLayer);
     SendMessageWithParams("requestAdMobInterstitial", admobParams());
 
-    const int useCase = settings->getIntegerForKey("useCase", 2);
-    const float load = secondsSetting("load", 5);
-    const float show = secondsSetting("show", 1) + 1.f;
+    const int useCase = settings->getIntegerForKey(setting::kUseCase, 2);
+    const float load = secondsSetting(setting::kLoad, 5);
+    const float show = secondsSetting(setting::kShow, 1) + 1.f;
 
     if (useCase == 3) {
         adLayer->runAction(mt::Sequence::create({mt::DelayTime::create(0.2f),
@@ -143,7 +144,7 @@ bool loadAd::exitDialogOpen() const {
 }
 
 void loadAd::stepA() {
-    mt::Settings::getInstance()->setBoolForKey("isOnLoading", false);
+    mt::Settings::getInstance()->setBoolForKey(setting::kIsOnLoading, false);
     if (!exitDialogOpen()) SendMessageWithParams("showAd");
 }
 
@@ -176,6 +177,6 @@ void loadAd::onCloseReturn(mt::Node*, const BridgeValue&) {
     mt::log("i am called onCloseReturn");
     if (loadingBar) loadingBar->stopAllActions();
     if (!exitDialogOpen()) setSceneScale(adLayer);
-    mt::Settings::getInstance()->setBoolForKey("isOnLoading", false);
+    mt::Settings::getInstance()->setBoolForKey(setting::kIsOnLoading, false);
     stepC();
 }
