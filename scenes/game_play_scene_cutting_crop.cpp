@@ -17,8 +17,6 @@ using pictures::addSprite;
 
 namespace {
 
-const mt::Vec2 kAway(1100.f, 1100.f);
-
 }  // namespace
 
 mt::Scene* GamePlaySceneCuttingCrop::createScene() {
@@ -71,10 +69,7 @@ void GamePlaySceneCuttingCrop::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneCuttingCrop::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's space (the frame converts every touch), where the boxes are laid out.
-    const mt::Vec2 point = touch->getLocation();
-    touchSparkle->setPosition(point);
-    touchSparkle->resetSystem();
+    const mt::Vec2 point = sparkleAt(touch);
     if (cutterArmed && grassCutter->getBoundingBox().containsPoint(point)) {
         cutterArmed = false;
         tapCutter();
@@ -133,9 +128,7 @@ void GamePlaySceneCuttingCrop::tapGrass() {
     cutGrass->setVisible(true);
     tallGrass->setVisible(false);
     pointingHand->setPosition(kAway);
-    celebrationBurst->resetSystem();
-    horiZontalExponentialMovement(nextItem);
-    playEffect("sounds/completion.mp3", false);
+    celebrate(this);
 }
 
 void GamePlaySceneCuttingCrop::eventHandler(mt::Ref* sender) {

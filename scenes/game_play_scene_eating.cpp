@@ -16,7 +16,6 @@ using pictures::addSprite;
 
 namespace {
 
-const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kMouth(480.f, 377.5f);
 const mt::Vec2 kGlassHome(246.f, 158.5f);
 const mt::Vec2 kPieceHome(633.f, 206.5f);
@@ -93,12 +92,8 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
                                     })}));
 }
 
-// Touch points come in the layer's space (the frame converts them): the boxes are compared
-// with them and a dragged item is put at them, so it stays under the finger.
 bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = touch->getLocation();
-    touchSparkle->setPosition(point);
-    touchSparkle->resetSystem();
+    const mt::Vec2 point = sparkleAt(touch);
 
     if (juiceArmed && glass->getBoundingBox().containsPoint(point)) {
         playEffect("sounds/selection.mp3", false);
@@ -224,10 +219,8 @@ void GamePlaySceneEating::eatIceCream() {
                               mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
                                   cropsPopup->setVisible(false);
                                   stopAllEffect();
-                                  playEffect("sounds/completion.mp3", false);
                                   girlLips->setVisible(false);
-                                  celebrationBurst->resetSystem();
-                                  horiZontalExponentialMovement(nextItem);
+                                  celebrate(this);
                               })}));
 }
 

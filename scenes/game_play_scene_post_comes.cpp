@@ -14,8 +14,6 @@ using pictures::addSprite;
 
 namespace {
 
-const mt::Vec2 kHandAway(1100.f, 1100.f);
-
 }  // namespace
 
 mt::Scene* GamePlayScenePostComes::createScene() {
@@ -72,18 +70,14 @@ void GamePlayScenePostComes::buildPictures() {
     tireRight = addSprite(van, "2nd/van/tire.png", {560.f, 43.f});
     spinTires();
 
-    pointingHand = addSprite(this, "pointing-hand.png", kHandAway, 10);
+    pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);
     verticalExponentialMovementDown(pointingHand);
     openLetter = addSprite(this, "2nd/open-letter.png", {450.f, 256.f}, 10);
     openLetter->setScale(0.f);
 }
 
 bool GamePlayScenePostComes::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = touch->getLocation();
-    if (touchSparkle) {
-        touchSparkle->setPosition(point);
-        touchSparkle->resetSystem();
-    }
+    const mt::Vec2 point = sparkleAt(touch);
     if (vanTappable && van->getBoundingBox().containsPoint(point)) {
         vanTappable = false;
         tapVan();
@@ -105,7 +99,7 @@ bool GamePlayScenePostComes::onTouchBegan(mt::Touch* touch, mt::Event*) {
 
 void GamePlayScenePostComes::tapVan() {
     playEffect("sounds/2nd-scene-letter/door-open-Sound.mp3", false);
-    handTo(kHandAway.x, kHandAway.y);
+    handTo(kAway.x, kAway.y);
     postmanBody->setVisible(true);
     postmanBlink->setVisible(true);
     postmanBlink->runAction(mt::RepeatForever::create(mt::Blink::create(3.f, 2)));
@@ -121,7 +115,7 @@ void GamePlayScenePostComes::tapVan() {
 }
 
 void GamePlayScenePostComes::tapLetterbox() {
-    handTo(kHandAway.x, kHandAway.y);
+    handTo(kAway.x, kAway.y);
     postmanBody->setLocalZOrder(3);
     playEffect("sounds/2nd-scene-letter/letter-box-open.mp3", false);
     letterboxMouth->runAction(mt::Sequence::create(
@@ -139,7 +133,7 @@ void GamePlayScenePostComes::tapLetterbox() {
 
 void GamePlayScenePostComes::tapDoor() {
     stopAllEffect();
-    handTo(kHandAway.x, kHandAway.y);
+    handTo(kAway.x, kAway.y);
     door->runAction(mt::Sequence::create({mt::RotateBy::create(0.5f, mt::Vec3(0.f, 90.f, 0.f)),
                                           mt::CallFunc::create([this] { girl->setLocalZOrder(3); })}));
     girl->runAction(mt::Sequence::create(
@@ -156,7 +150,7 @@ void GamePlayScenePostComes::tapDoor() {
 
 void GamePlayScenePostComes::tapPostman() {
     playEffect("sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3", false);
-    handTo(kHandAway.x, kHandAway.y);
+    handTo(kAway.x, kAway.y);
     girlLetter->setVisible(true);
     postmanLetter->setVisible(false);
     runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
@@ -166,7 +160,7 @@ void GamePlayScenePostComes::tapPostman() {
 }
 
 void GamePlayScenePostComes::tapGirl() {
-    handTo(kHandAway.x, kHandAway.y);
+    handTo(kAway.x, kAway.y);
     girlLetter->setVisible(false);
     playEffect("sounds/2nd-scene-letter/speaking/letter-note.mp3", false);
     openLetter->runAction(mt::Sequence::create(
@@ -176,9 +170,7 @@ void GamePlayScenePostComes::tapGirl() {
 }
 
 void GamePlayScenePostComes::completion() {
-    playEffect("sounds/completion.mp3", false);
-    celebrationBurst->resetSystem();
-    horiZontalExponentialMovement(nextItem);
+    celebrate(this);
 }
 
 void GamePlayScenePostComes::handTo(float x, float y) { pointingHand->setPosition(x, y); }

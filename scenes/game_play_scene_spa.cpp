@@ -23,7 +23,6 @@ namespace {
 
 using Gesture = SceneStep::Gesture;
 
-const mt::Vec2 kAway = SceneFrame::kAway;
 const char* const kSelection = "sounds/selection.mp3";
 const std::string kHut = "4th/look1/hut making/";
 

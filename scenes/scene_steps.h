@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "scenes/scene_frame.h"
 
 class loadAd;
 
@@ -38,7 +39,7 @@ struct SceneStep {
     Gesture gesture = Gesture::Tap;
     mt::Node* target = nullptr;
     // Where the hand shows while the step waits (`SceneFrame::kAway`: nowhere).
-    mt::Vec2 hand{1100.f, 1100.f};
+    mt::Vec2 hand = SceneFrame::kAway;
     // The target pulses while the step waits (and again after it is let go).
     bool pulses = false;
     // Played when the child takes the target (a tap or a pick-up); null: nothing.
