@@ -118,6 +118,10 @@ bool parseManifest(const std::string& text, Manifest& out, std::string& error) {
         entry.loop = true;
       }
       out.tones.push_back(entry);
+    } else if (kind == "particles" || kind == "scene") {
+      std::string extra;
+      if (words >> extra) return fail("unexpected text after the path: " + extra);
+      out.files.push_back({path, kind == "scene" ? FileEntry::Kind::Scene : FileEntry::Kind::Particles});
     } else {
       return fail("unknown kind: " + kind);
     }
