@@ -21,7 +21,8 @@ bool parseColour(const std::string& token, std::uint32_t& rgb, Shape& shape) {
   if (ec != std::errc() || end != colour.data() + 7) return false;
   static const std::pair<const char*, Shape> shapes[] = {{"rect", Shape::Rect},
       {"round", Shape::Round}, {"inset", Shape::Inset}, {"ground", Shape::Ground},
-      {"frame", Shape::Frame}, {"quad", Shape::Quad}};
+      {"frame", Shape::Frame}, {"quad", Shape::Quad},
+      {"painted", Shape::Painted}};
   for (const auto& [name, value] : shapes) {
     if (shapeName == name) {
       shape = value;

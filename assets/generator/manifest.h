@@ -9,7 +9,8 @@
 // (host/asset_check.h) holds a pack against it, so a file the code names is listed here.
 //
 // A path with blanks is written in double quotes. Colours are "#rrggbb". Shapes: rect (default),
-// round, inset, ground, frame, quad (see picture.h).
+// round, inset, ground, frame, quad (see picture.h), painted (drawn by the file's painter,
+// painted.h).
 // The label is the rest of the line; "-" draws none; without one the file's short name is drawn.
 // '#' starts a comment at the start of a line, or after a blank when no hex digit follows it.
 #pragma once
@@ -20,7 +21,7 @@
 
 namespace mtgen {
 
-enum class Shape { Rect, Round, Inset, Ground, Frame, Quad };
+enum class Shape { Rect, Round, Inset, Ground, Frame, Quad, Painted };
 
 struct PictureEntry {
   std::string path;
