@@ -506,6 +506,8 @@ void Autoplay::hold(const Candidate& c) {
         }
         mt::Vec2 next = finger;
         if (pour) {
+            // Down onto the ground, then along it and back twice.
+            if (pourLeg > 4) break;
             const mt::Vec2 target = pourLeg == 0 ? pourLow : mt::Vec2(pourLeg % 2 ? pourRight : pourLeft, pourLow.y);
             const float d = distance(finger, target);
             if (d <= kCarryStep) {
