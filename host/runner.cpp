@@ -24,6 +24,7 @@
 #include "engine/render/capture.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/scene.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
 #include "host/autoplay.h"
@@ -221,18 +222,21 @@ void Runner::execute(const ScriptCommand& c) {
         frames(std::lround(c.seconds / director()->getAnimationInterval()));
         break;
     case K::Tap:
-        touchAt(TouchPhase::Began, {c.x1, c.y1});
+        scriptTouch(TouchPhase::Began, {c.x1, c.y1});
         frames(1);
-        if (!stopped_) touchAt(TouchPhase::Ended, {c.x1, c.y1});
+        if (!stopped_) scriptTouch(TouchPhase::Ended, {c.x1, c.y1});
         break;
     case K::Down:
-        touchAt(TouchPhase::Began, {c.x1, c.y1});
+        scriptTouch(TouchPhase::Began, {c.x1, c.y1});
         break;
     case K::Move:
-        touchAt(TouchPhase::Moved, {c.x1, c.y1});
+        scriptTouch(TouchPhase::Moved, {c.x1, c.y1});
         break;
     case K::Up:
-        touchAt(TouchPhase::Ended, {c.x1, c.y1});
+        scriptTouch(TouchPhase::Ended, {c.x1, c.y1});
+        break;
+    case K::Space:
+        layerSpace_ = c.text == "layer";
         break;
     case K::Drag:
         drag(c);
@@ -265,14 +269,24 @@ void Runner::execute(const ScriptCommand& c) {
 
 void Runner::drag(const ScriptCommand& c) {
     const mt::Vec2 from(c.x1, c.y1), to(c.x2, c.y2);
-    touchAt(TouchPhase::Began, from);
+    scriptTouch(TouchPhase::Began, from);
     for (int i = 1; i <= c.steps && !stopped_; ++i) {
         frames(1);
         const float f = static_cast<float>(i) / static_cast<float>(c.steps);
-        if (!stopped_) touchAt(TouchPhase::Moved, from + (to - from) * f);
+        if (!stopped_) scriptTouch(TouchPhase::Moved, from + (to - from) * f);
     }
     frames(1);
-    if (!stopped_) touchAt(TouchPhase::Ended, to);
+    if (!stopped_) scriptTouch(TouchPhase::Ended, to);
+}
+
+void Runner::scriptTouch(TouchPhase phase, mt::Vec2 point) {
+    if (layerSpace_) {
+        // Where the point is drawn now: through the layer's transform of this moment (squeezed
+        // below the banner or not). A scene without a layer leaves the point as it is.
+        mt::Scene* scene = shownScene();
+        if (scene && !scene->getChildren().empty()) point = scene->getChildren().front()->convertToWorldSpace(point);
+    }
+    touchAt(phase, point);
 }
 
 void Runner::frames(long count) {

@@ -91,6 +91,9 @@ public:
     void touch(TouchPhase phase, mt::Vec2 pixels);
     // Input at a design point: through the view into window pixels, then as above.
     void touchAt(TouchPhase phase, mt::Vec2 designPoint);
+    // A script's point: a design point, or after `space layer` a point of the shown scene's
+    // layer, converted to where it is drawn at this moment; then as `touchAt`.
+    void scriptTouch(TouchPhase phase, mt::Vec2 point);
     void key(mt::KeyCode code, bool pressed);
     void enterBackground();
     void enterForeground();
@@ -151,6 +154,7 @@ private:
     mt::Vec2 lastTouchPixels_;
     bool inBackground_ = false;
     bool stopped_ = false;
+    bool layerSpace_ = false;  // script points in the shown layer's space (`space layer`)
     std::optional<double> stopAt_;
     std::optional<int> gameStatus_;
     // Seconds stepped while the game's own clock stood still (the app in the background).

@@ -95,9 +95,8 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
                                     })}));
 }
 
-// Touch points stay in scene coordinates: the boxes are compared with them unconverted and a
-// dragged item is put at them, so a tap at an item's layout position finds it also when the
-// layer is squeezed below the banner.
+// Touch points come in the layer's space (the frame converts them): the boxes are compared
+// with them and a dragged item is put at them, so it stays under the finger.
 bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
     const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
@@ -240,11 +239,6 @@ void GamePlaySceneEating::eatIceCream() {
 
 void GamePlaySceneEating::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem || sender == nextItem) {
-        // The old scene plays on through the fade: an item being eaten would end its meal then,
-        // cutting the button's sound and starting a spoken line that runs on into the next scene.
-        for (mt::Sprite* item : {glass, chickenPiece, iceCream}) item->stopAllActions();
-    }
     if (sender == backItem) {
         leaveThrough(backItem, &GamePlaySceneCuttingCrop::createScene);
     } else if (sender == nextItem) {

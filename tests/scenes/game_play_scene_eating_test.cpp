@@ -51,8 +51,9 @@ class EatingScene : public ::testing::Test {
 
     // One touch (id 1) at `p` in scene coordinates, the point the scene compares with its nodes'
     // boxes, through the same input path as a real one.
-    static mt::Vec2 pixels(mt::Vec2 p) {
-        return mt::Director::getInstance()->getOpenGLView()->convertToView(p);
+    // Where the layer's point `p` is drawn (lower when the scene is squeezed), in window pixels.
+    mt::Vec2 pixels(mt::Vec2 p) const {
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(scene->convertToWorldSpace(p));
     }
     static mt::EventDispatcher* input() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { input()->dispatchTouchBegan(1, pixels(p)); }
@@ -73,7 +74,10 @@ class EatingScene : public ::testing::Test {
         game.advance(kFrame);
         up(to);
     }
-    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
+    void tapAt(mt::Vec2 p) {
+        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        game.tap(drawn.x, drawn.y);
+    }
     // The loading panel keeps the buttons disabled for the scene's first seconds.
     void waitForButtons() {
         for (int i = 0; i < 30 * 20 && !scene->buttonMenu->isEnabled(); ++i) game.advance(kFrame);
@@ -323,8 +327,8 @@ TEST_F(EatingScene, PlateTapOnThePieceLiftsAndPicksItUpInOneTouch) {
     up(kMouth);
 }
 
-// After a banner has been reported, the scene is squeezed below it: the glass is still picked up
-// at its laid-out place, put at the touch point itself and meets the lips by their laid-out box.
+// After a banner has been reported, the scene is squeezed below it: the glass is picked up where
+// it is drawn, stays under the finger and meets the lips where they are drawn.
 class SqueezedEatingScene : public EatingScene {
   protected:
     void SetUp() override {
