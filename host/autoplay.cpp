@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 #include "engine/director/director.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/node.h"
+#include "engine/scene/progress_timer.h"
 #include "engine/scene/scene.h"
 #include "engine/core/trace.h"
 #include "host/node_dump.h"
@@ -159,7 +161,10 @@ Sight look(mt::Scene* scene) {
         seen.path = v.path;
         seen.picture = picture;
         seen.kind = kind;
-        seen.box = node->getNodeToWorldTransform().applyToRect(mt::Rect(0.f, 0.f, size.width, size.height));
+        mt::Rect content(0.f, 0.f, size.width, size.height);
+        // A bar display shows only its filled part.
+        if (auto* bar = dynamic_cast<mt::ProgressTimer*>(node)) content = bar->getShownRect();
+        seen.box = node->getNodeToWorldTransform().applyToRect(content);
         if (!onScreen(seen.box) || node->getDisplayedOpacity() == 0) continue;
         seen.motion = mt::runningMotionOf(node);
         seen.moving = v.moving;
@@ -263,6 +268,8 @@ void Autoplay::trace(const std::string& saw, const std::string& did) {
 
 int Autoplay::run() {
     prefix();
+    // What the random start went through counts as seen.
+    for (const std::string& screen : runner_.summary().scenesEntered) screensSeen_.insert(screen);
     const double start = runner_.clock();
     while (!runner_.isStopped()) {
         Sight sight = look(shownScene());
@@ -281,6 +288,10 @@ int Autoplay::run() {
         }
         const std::vector<Candidate> all = candidates(sight);
         const Candidate* c = choose(all, sight);
+        if (std::getenv("MT_AUTOPLAY_DEBUG") && c) {
+            std::fprintf(stderr, "%.3f %s: %s\n", runner_.clock(), sight.screen.c_str(), sight.describe().c_str());
+            for (const Candidate& k : all) std::fprintf(stderr, "   %s tried %d back %d\n", k.key.c_str(), tried_[k.key], (int)leadsBack_.count(k.picture));
+        }
         if (!c) {
             step(1);
             continue;
@@ -472,7 +483,8 @@ void Autoplay::hold(const Candidate& c) {
         const float len = std::hypot(d.x, d.y);
         return len < 1.f ? mt::Vec2(1.f, 0.f) : mt::Vec2(d.x / len, d.y / len);
     }();
-    const mt::Vec2 pourLow(finger.x, std::max(60.f, finger.y - 300.f));
+    // The line goes down onto the ground aslant, so that what pours moves all along it.
+    const mt::Vec2 pourLow(std::min(finger.x + 120.f, kScreenW - 60.f), std::max(60.f, finger.y - 300.f));
     const float pourLeft = std::max(60.f, finger.x - 160.f), pourRight = std::min(kScreenW - 60.f, finger.x + 160.f);
     for (int frame = 0; frame < kHoldFrames && !runner_.isStopped(); ++frame) {
         step(1);
@@ -485,9 +497,8 @@ void Autoplay::hold(const Candidate& c) {
             if (held < 0) break;
             const mt::Vec2 at = now.nodes[static_cast<size_t>(held)].centre();
             if (heldKnown && frame > 1) {
-                // It follows when it keeps its place under the finger.
+                // The game took it when it stays put away from the finger.
                 if (distance(at, finger) > 40.f && distance(at, heldAt) < 1.f) ++lost;
-                else if (distance(at, finger) > 80.f) ++lost;
                 else lost = 0;
                 if (lost >= 3) break;
             }
@@ -551,6 +562,8 @@ void Autoplay::awaitReaction(const std::string& before) {
             return;
         }
     }
+    // The wait is part of what a replay must do, and tells where the hints were not enough.
+    trace("no change on screen", "wait " + number(static_cast<float>(config_.reactSeconds)));
 }
 
 // --- The random start
