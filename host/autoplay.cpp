@@ -288,6 +288,12 @@ int Autoplay::run() {
         }
         const std::vector<Candidate> all = candidates(sight);
         const Candidate* c = choose(all, sight);
+        if (std::getenv("MT_AUTOPLAY_DEBUG") && c && tried_[c->key] == 6) {
+            ScriptCommand dump;
+            dump.kind = ScriptCommand::Kind::Dump;
+            dump.text = "debug";
+            runner_.execute(dump);
+        }
         if (std::getenv("MT_AUTOPLAY_DEBUG") && c) {
             std::fprintf(stderr, "%.3f %s: %s\n", runner_.clock(), sight.screen.c_str(), sight.describe().c_str());
             for (const Candidate& k : all) std::fprintf(stderr, "   %s tried %d back %d\n", k.key.c_str(), tried_[k.key], (int)leadsBack_.count(k.picture));
@@ -356,13 +362,11 @@ std::vector<Autoplay::Candidate> Autoplay::candidates(const Sight& sight) const 
         c.saw = saw;
         out.push_back(c);
     };
-    // A panel over the game is closed first: the game under it is not to be played.
-    if (!sight.closers.empty()) {
-        for (size_t i : sight.closers) {
-            const SeenNode& n = sight.nodes[i];
-            add(Gesture::Tap, "close:" + n.path, n, n.centre(), 0, "close " + n.picture);
-        }
-        return out;
+    // A panel over the game is closed first (a cross that does not answer is tried again only
+    // after the rest: a child then taps what else is on the screen).
+    for (size_t i : sight.closers) {
+        const SeenNode& n = sight.nodes[i];
+        add(Gesture::Tap, "close:" + n.path, n, n.centre(), 0, "close " + n.picture);
     }
     for (size_t i : sight.swaying) {
         const SeenNode& n = sight.nodes[i];

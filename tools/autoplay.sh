@@ -7,7 +7,8 @@
 #   tools/autoplay.sh [BUILD_DIR]      (default: build; the binary must be built)
 # Environment: AUTOPLAY_PREFIXES (20), AUTOPLAY_EVENTS (30, the random inputs of a start),
 # AUTOPLAY_TIMEOUT (300, wall seconds a run may take), AUTOPLAY_JOBS (the machine's cores, at
-# most 8), AUTOPLAY_OUT (out/autoplay).
+# most 8), AUTOPLAY_OUT (out/autoplay), AUTOPLAY_FLAGS (more flags for every run, e.g.
+# "--banner 0" or "--screen 1280x720").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -17,6 +18,7 @@ events=${AUTOPLAY_EVENTS:-30}
 limit=${AUTOPLAY_TIMEOUT:-300}
 jobs=${AUTOPLAY_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 out=${AUTOPLAY_OUT:-out/autoplay}
+flags=${AUTOPLAY_FLAGS:-}
 [[ -x "$bin" ]] || { echo "autoplay: no $bin (build first)" >&2; exit 2; }
 rm -rf "$out"
 mkdir -p "$out"
@@ -26,12 +28,14 @@ play_one() {
   local name=$1 seed=$2 k=$3 dir="$out/$1" status=0
   mkdir -p "$dir"
   local args=(--headless --autoplay "$seed" --trace "$dir/trace.jsonl" --out "$dir")
+  # shellcheck disable=SC2206 # the extra flags are words
+  [[ -n "$flags" ]] && args+=($flags)
   (( k > 0 )) && args+=(--prefix-events "$k")
   timeout "$limit" "$bin" "${args[@]}" >"$dir/log.txt" 2>&1 || status=$?
   echo "$status" >"$dir/status"
 }
 export -f play_one
-export bin out limit
+export bin out limit flags
 
 {
   echo "default 1 0"
