@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 
 #include "engine/director/director.h"
@@ -224,9 +223,9 @@ std::string Sight::describe() const {
     for (size_t i : swaying) add("swaying " + nodes[i].picture);
     for (size_t i : pulsing) add("pulsing " + nodes[i].picture);
     if (busy) add("an action under way");
-    if (interstitial) add("the interstitial is up");
     if (transition) add("a fade runs");
     if (out.empty()) out = "no hand on screen, nothing pulsing or swaying, no action under way";
+    if (interstitial) out = "the interstitial covers the screen (under it: " + out + ")";
     return out;
 }
 
@@ -288,16 +287,6 @@ int Autoplay::run() {
         }
         const std::vector<Candidate> all = candidates(sight);
         const Candidate* c = choose(all, sight);
-        if (std::getenv("MT_AUTOPLAY_DEBUG") && c && tried_[c->key] == 6) {
-            ScriptCommand dump;
-            dump.kind = ScriptCommand::Kind::Dump;
-            dump.text = "debug";
-            runner_.execute(dump);
-        }
-        if (std::getenv("MT_AUTOPLAY_DEBUG") && c) {
-            std::fprintf(stderr, "%.3f %s: %s\n", runner_.clock(), sight.screen.c_str(), sight.describe().c_str());
-            for (const Candidate& k : all) std::fprintf(stderr, "   %s tried %d back %d\n", k.key.c_str(), tried_[k.key], (int)leadsBack_.count(k.picture));
-        }
         if (!c) {
             step(1);
             continue;
@@ -326,7 +315,8 @@ void Autoplay::noteScreen(const Sight& sight) {
 
 bool Autoplay::stuckCheck(const Sight& sight) {
     const double now = runner_.clock();
-    if (sight.hints() || sight.busy || sight.transition) {
+    // An interstitial that stays up covers every hint: the child sees only the advertisement.
+    if (!sight.interstitial && (sight.hints() || sight.busy || sight.transition)) {
         quietSince_ = -1;
         return false;
     }
