@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/particles/particle_system_quad.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
@@ -39,7 +40,7 @@ class CuttingScene : public ::testing::Test {
     }
     // A tap where the layer's point `p` is drawn (lower when the scene is squeezed).
     void tapAt(mt::Vec2 p) {
-        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        const mt::Vec2 drawn = game.layer()->convertToWorldSpace(p);
         game.tap(drawn.x, drawn.y);
     }
     void pressAt(mt::Vec2 p) { tapAt(p); }

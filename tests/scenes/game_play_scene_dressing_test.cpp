@@ -17,6 +17,7 @@
 #include "engine/particles/particle_system_quad.h"
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/sprite.h"
@@ -85,7 +86,7 @@ protected:
     }
     // A tap where the layer's point `p` is drawn (lower when the scene is squeezed).
     void tapAt(mt::Vec2 p) {
-        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        const mt::Vec2 drawn = game.layer()->convertToWorldSpace(p);
         game.tap(drawn.x, drawn.y);
     }
     // The capture takes the next drawn frame and is encoded on a worker; its completion is

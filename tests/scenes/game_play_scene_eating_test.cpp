@@ -12,6 +12,7 @@
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/particles/particle_system_quad.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
@@ -55,7 +56,7 @@ class EatingScene : public ::testing::Test {
     // boxes, through the same input path as a real one.
     // Where the layer's point `p` is drawn (lower when the scene is squeezed), in window pixels.
     mt::Vec2 pixels(mt::Vec2 p) const {
-        return mt::Director::getInstance()->getOpenGLView()->convertToView(scene->convertToWorldSpace(p));
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(game.layer()->convertToWorldSpace(p));
     }
     static mt::EventDispatcher* input() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { input()->dispatchTouchBegan(1, pixels(p)); }
@@ -77,7 +78,7 @@ class EatingScene : public ::testing::Test {
         up(to);
     }
     void tapAt(mt::Vec2 p) {
-        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        const mt::Vec2 drawn = game.layer()->convertToWorldSpace(p);
         game.tap(drawn.x, drawn.y);
     }
     // The loading panel keeps the buttons disabled for the scene's first seconds.

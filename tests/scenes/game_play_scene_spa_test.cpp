@@ -16,6 +16,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/particles/particle_system_quad.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
@@ -82,7 +83,7 @@ class SpaScene : public ::testing::Test {
     // Touches where the layer's point `p` is drawn (lower once the scene is squeezed below the
     // banner), through the same input path as a real one.
     mt::Vec2 pixels(mt::Vec2 p) const {
-        return mt::Director::getInstance()->getOpenGLView()->convertToView(scene->convertToWorldSpace(p));
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(game.layer()->convertToWorldSpace(p));
     }
     static mt::EventDispatcher* dispatcher() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { dispatcher()->dispatchTouchBegan(1, pixels(p)); }
@@ -90,7 +91,7 @@ class SpaScene : public ::testing::Test {
     void up(mt::Vec2 p) { dispatcher()->dispatchTouchEnded(1, pixels(p)); }
     void tap(mt::Vec2 p) {
         trigger = game.now();
-        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        const mt::Vec2 drawn = game.layer()->convertToWorldSpace(p);
         game.tap(drawn.x, drawn.y);
     }
     // Touch down on `from`, one frame later a single move to `to`, released there.

@@ -1,6 +1,7 @@
 // Every mini-game scene squeezed below a reported banner, as a phone shows it: touches are made
 // where the target is drawn (its laid-out place through the layer's squeeze). A tap on the drawn
-// target answers and one just beside it does not; a dragged thing stays under the finger.
+// target answers, with the sparkle under the finger, and one just beside it does not; a dragged
+// thing stays under the finger.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/scene_frame.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/particles/particle_system_quad.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -137,6 +140,15 @@ TEST_P(SqueezedTap, TheDrawnTargetAnswersAndThePointJustBesideDoesNot) {
 
     t = game.now();
     tapLayer(game, layer, centre(box));
+    // The sparkle (in the scenes that have one) shows under the finger.
+    auto* frame = dynamic_cast<SceneFrame*>(layer);
+    ASSERT_NE(frame, nullptr);
+    if (frame->touchSparkle) {
+        const mt::Vec2 sparkle = drawn(layer, frame->touchSparkle->getPosition());
+        const mt::Vec2 finger = drawn(layer, centre(box));
+        EXPECT_NEAR(sparkle.x, finger.x, 0.05f);
+        EXPECT_NEAR(sparkle.y, finger.y, 0.05f);
+    }
     game.advance(1.0);
     EXPECT_FALSE(game.effectsSince(t).empty()) << "on the target";
 }
