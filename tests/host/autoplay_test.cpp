@@ -348,7 +348,9 @@ TEST_F(AutoplayTest, TheDayEndsAtHomeAfterThePhotoAndAWayBackIsTriedLast) {
         mt::Scene* scene = sceneWithLayer(name, &layer);
         mt::Menu* menu = mt::Menu::create();
         float x = 300;
-        for (auto& [picture, go] : buttons) {
+        for (auto& button : buttons) {
+            const char* picture = button.first;
+            std::function<void()> go = button.second;
             mt::MenuItemImage* item = mt::MenuItemImage::create(picture, picture, [go](mt::Ref*) { go(); });
             item->setPosition(x, 300);
             x += 300;
