@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/core/trace.h"
 #include "engine/director/director.h"
 #include "engine/input/key_code.h"
 #include "engine/scene/menu.h"
@@ -14,7 +15,6 @@
 #include "engine/scene/node.h"
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/scene.h"
-#include "engine/core/trace.h"
 #include "host/node_dump.h"
 #include "host/runner.h"
 
@@ -51,7 +51,8 @@ bool isCloseControl(const std::string& picture) {
 }
 
 bool coversScreen(const mt::Rect& r) {
-    return r.getMinX() <= 1.f && r.getMinY() <= 1.f && r.getMaxX() >= kScreenW - 1.f && r.getMaxY() >= kScreenH - 1.f;
+    return r.getMinX() <= 1.f && r.getMinY() <= 1.f && r.getMaxX() >= kScreenW - 1.f &&
+           r.getMaxY() >= kScreenH - 1.f;
 }
 
 bool onScreen(const mt::Rect& r) {
@@ -113,7 +114,9 @@ float distanceToBox(mt::Vec2 p, const mt::Rect& r) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-float distance(mt::Vec2 a, mt::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(mt::Vec2 a, mt::Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 std::string number(float v) {
     char text[32];
@@ -170,9 +173,11 @@ Sight look(mt::Scene* scene) {
         seen.loops = v.loops;
         seen.enabled = menuItemEnabled(node);
         seen.order = static_cast<int>(sight.nodes.size());
-        if (coversScreen(seen.box) && node->getDisplayedOpacity() >= 200 && kind == "sprite") cover = seen.order;
+        if (coversScreen(seen.box) && node->getDisplayedOpacity() >= 200 && kind == "sprite")
+            cover = seen.order;
         if (const HandTip* tip = handTipOf(picture)) {
-            const mt::Vec2 at = node->getNodeToWorldTransform().apply({tip->x * size.width, tip->y * size.height});
+            const mt::Vec2 at =
+                node->getNodeToWorldTransform().apply({tip->x * size.width, tip->y * size.height});
             if (kScreen.containsPoint(at)) sight.hands.push_back({sight.nodes.size(), at});
         }
         sight.nodes.push_back(std::move(seen));
@@ -202,14 +207,16 @@ std::string Sight::signature() const {
         if (!n.loops) {
             char box[80];
             std::snprintf(box, sizeof box, " %d,%d,%d,%d", static_cast<int>(std::lround(n.box.origin.x / 2)),
-                          static_cast<int>(std::lround(n.box.origin.y / 2)), static_cast<int>(std::lround(n.box.size.width / 2)),
+                          static_cast<int>(std::lround(n.box.origin.y / 2)),
+                          static_cast<int>(std::lround(n.box.size.width / 2)),
                           static_cast<int>(std::lround(n.box.size.height / 2)));
             s += box;
         }
         s += "\n";
     }
     for (const Hand& h : hands)
-        s += "hand " + std::to_string(static_cast<int>(h.tip.x / 40)) + "," + std::to_string(static_cast<int>(h.tip.y / 40)) + "\n";
+        s += "hand " + std::to_string(static_cast<int>(h.tip.x / 40)) + "," +
+             std::to_string(static_cast<int>(h.tip.y / 40)) + "\n";
     for (const std::string& p : busyPaths) s += "busy " + p + "\n";
     return s;
 }
@@ -248,11 +255,17 @@ int Sight::findPath(const std::string& path) const {
 // --- Autoplay
 
 Autoplay::Autoplay(Runner& runner, Config config)
-    : runner_(runner), config_(std::move(config)), rng_(static_cast<std::mt19937::result_type>(config_.seed)) {}
+    : runner_(runner),
+      config_(std::move(config)),
+      rng_(static_cast<std::mt19937::result_type>(config_.seed)) {}
 
-void Autoplay::step(long frames) { runner_.frames(frames); }
+void Autoplay::step(long frames) {
+    runner_.frames(frames);
+}
 
-std::string Autoplay::point(mt::Vec2 p) { return number(p.x) + " " + number(p.y); }
+std::string Autoplay::point(mt::Vec2 p) {
+    return number(p.x) + " " + number(p.y);
+}
 
 mt::Vec2 Autoplay::clampToScreen(mt::Vec2 p) const {
     return {std::clamp(p.x, 1.f, kScreenW - 1.f), std::clamp(p.y, 1.f, kScreenH - 1.f)};
@@ -375,7 +388,8 @@ std::vector<Autoplay::Candidate> Autoplay::candidates(const Sight& sight) const 
         add(Gesture::Tap, key + ":tap", hand, tip, 2, saw);
         if (under >= 0) {
             const SeenNode& n = sight.nodes[static_cast<size_t>(under)];
-            if (distance(n.centre(), tip) > 3.f) add(Gesture::Tap, key + ":on", hand, n.centre(), 2, saw + " on " + n.picture);
+            if (distance(n.centre(), tip) > 3.f)
+                add(Gesture::Tap, key + ":on", hand, n.centre(), 2, saw + " on " + n.picture);
         }
         // Right beside the tip: what a child aiming at the tip would take it for.
         int beside = -1;
@@ -422,8 +436,8 @@ const Autoplay::Candidate* Autoplay::choose(const std::vector<Candidate>& all, c
     const Candidate* best = nullptr;
     auto rank = [&](const Candidate& c) {
         const auto t = tried_.find(c.key);
-        return std::make_tuple(t == tried_.end() ? 0 : t->second, leadsBack_.count(c.picture) ? 1 : 0, c.group,
-                               fnv1a(c.key, static_cast<uint64_t>(config_.seed)));
+        return std::make_tuple(t == tried_.end() ? 0 : t->second, leadsBack_.count(c.picture) ? 1 : 0,
+                               c.group, fnv1a(c.key, static_cast<uint64_t>(config_.seed)));
     };
     for (const Candidate& c : all)
         if (!best || rank(c) < rank(*best)) best = &c;
@@ -479,7 +493,8 @@ void Autoplay::hold(const Candidate& c) {
     }();
     // The line goes down onto the ground aslant, so that what pours moves all along it.
     const mt::Vec2 pourLow(std::min(finger.x + 120.f, kScreenW - 60.f), std::max(60.f, finger.y - 300.f));
-    const float pourLeft = std::max(60.f, finger.x - 160.f), pourRight = std::min(kScreenW - 60.f, finger.x + 160.f);
+    const float pourLeft = std::max(60.f, finger.x - 160.f),
+                pourRight = std::min(kScreenW - 60.f, finger.x + 160.f);
     for (int frame = 0; frame < kHoldFrames && !runner_.isStopped(); ++frame) {
         step(1);
         if (runner_.isStopped()) break;
@@ -492,8 +507,10 @@ void Autoplay::hold(const Candidate& c) {
             const mt::Vec2 at = now.nodes[static_cast<size_t>(held)].centre();
             if (heldKnown && frame > 1) {
                 // The game took it when it stays put away from the finger.
-                if (distance(at, finger) > 40.f && distance(at, heldAt) < 1.f) ++lost;
-                else lost = 0;
+                if (distance(at, finger) > 40.f && distance(at, heldAt) < 1.f)
+                    ++lost;
+                else
+                    lost = 0;
                 if (lost >= 3) break;
             }
             heldAt = at;
@@ -513,7 +530,8 @@ void Autoplay::hold(const Candidate& c) {
         if (pour) {
             // Down onto the ground, then along it and back twice.
             if (pourLeg > 4) break;
-            const mt::Vec2 target = pourLeg == 0 ? pourLow : mt::Vec2(pourLeg % 2 ? pourRight : pourLeft, pourLow.y);
+            const mt::Vec2 target =
+                pourLeg == 0 ? pourLow : mt::Vec2(pourLeg % 2 ? pourRight : pourLeft, pourLow.y);
             const float d = distance(finger, target);
             if (d <= kCarryStep) {
                 next = target;
@@ -566,7 +584,8 @@ bool Autoplay::prefixPointOk(mt::Vec2 p) {
     const Sight sight = look(shownScene());
     for (const SeenNode& n : sight.nodes) {
         if (n.picture != kExitYes) continue;
-        const mt::Rect near(n.box.origin.x - 12.f, n.box.origin.y - 12.f, n.box.size.width + 24.f, n.box.size.height + 24.f);
+        const mt::Rect near(n.box.origin.x - 12.f, n.box.origin.y - 12.f, n.box.size.width + 24.f,
+                            n.box.size.height + 24.f);
         if (near.containsPoint(p)) return false;
     }
     return true;

@@ -62,10 +62,10 @@ extern const char* const kExitYes;
 
 // One node as the screen shows it.
 struct SeenNode {
-    std::string path;     // as in the node dump
+    std::string path;  // as in the node dump
     std::string picture;
     std::string kind;
-    mt::Rect box;         // world box, design points
+    mt::Rect box;  // world box, design points
     mt::RunningMotion motion;
     bool moving = false;  // it or a node above it is being moved, turned or scaled
     bool loops = false;   // it runs an endless action (its box is no steady landmark)
@@ -106,7 +106,7 @@ struct Sight {
 Sight look(mt::Scene* scene);
 
 class Autoplay {
-public:
+  public:
     struct Config {
         long seed = 1;
         int prefixEvents = 0;
@@ -126,7 +126,7 @@ public:
     // 0: the day ended at home after the photo; 3: stuck; 1: the run stopped or gave up first.
     int run();
 
-private:
+  private:
     enum class Gesture { Tap, Carry, Pour };
     struct Candidate {
         Gesture gesture;

@@ -11,7 +11,8 @@ RunningMotion runningMotionOf(const Node* node) {
     ActionManager::instance().forEachActionOf(node, [&m](const Action& action) {
         const unsigned bits = action.motion();
         if (bits & Action::kIdle) return;
-        const unsigned shape = Action::kMovesX | Action::kMovesY | Action::kScales | Action::kTurns | Action::kSkews;
+        const unsigned shape =
+            Action::kMovesX | Action::kMovesY | Action::kScales | Action::kTurns | Action::kSkews;
         if (bits & Action::kForever) {
             if (bits & shape) m.loops = true;
             const bool byX = (bits & Action::kMovesX) && (bits & Action::kRelative);

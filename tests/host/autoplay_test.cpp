@@ -74,16 +74,18 @@ mt::Scene* squeezedScreen(const std::string& name, mt::Layer** layerOut, std::sh
     listener->onTouchEnded = [layer, hooks](mt::Touch* t, mt::Event*) {
         hooks->ended(layer->convertToNodeSpace(t->getLocation()));
     };
-    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                              layer);
     *layerOut = layer;
     return scene;
 }
 
 class AutoplayTest : public HostTest {
-protected:
+  protected:
     // Runs the autoplay on `makeScene()` as --autoplay does, for at most `seconds` of game time;
     // what it printed goes to `printed`.
-    int autoplay(std::function<mt::Scene*()> makeScene, double seconds, int prefixEvents = 0, std::string* printed = nullptr) {
+    int autoplay(std::function<mt::Scene*()> makeScene, double seconds, int prefixEvents = 0,
+                 std::string* printed = nullptr) {
         options.autoplay = true;
         options.prefixEvents = prefixEvents;
         options.seconds = seconds;
@@ -162,7 +164,8 @@ TEST_F(AutoplayTest, TapsWhereTheTipPointsOneHintAfterTheOther) {
             hits.push_back(p);
             hand->setPosition(1100, 1100);
             // The next hint comes after a short sequence, as in the scenes.
-            hand->runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::Place::create({700, 350})}));
+            hand->runAction(
+                mt::Sequence::create({mt::DelayTime::create(1.f), mt::Place::create({700, 350})}));
             first->setPosition(-500, 0);
         } else if (second->getBoundingBox().containsPoint(p)) {
             hits.push_back(p);
@@ -282,7 +285,8 @@ TEST_P(StuckTest, ReportsTenQuietSecondsWithAShotAndADump) {
     const std::string head = "stuck in Quiet at ";
     ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
     EXPECT_NEAR(std::stod(printed.substr(head.size())), c.stuckAt, 0.05) << printed;
-    EXPECT_NE(printed.find(": no hand on screen, nothing pulsing or swaying, no action under way"), std::string::npos);
+    EXPECT_NE(printed.find(": no hand on screen, nothing pulsing or swaying, no action under way"),
+              std::string::npos);
     std::vector<std::string> actions = did();
     ASSERT_FALSE(actions.empty());
     EXPECT_EQ(actions.back(), "stuck");
@@ -300,8 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 60, 3, 15.0 + 10.0},
                       // Something that pulses and never answers keeps it trying, not stuck.
                       StuckCase{"a_pulse_that_never_answers",
-                                [](mt::Layer* layer) { pulse(addSprite(layer, "next_btn.png", {600, 300})); }, 40, 1,
-                                0}),
+                                [](mt::Layer* layer) {
+                                    pulse(addSprite(layer, "next_btn.png", {600, 300}));
+                                },
+                                40, 1, 0}),
     [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
 // --- The random start
@@ -342,8 +348,8 @@ TEST_F(AutoplayTest, TheDayEndsAtHomeAfterThePhotoAndAWayBackIsTriedLast) {
     // whose swaying button leads home.
     std::function<mt::Scene*()> choice, photo, home;
     int backTaken = 0;
-    auto screenWith = [](const std::string& name, std::vector<std::pair<const char*, std::function<void()>>> buttons,
-                         bool swaying) {
+    auto screenWith = [](const std::string& name,
+                         std::vector<std::pair<const char*, std::function<void()>>> buttons, bool swaying) {
         mt::Layer* layer = nullptr;
         mt::Scene* scene = sceneWithLayer(name, &layer);
         mt::Menu* menu = mt::Menu::create();
@@ -374,7 +380,9 @@ TEST_F(AutoplayTest, TheDayEndsAtHomeAfterThePhotoAndAWayBackIsTriedLast) {
                            {"8th/camra-btn.png", [&] { fadeTo(photo); }}},
                           false);
     };
-    photo = [&] { return screenWith("GamePlaySceneSnapShot", {{"8th/home-btn.png", [&] { fadeTo(home); }}}, true); };
+    photo = [&] {
+        return screenWith("GamePlaySceneSnapShot", {{"8th/home-btn.png", [&] { fadeTo(home); }}}, true);
+    };
     // Whatever the seed, the way back is taken at most once.
     for (long seed : {1, 2, 3, 4}) {
         backTaken = 0;
@@ -400,8 +408,9 @@ TEST_P(AutoplayDay, EndsAtHomeAfterThePhotoHavingEnteredEveryScene) {
     char pattern[] = "/tmp/mt-autoplay-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     std::string output;
-    const int status =
-        runBinary(std::string("--headless --trace ") + dir + "/trace.jsonl --out " + dir + " " + GetParam().flags, &output);
+    const int status = runBinary(
+        std::string("--headless --trace ") + dir + "/trace.jsonl --out " + dir + " " + GetParam().flags,
+        &output);
     EXPECT_EQ(status, 0) << output;
     std::ifstream in(dir + "/trace.jsonl");
     std::vector<std::string> entered;
@@ -418,22 +427,24 @@ TEST_P(AutoplayDay, EndsAtHomeAfterThePhotoHavingEnteredEveryScene) {
     ASSERT_GE(entered.size(), 2u);
     EXPECT_EQ(entered.back(), "MainMenu");
     EXPECT_EQ(entered[entered.size() - 2], "GamePlaySceneSnapShot");
-    for (const char* scene : {"GamePlayScenePostComes", "GamePlaySceneGrowing", "GamePlaySceneSpa",
-                              "GamePlaySceneCuttingCrop", "GamePlaySceneEating", "GamePlaySceneGrownVegis",
-                              "GamePlaySceneGoingToMarket", "GamePlaySceneMarketDelivery", "GamePlaySceneDressing"})
+    for (const char* scene :
+         {"GamePlayScenePostComes", "GamePlaySceneGrowing", "GamePlaySceneSpa", "GamePlaySceneCuttingCrop",
+          "GamePlaySceneEating", "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket",
+          "GamePlaySceneMarketDelivery", "GamePlaySceneDressing"})
         EXPECT_NE(std::find(entered.begin(), entered.end(), scene), entered.end()) << scene;
     EXPECT_GT(actions, 50);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, AutoplayDay,
-                         ::testing::Values(DayCase{"as_a_phone_shows_it", "--autoplay"},
-                                           DayCase{"no_banner", "--autoplay 2 --banner 0"},
-                                           DayCase{"screen_1280x720", "--autoplay 3 --screen 1280x720"},
-                                           DayCase{"screen_2560x1600", "--autoplay 4 --screen 2560x1600"},
-                                           DayCase{"after_a_random_start", "--autoplay 5 --prefix-events 40"}),
-                         [](const ::testing::TestParamInfo<DayCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Flags, AutoplayDay,
+    ::testing::Values(DayCase{"as_a_phone_shows_it", "--autoplay"},
+                      DayCase{"no_banner", "--autoplay 2 --banner 0"},
+                      DayCase{"screen_1280x720", "--autoplay 3 --screen 1280x720"},
+                      DayCase{"screen_2560x1600", "--autoplay 4 --screen 2560x1600"},
+                      DayCase{"after_a_random_start", "--autoplay 5 --prefix-events 40"}),
+    [](const ::testing::TestParamInfo<DayCase>& info) { return std::string(info.param.name); });
 
 // --- The command line
 
@@ -456,7 +467,8 @@ TEST(AutoplayOptions, SeedIsOptionalAndTheRandomStartGoesWithIt) {
         std::vector<char*> argv{const_cast<char*>("meadowtale")};
         for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
         std::string error;
-        const std::optional<host::Options> o = host::parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+        const std::optional<host::Options> o =
+            host::parseOptions(static_cast<int>(argv.size()), argv.data(), error);
         ASSERT_EQ(o.has_value(), c.ok) << c.args[0] << " " << error;
         if (!o) continue;
         EXPECT_EQ(o->autoplay, c.autoplay);

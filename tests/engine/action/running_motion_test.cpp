@@ -19,7 +19,8 @@ struct MotionCase {
 };
 
 ActionInterval* bySway(Vec2 first) {
-    return EaseExponentialInOut::create(Sequence::create({MoveBy::create(0.5f, first), MoveBy::create(0.5f, -first)}));
+    return EaseExponentialInOut::create(
+        Sequence::create({MoveBy::create(0.5f, first), MoveBy::create(0.5f, -first)}));
 }
 
 class RunningMotionTest : public ActionTest, public ::testing::WithParamInterface<MotionCase> {};
@@ -47,40 +48,53 @@ INSTANTIATE_TEST_SUITE_P(
                            Sequence::create({ScaleTo::create(0.5f, 1.f), ScaleTo::create(0.5f, 0.8f)})));
                    },
                    true, false, false, false, false, true},
-        MotionCase{"bob", [] { return RepeatForever::create(bySway({0, -10})); }, false, true, false, false, false, true},
-        MotionCase{"sway", [] { return RepeatForever::create(bySway({10, 0})); }, false, false, true, false, false, true},
+        MotionCase{"bob",
+                   [] {
+                       return RepeatForever::create(bySway({0, -10}));
+                   },
+                   false, true, false, false, false, true},
+        MotionCase{"sway",
+                   [] {
+                       return RepeatForever::create(bySway({10, 0}));
+                   },
+                   false, false, true, false, false, true},
         MotionCase{"slant",
                    [] {
-                       return RepeatForever::create(
-                           Sequence::create({SkewTo::create(0.5f, 3.f, 0.f), SkewTo::create(0.5f, -3.f, 0.f)}));
+                       return RepeatForever::create(Sequence::create(
+                           {SkewTo::create(0.5f, 3.f, 0.f), SkewTo::create(0.5f, -3.f, 0.f)}));
                    },
                    false, false, true, false, false, true},
         // A cloud's drift goes to places, it does not step to and fro: no hint, but no landmark.
         MotionCase{"drift",
                    [] {
-                       return RepeatForever::create(Sequence::create(
-                           {MoveTo::create(15.f, Vec2(1300, 100)), DelayTime::create(15.f), Place::create({-500, 100})}));
+                       return RepeatForever::create(
+                           Sequence::create({MoveTo::create(15.f, Vec2(1300, 100)), DelayTime::create(15.f),
+                                             Place::create({-500, 100})}));
                    },
                    false, false, false, false, false, true},
-        MotionCase{"spin", [] { return RepeatForever::create(RotateBy::create(2.f, 360.f)); }, false, false, false,
-                   false, false, true},
-        MotionCase{"blink", [] { return RepeatForever::create(Blink::create(2.f, 1)); }, false, false, false, false,
-                   false, false},
-        MotionCase{"a call loop", [] {
+        MotionCase{"spin", [] { return RepeatForever::create(RotateBy::create(2.f, 360.f)); }, false, false,
+                   false, false, false, true},
+        MotionCase{"blink", [] { return RepeatForever::create(Blink::create(2.f, 1)); }, false, false, false,
+                   false, false, false},
+        MotionCase{"a call loop",
+                   [] {
                        return RepeatForever::create(
                            Sequence::create({DelayTime::create(0.5f), CallFunc::create([] {})}));
                    },
                    false, false, false, false, false, false},
         MotionCase{"a waiting sequence",
-                   [] { return Sequence::create({DelayTime::create(5.f), CallFunc::create([] {})}); }, false, false,
-                   false, true, false, false},
-        MotionCase{"a move", [] { return EaseElasticInOut::create(MoveTo::create(5.f, Vec2(300, 300))); }, false,
-                   false, false, true, true, false},
+                   [] {
+                       return Sequence::create({DelayTime::create(5.f), CallFunc::create([] {})});
+                   },
+                   false, false, false, true, false, false},
+        MotionCase{"a move", [] { return EaseElasticInOut::create(MoveTo::create(5.f, Vec2(300, 300))); },
+                   false, false, false, true, true, false},
         // Three strokes of a hammer end by themselves: busy, not a sway.
         MotionCase{"a repeated turn",
                    [] {
                        return Repeat::create(
-                           Sequence::create({RotateTo::create(0.4f, 14.f), RotateBy::create(0.4f, -14.f)}), 3);
+                           Sequence::create({RotateTo::create(0.4f, 14.f), RotateBy::create(0.4f, -14.f)}),
+                           3);
                    },
                    false, false, false, true, true, false},
         MotionCase{"a fade", [] { return FadeIn::create(2.f); }, false, false, false, true, false, false}),
