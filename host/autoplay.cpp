@@ -307,7 +307,9 @@ int Autoplay::run() {
         perform(*c, sight);
         quietSince_ = -1;
     }
-    return dayOver_ ? 0 : 1;
+    if (dayOver_) return 0;
+    std::fprintf(config_.report, "autoplay: the run stopped before the day ended\n");
+    return 1;
 }
 
 void Autoplay::noteScreen(const Sight& sight) {

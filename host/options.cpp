@@ -174,6 +174,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             return std::nullopt;
         }
     }
+    if (o.autoplay && !o.scriptPath.empty()) {
+        error = "--autoplay plays without a script";
+        return std::nullopt;
+    }
     if (o.prefixEvents > 0 && !o.autoplay) {
         error = "--prefix-events goes with --autoplay";
         return std::nullopt;

@@ -462,6 +462,7 @@ TEST(AutoplayOptions, SeedIsOptionalAndTheRandomStartGoesWithIt) {
         {{"--autoplay", "9", "--prefix-events", "20"}, true, true, 9, 20},
         {{"--prefix-events", "20"}, false, false, 1, 0},
         {{"--autoplay", "--prefix-events", "many"}, false, false, 1, 0},
+        {{"--autoplay", "--script", "day.txt"}, false, false, 1, 0},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv{const_cast<char*>("meadowtale")};
