@@ -486,7 +486,7 @@ void Autoplay::hold(const Candidate& c) {
     bool hasGoal = c.hasGoal;
     mt::Vec2 goal = c.goal;
     mt::Vec2 heldAt;
-    bool heldKnown = false;
+    bool heldKnown = false, followed = false;
     int lost = 0, probe = 0, rub = 0, pourLeg = 0;
     const mt::Vec2 towardsMiddle = [&] {
         const mt::Vec2 d(kScreenW / 2 - finger.x, kScreenH / 2 - finger.y);
@@ -509,15 +509,19 @@ void Autoplay::hold(const Candidate& c) {
             const mt::Vec2 at = now.nodes[static_cast<size_t>(held)].centre();
             if (heldKnown && frame > 1) {
                 // The game took it when it stays put away from the finger.
-                if (distance(at, finger) > 40.f && distance(at, heldAt) < 1.f)
+                if (distance(at, finger) > 40.f && distance(at, heldAt) < 1.f) {
                     ++lost;
-                else
+                } else {
                     lost = 0;
+                    followed = true;
+                }
                 if (lost >= 3) break;
             }
             heldAt = at;
             heldKnown = true;
         }
+        // Nothing came along with the first moves: the press was all it took (or nothing).
+        if (frame >= 4 && !followed) break;
         // A hand that shows up while the thing is held tells where it goes.
         for (const Hand& h : now.hands) {
             const bool onHeld = held >= 0 && now.nodes[static_cast<size_t>(held)].box.containsPoint(h.tip);
