@@ -239,7 +239,7 @@ std::string Sight::describe() const {
 int Sight::topmostAt(mt::Vec2 p) const {
     for (size_t i = nodes.size(); i-- > 0;) {
         const SeenNode& n = nodes[i];
-        if (!n.seen || handTipOf(n.picture)) continue;
+        if (!n.seen || handTipOf(n.picture) || n.kind == "menu_item") continue;
         if (n.box.size.width * n.box.size.height > 0.5f * kScreenW * kScreenH) continue;
         if (n.box.containsPoint(p)) return static_cast<int>(i);
     }
@@ -390,15 +390,19 @@ std::vector<Autoplay::Candidate> Autoplay::candidates(const Sight& sight) const 
         add(Gesture::Tap, key + ":tap", hand, tip, 2, saw);
         if (under >= 0) {
             const SeenNode& n = sight.nodes[static_cast<size_t>(under)];
-            if (distance(n.centre(), tip) > 3.f)
+            if (distance(n.centre(), tip) > 3.f) {
                 add(Gesture::Tap, key + ":on", hand, n.centre(), 2, saw + " on " + n.picture);
+                if (!out.empty() && out.back().key == key + ":on") out.back().picture = n.picture;
+            }
         }
         // Right beside the tip: what a child aiming at the tip would take it for.
         int beside = -1;
         float best = 60.f;
         for (size_t i = 0; i < sight.nodes.size(); ++i) {
             const SeenNode& n = sight.nodes[i];
-            if (!n.seen || handTipOf(n.picture) || n.box.containsPoint(tip)) continue;
+            // Buttons are no part of the picture: back and next are pressed only as the rules say.
+            if (!n.seen || handTipOf(n.picture) || n.kind == "menu_item" || n.box.containsPoint(tip))
+                continue;
             if (n.box.size.width * n.box.size.height > 0.15f * kScreenW * kScreenH) continue;
             const float d = distanceToBox(tip, n.box);
             if (d < best) {
@@ -409,6 +413,7 @@ std::vector<Autoplay::Candidate> Autoplay::candidates(const Sight& sight) const 
         if (beside >= 0) {
             const SeenNode& n = sight.nodes[static_cast<size_t>(beside)];
             add(Gesture::Tap, key + ":beside", hand, n.centre(), 2, saw + " beside " + n.picture);
+            if (!out.empty() && out.back().key == key + ":beside") out.back().picture = n.picture;
         }
         add(Gesture::Carry, key + ":carry", hand, tip, 2, saw + ": carry what lies there");
         for (size_t i : sight.pulsing) {

@@ -97,7 +97,8 @@ struct Sight {
     std::string signature() const;
     // A short text of the hints, for the trace and the stuck report.
     std::string describe() const;
-    // The topmost seen node (not a hand, not a full-screen picture) whose box holds `p`, or -1.
+    // The topmost seen node (not a hand, a button or a full-screen picture) whose box holds `p`,
+    // or -1.
     int topmostAt(mt::Vec2 p) const;
     int findPath(const std::string& path) const;
 };
