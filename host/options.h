@@ -25,6 +25,9 @@ struct Options {
     long autoplaySeed = 1;
     int prefixEvents = 0;
     bool help = false;
+    std::string checkAssetsDir;      // --check-assets: check this folder and exit
+    bool json = false;               // --json: the check's report as JSON
+    bool verbose = false;            // a window also prints the engine's log on the terminal
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error` to a message for the user.

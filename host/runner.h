@@ -136,6 +136,8 @@ private:
     std::string outPath(const std::string& name, const char* extension);
     void drag(const ScriptCommand& c);
     void traceScene(const char* ev, const std::string& className);
+    // The start-up check of the pack in use: one line when something is wrong, and the game runs on.
+    void reportAssetProblems(const std::string& assets);
 
     Options options_;
     Screen& screen_;
