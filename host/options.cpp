@@ -68,6 +68,9 @@ const char* usageText() {
            "  --banner PX              banner height reported after \"loadAdMobBanner\" (default 100; 0 = never)\n"
            "  --interstitial S|never   seconds an interstitial stays up (default 2)\n"
            "  --seed N                 seed of the exit dialog's pseudo-random row (default 1)\n"
+           "  --autoplay [SEED]        play the whole day by following only the hints on screen (seed of\n"
+           "                           the order in which it tries ambiguous hints, default 1)\n"
+           "  --prefix-events K        with --autoplay: K random touches, drags and keys first\n"
            "  --check-assets DIR       check an asset folder against every file the game loads, print one\n"
            "                           line per finding and a summary, exit 1 when something is missing or\n"
            "                           unreadable (--json: the report as JSON)\n"
@@ -182,10 +185,34 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--seed needs an integer, not \"" + v + "\"";
                 return std::nullopt;
             }
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
+            // The seed is optional: a following word that is no number is the next option.
+            long seed;
+            if (i + 1 < argc && parseLong(argv[i + 1], seed)) {
+                o.autoplaySeed = seed;
+                ++i;
+            }
+        } else if (arg == "--prefix-events") {
+            long k;
+            if (!value(v)) return std::nullopt;
+            if (!parseLong(v, k) || k < 0 || k > 1000000) {
+                error = "--prefix-events needs a number of events, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.prefixEvents = static_cast<int>(k);
         } else {
             error = "unknown option " + arg;
             return std::nullopt;
         }
+    }
+    if (o.autoplay && !o.scriptPath.empty()) {
+        error = "--autoplay plays without a script";
+        return std::nullopt;
+    }
+    if (o.prefixEvents > 0 && !o.autoplay) {
+        error = "--prefix-events goes with --autoplay";
+        return std::nullopt;
     }
     return o;
 }

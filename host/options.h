@@ -20,6 +20,10 @@ struct Options {
     int bannerPx = 100;              // 0 = the banner size is never reported
     std::optional<double> interstitialSeconds = 2.0;  // nullopt = never closes
     long seed = 1;
+    // --autoplay [SEED] (host/autoplay.h); --prefix-events K: random inputs first.
+    bool autoplay = false;
+    long autoplaySeed = 1;
+    int prefixEvents = 0;
     bool help = false;
     std::string checkAssetsDir;      // --check-assets: check this folder and exit
     bool json = false;               // --json: the check's report as JSON

@@ -28,6 +28,7 @@
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
 #include "host/asset_check.h"
+#include "host/autoplay.h"
 #include "host/node_dump.h"
 #include "host/screen.h"
 #include "promo/promotion.h"
@@ -190,6 +191,15 @@ bool Runner::launch(std::unique_ptr<mt::Application> app) {
 }
 
 int Runner::run(const Script* script) {
+    if (options_.autoplay) {
+        Autoplay::Config config;
+        config.seed = options_.autoplaySeed;
+        config.prefixEvents = options_.prefixEvents;
+        config.report = options_.tracePath == "-" ? stderr : stdout;
+        const int status = Autoplay(*this, config).run();
+        finish();
+        return status != 0 ? status : exitStatus();
+    }
     if (!stopAt_ && !script && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
     if (script) {
         for (const ScriptCommand& c : script->commands) {

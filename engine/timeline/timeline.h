@@ -61,6 +61,10 @@ public:
     // Unknown names are logged and ignored.
     void play(const std::string& animationName, bool loop);
     bool isPlaying() const { return playing_; }
+    // Playing, it moves and changes the nodes of its tracks; paused, it changes nothing.
+    unsigned motion() const override {
+        return playing_ ? kMovesX | kMovesY | kLooks | (loop_ ? kForever : 0u) : kIdle;
+    }
     int getCurrentFrame() const;
     bool hasAnimation(const std::string& animationName) const;
     float getFrameRate() const { return data_->fps; }
