@@ -27,6 +27,8 @@
 #include "engine/scene/scene.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
+#include "host/asset_check.h"
+#include "host/autoplay.h"
 #include "host/node_dump.h"
 #include "host/screen.h"
 #include "promo/promotion.h"
@@ -94,7 +96,8 @@ Runner::~Runner() {
 }
 
 bool Runner::setUp(std::string& error) {
-    mt::setLogEcho(screen_.isWindow());
+    // The engine's log reaches the terminal only when asked for; the trace always has it.
+    mt::setLogEcho(screen_.isWindow() && options_.verbose);
     // A trace beside the shots (out/trace.jsonl) must not need the folder made first.
     if (!options_.tracePath.empty() && options_.tracePath != "-") {
         const std::string folder = std::filesystem::path(options_.tracePath).parent_path().string();
@@ -127,6 +130,7 @@ bool Runner::setUp(std::string& error) {
         files->setWritablePath(temp);
         ownsWritable_ = true;
     }
+    reportAssetProblems(assets);
     // A window without --writable keeps the per-user folder FileUtils defaults to.
     writable_ = files->getWritablePath();
     if (!mt::FileUtils::createDirectories(writable_)) {
@@ -187,6 +191,15 @@ bool Runner::launch(std::unique_ptr<mt::Application> app) {
 }
 
 int Runner::run(const Script* script) {
+    if (options_.autoplay) {
+        Autoplay::Config config;
+        config.seed = options_.autoplaySeed;
+        config.prefixEvents = options_.prefixEvents;
+        config.report = options_.tracePath == "-" ? stderr : stdout;
+        const int status = Autoplay(*this, config).run();
+        finish();
+        return status != 0 ? status : exitStatus();
+    }
     if (!stopAt_ && !script && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
     if (script) {
         for (const ScriptCommand& c : script->commands) {
@@ -385,6 +398,16 @@ void Runner::enterForeground() {
     inBackground_ = false;
     if (app_) app_->applicationWillEnterForeground();
     mt::trace("foreground");
+}
+
+void Runner::reportAssetProblems(const std::string& assets) {
+    const AssetReport report = checkAssets(assets, AssetCheckDepth::Headers);
+    if (!report.needsAttention()) return;
+    const std::string line = "the asset pack " + assets + " has " + problemList(report) +
+                             " (meadowtale --check-assets " + assets + " lists them); the game runs on";
+    // One line on the terminal (the log reaches it only with --verbose) and one in the log.
+    if (!(screen_.isWindow() && options_.verbose)) std::fprintf(stderr, "meadowtale: %s\n", line.c_str());
+    mt::log("%s", line.c_str());
 }
 
 void Runner::traceScene(const char* ev, const std::string& className) {

@@ -77,7 +77,8 @@ public:
     bool launch(std::unique_ptr<mt::Application> app);
 
     // Plays `script` (may be null) to its end, or to --seconds, or until the game ends, the
-    // user closes the window or `quit`. Returns the exit status.
+    // user closes the window or `quit`. Returns the exit status. With --autoplay the autoplay
+    // plays instead (host/autoplay.h) and its status is the run's.
     int run(const Script* script);
 
     // --- The pieces `run` is made of (tests drive them one by one)
@@ -135,6 +136,8 @@ private:
     std::string outPath(const std::string& name, const char* extension);
     void drag(const ScriptCommand& c);
     void traceScene(const char* ev, const std::string& className);
+    // The start-up check of the pack in use: one line when something is wrong, and the game runs on.
+    void reportAssetProblems(const std::string& assets);
 
     Options options_;
     Screen& screen_;

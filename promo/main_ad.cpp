@@ -301,6 +301,10 @@ void mainAd::finishExitClosing(std::function<void()> first) {
 
 void mainAd::onKeyReleased(mt::KeyCode code, mt::Event*) {
     if (!ExitPanel::isBackKey(code)) return;
+    // While the advertisement slides in or out the press waits: another animation started now
+    // would leave the panel half faded over the menu, where its cross (which needs it fully up)
+    // could never close it.
+    if (panelTimeline && (panelTimeline->isPlaying("adIncoming") || panelTimeline->isPlaying("adOutGoing"))) return;
     const bool pictureReady = adImageReady || thumbImageReady;
     const bool privacyHidden = privacyButton && !privacyButton->isVisible();
     if (advertisementUp() && pictureReady) {

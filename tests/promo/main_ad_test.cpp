@@ -104,6 +104,30 @@ TEST_F(MainAdTest, WhileTheAdvertisementIsUpBackClosesItFirst) {
     EXPECT_TRUE(platform.urls.empty());
 }
 
+// A back press while the advertisement slides in or out waits for it: the panel never stays half
+// faded over the menu, and its cross closes it once it is up.
+TEST_F(MainAdTest, BackWhileTheAdvertisementSlidesLeavesNoHalfFadedPanel) {
+    listArrived(promotionList("off", "off"), true, false);
+    openMenu();
+    game.advance(0.3);  // sliding in
+    ASSERT_GT(panel->adPanel->getOpacity(), 0);
+    ASSERT_LE(panel->adPanel->getOpacity(), 250);
+    pressBack();
+    game.advance(0.6);
+    EXPECT_FALSE(panel->exitPart.dialogOpen);
+    ASSERT_GT(panel->adPanel->getOpacity(), 250);
+    tapOn(panel->adCloseButton);
+    game.advance(0.2);  // sliding out
+    pressBack();
+    game.advance(0.6);
+    EXPECT_EQ(panel->adPanel->getOpacity(), 0);
+    EXPECT_FALSE(panel->exitPart.dialogOpen);
+    EXPECT_FALSE(store()->getBoolForKey("isAdShowing"));
+    EXPECT_TRUE(sceneMenu->isEnabled());
+    pressBack();
+    EXPECT_TRUE(panel->exitPart.dialogOpen);
+}
+
 // Field 1 off, field 2 on, with the advertisement picture: the privacy panel comes up instead of
 // the advertisement. With a picture ready the back key goes to the exit row at once, whose first
 // press only closes the privacy panel; the menu and touch come back 0.5 s later, as after the

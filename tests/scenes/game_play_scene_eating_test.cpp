@@ -25,6 +25,8 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kMouth(480.f, 377.5f);
+// While an item is held the hand points at her lips.
+const mt::Vec2 kHandAtLips(480.f, 427.5f);
 const mt::Vec2 kGlass(246.f, 158.5f);
 const mt::Vec2 kPlateChicken(472.f, 134.5f);
 const mt::Vec2 kPiece(633.f, 206.5f);
@@ -147,10 +149,11 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     down(kGlass);
     EXPECT_TRUE(scene->girlLips->isVisible());
     EXPECT_EQ(scene->glass->getLocalZOrder(), 5);
-    EXPECT_TRUE(handNear(kAway));
+    EXPECT_TRUE(handNear(kHandAtLips)) << "while it is held the hand shows where it goes";
     slide(kGlass, kMouth, 10);
     const double drank = effectTime(dir + "drink-jiuce.mp3");
     ASSERT_GT(drank, 0);
+    EXPECT_TRUE(handNear(kAway)) << "at her lips the hand goes";
     EXPECT_LT(drank, game.now()) << "contact comes before the drag ends";
     EXPECT_FALSE(scene->juiceArmed);
     EXPECT_EQ(scene->glass->getLocalZOrder(), 0);
@@ -184,7 +187,9 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     EXPECT_EQ(scene->chickenPiece->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(scene->chickenPiece->getLocalZOrder(), 5);
     EXPECT_TRUE(scene->girlLips->isVisible());
+    EXPECT_TRUE(handNear(kHandAtLips));
     slide(kPiece, kMouth, 10);
+    EXPECT_TRUE(handNear(kAway));
     game.advance(kFrame);
     up(kMouth);
     const double ate = effectTime(dir + "eat-1.mp3");
