@@ -64,6 +64,8 @@ void NDKHelper::RemoveSelectorsInGroup(const std::string& group) {
     std::erase_if(selectorList, [&](const NDKCallbackNode& e) { return e.group == group; });
 }
 
+void NDKHelper::RemoveAllSelectors() { selectorList.clear(); }
+
 void NDKHelper::handleIncoming(const std::string& text) {
     traceJson("bridge_in", text);
     json_error_t error;

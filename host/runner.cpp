@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "bridge/ndk_helper.h"
+#include "app/game_session.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -31,7 +31,6 @@
 #include "host/autoplay.h"
 #include "host/node_dump.h"
 #include "host/screen.h"
-#include "promo/promotion.h"
 
 namespace host {
 namespace {
@@ -76,13 +75,7 @@ Runner::Runner(const Options& options, Screen& screen) : options_(options), scre
 Runner::~Runner() {
     // Nothing of the shutdown belongs in the trace.
     if (trace_) trace_->uninstall();
-    director()->reset();
-    NDKHelper::selectorList.clear();
-    Promotion::destroyInstance();
-    mt::HttpClient::destroyInstance();
-    mt::Settings::destroyInstance();
-    mt::AudioEngine::destroyInstance();
-    mt::TextureCache::instance().removeAllTextures();
+    if (session_) session_->shutDown();
     if (standIn_) standIn_->uninstall();
     if (mt::Platform::getHost() == this) mt::Platform::setHost(nullptr);
     if (promoServer_) promoServer_->stop();
@@ -143,7 +136,6 @@ bool Runner::setUp(std::string& error) {
     mt::AudioEngine::forceNullBackend(!screen_.isWindow());
     srand48(options_.seed);
 
-    Promotion::destroyInstance();
     if (options_.promo == "embedded") {
         promoServer_ = std::make_unique<PromoServer>();
         if (!promoServer_->start()) {
@@ -154,9 +146,8 @@ bool Runner::setUp(std::string& error) {
     } else if (options_.promo != "off") {
         promoAddress_ = options_.promo;
     }
-    Promotion::setServerAddress(promoAddress_);
+    session_ = std::make_unique<GameSession>(GameSession::Config{promoAddress_});
 
-    NDKHelper::selectorList.clear();
     JavaStandIn::Config java;
     java.bannerPx = options_.bannerPx;
     java.interstitialSeconds = options_.interstitialSeconds;
@@ -261,7 +252,7 @@ void Runner::execute(const ScriptCommand& c) {
         writeDump(c.text);
         break;
     case K::Java:
-        NDKHelper::handleIncoming(c.text);
+        GameSession::deliverJavaMessage(c.text);
         break;
     case K::Quit:
         stop();

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "engine/core/math.h"
 #include "engine/input/key_code.h"
 #include "engine/platform/platform.h"
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<JavaStandIn> standIn_;
     std::unique_ptr<PromoServer> promoServer_;
     std::unique_ptr<mt::Application> app_;
+    std::unique_ptr<GameSession> session_;
     std::string writable_;
     bool ownsWritable_ = false;
     std::string promoAddress_;
