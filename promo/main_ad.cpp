@@ -325,62 +325,75 @@ void mainAd::onKeyReleased(mt::KeyCode code, mt::Event*) {
 bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
     // Design coordinates are the panel root's: the file's root covers the design area.
     const mt::Vec2 point = mt::Director::getInstance()->convertToGL(touch->getLocationInView());
-    const bool privacyHidden = privacyButton && !privacyButton->isVisible();
+    // The first part that answers takes the touch from the rest; none claims it, so the menu's
+    // own buttons get it too unless they are disabled.
+    if (advertisementTouched(point)) return false;
+    if (!exitPart.dialogOpen && panelTouched(point)) return false;
+    exitButtonsTouched(point);
+    return false;
+}
 
-    if (advertisementUp() && adCloseButton && contains(adCloseButton, adPanel->convertToNodeSpace(point))) {
+bool mainAd::advertisementTouched(mt::Vec2 point) {
+    if (!advertisementUp()) return false;
+    if (adCloseButton && contains(adCloseButton, adPanel->convertToNodeSpace(point))) {
         closeAdvertisement();
-        return false;
+        return true;
     }
-    if (advertisementUp() && contains(adPanel, point)) {
+    if (!contains(adPanel, point)) return false;
+    disableSceneTouch();
+    panelTimeline->play("adOutGoing", false);
+    reenableAfter(0.5f, [this] {
+        exitPart.dialogOpen = false;
+        ExitPanel::openStorePage(adAppId);
+        store()->setBoolForKey(setting::kIsAdShowing, false);
+    });
+    return true;
+}
+
+bool mainAd::panelTouched(mt::Vec2 point) {
+    const bool privacyHidden = privacyButton && !privacyButton->isVisible();
+    if (newAppsIcon && newAppsIcon->isVisible() && !policyShowing && contains(newAppsIcon, point)) {
         disableSceneTouch();
-        panelTimeline->play("adOutGoing", false);
-        reenableAfter(0.5f, [this] {
-            exitPart.dialogOpen = false;
-            ExitPanel::openStorePage(adAppId);
-            store()->setBoolForKey(setting::kIsAdShowing, false);
+        // The app whose cell is shown at the tap, even if the icon moves on before the call.
+        reenableAfter(0.5f, {}, [appId = newAppIds[static_cast<size_t>(thumbCell)]] {
+            ExitPanel::openStorePage(appId);
         });
-        return false;
+        return true;
     }
-    if (!exitPart.dialogOpen) {
-        if (newAppsIcon && newAppsIcon->isVisible() && !policyShowing && contains(newAppsIcon, point)) {
-            disableSceneTouch();
-            // The app whose cell is shown at the tap, even if the icon moves on before the call.
-            reenableAfter(0.5f, {}, [appId = newAppIds[static_cast<size_t>(thumbCell)]] {
-                ExitPanel::openStorePage(appId);
-            });
-            return false;
-        }
-        if (privacyButton && privacyButton->isVisible() && contains(privacyButton, point)) {
-            disableSceneTouch();
-            privacyButton->setVisible(false);
-            if (policyLink) policyLink->setVisible(true);
-            panelTimeline->play("policyInComing", false);
-            store()->setBoolForKey(setting::kIsAdShowing, true);
-            policyShowing = true;
-            reenableAfter(0.5f);
-            return false;
-        }
-        // The privacy panel's buttons answer only while it is up: off screen they are no
-        // buttons, however the boxes lie.
-        if (policyShowing && privacyHidden &&
-            (contains(policyCloseButton, point) || contains(policyOkButton, point))) {
-            closePrivacy();
-            return false;
-        }
-        if (policyShowing && privacyHidden && policyLink && policyLink->isVisible() && contains(policyLink, point)) {
-            policyLink->setVisible(false);
-            mt::log("current opacity = %d", policyLink->getOpacity());
-            disableSceneTouch();
-            mt::log("me clicked");
-            mt::Platform::openURL(Promotion::privacyPolicyAddress());
-            reenableAfter(0.2f);
-            policyShowing = false;
-            panelTimeline->play("policyOutGoing", false);
-            applySwitchRule();
-            return false;
-        }
+    if (privacyButton && privacyButton->isVisible() && contains(privacyButton, point)) {
+        disableSceneTouch();
+        privacyButton->setVisible(false);
+        if (policyLink) policyLink->setVisible(true);
+        panelTimeline->play("policyInComing", false);
+        store()->setBoolForKey(setting::kIsAdShowing, true);
+        policyShowing = true;
+        reenableAfter(0.5f);
+        return true;
     }
-    if (exitPart.dialogBusy) return false;
+    // The privacy panel's buttons answer only while it is up: off screen they are no buttons,
+    // however the boxes lie.
+    if (!policyShowing || !privacyHidden) return false;
+    if (contains(policyCloseButton, point) || contains(policyOkButton, point)) {
+        closePrivacy();
+        return true;
+    }
+    if (policyLink && policyLink->isVisible() && contains(policyLink, point)) {
+        policyLink->setVisible(false);
+        mt::log("current opacity = %d", policyLink->getOpacity());
+        disableSceneTouch();
+        mt::log("me clicked");
+        mt::Platform::openURL(Promotion::privacyPolicyAddress());
+        reenableAfter(0.2f);
+        policyShowing = false;
+        panelTimeline->play("policyOutGoing", false);
+        applySwitchRule();
+        return true;
+    }
+    return false;
+}
+
+void mainAd::exitButtonsTouched(mt::Vec2 point) {
+    if (exitPart.dialogBusy) return;
     for (ExitPanel::Button button : exitPart.buttonsAt(point)) {
         switch (button) {
         case ExitPanel::Button::No:
@@ -402,8 +415,7 @@ bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
             break;
         case ExitPanel::Button::Yes:
             ExitPanel::quitGame();
-            return false;
+            return;
         }
     }
-    return false;
 }
