@@ -14,9 +14,13 @@ GameSession::GameSession(const Config& config) {
     NDKHelper::RemoveAllSelectors();
 }
 
-GameSession::~GameSession() { shutDown(); }
+GameSession::~GameSession() {
+    shutDown();
+}
 
-void GameSession::deliverJavaMessage(const std::string& json) { NDKHelper::handleIncoming(json); }
+void GameSession::deliverJavaMessage(const std::string& json) {
+    NDKHelper::handleIncoming(json);
+}
 
 void GameSession::shutDown() {
     if (down_) return;

@@ -11,7 +11,7 @@
 #include <string>
 
 class GameSession {
-public:
+  public:
     struct Config {
         // "scheme://host[:port]" of the promotion server; empty: every list request fails at once.
         std::string promotionServer;
@@ -32,6 +32,6 @@ public:
     // textures. Once only; the destructor does it if nobody has.
     void shutDown();
 
-private:
+  private:
     bool down_ = false;
 };

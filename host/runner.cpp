@@ -91,6 +91,19 @@ Runner::~Runner() {
 bool Runner::setUp(std::string& error) {
     // The engine's log reaches the terminal only when asked for; the trace always has it.
     mt::setLogEcho(screen_.isWindow() && options_.verbose);
+    if (!openTrace(error) || !setUpFiles(error)) return false;
+    // The store is read afresh from this writable folder on first use.
+    mt::Settings::destroyInstance();
+    mt::AudioEngine::destroyInstance();
+    mt::AudioEngine::forceNullBackend(!screen_.isWindow());
+    srand48(options_.seed);
+    if (!startGame(error)) return false;
+    setUpDirector();
+    stopAt_ = options_.seconds;
+    return true;
+}
+
+bool Runner::openTrace(std::string& error) {
     // A trace beside the shots (out/trace.jsonl) must not need the folder made first.
     if (!options_.tracePath.empty() && options_.tracePath != "-") {
         const std::string folder = std::filesystem::path(options_.tracePath).parent_path().string();
@@ -102,7 +115,10 @@ bool Runner::setUp(std::string& error) {
         return false;
     }
     trace_->install();
+    return true;
+}
 
+bool Runner::setUpFiles(std::string& error) {
     const std::string assets = options_.assetsDir.empty() ? MT_DEFAULT_ASSETS : options_.assetsDir;
     std::error_code ec;
     if (!std::filesystem::is_directory(assets, ec)) {
@@ -130,12 +146,10 @@ bool Runner::setUp(std::string& error) {
         error = "cannot use the writable folder " + writable_;
         return false;
     }
-    // The store is read afresh from this writable folder on first use.
-    mt::Settings::destroyInstance();
-    mt::AudioEngine::destroyInstance();
-    mt::AudioEngine::forceNullBackend(!screen_.isWindow());
-    srand48(options_.seed);
+    return true;
+}
 
+bool Runner::startGame(std::string& error) {
     if (options_.promo == "embedded") {
         promoServer_ = std::make_unique<PromoServer>();
         if (!promoServer_->start()) {
@@ -155,7 +169,10 @@ bool Runner::setUp(std::string& error) {
     standIn_->install();
     screen_.attach(standIn_.get());
     mt::Platform::setHost(this);
+    return true;
+}
 
+void Runner::setUpDirector() {
     mt::Director* d = director();
     d->reset();
     mt::GLView* view = mt::GLView::create("meadowtale");
@@ -169,8 +186,6 @@ bool Runner::setUp(std::string& error) {
         traceScene(entered ? "entered" : "scene", name);
         if (entered) summary_.scenesEntered.push_back(name);
     });
-    stopAt_ = options_.seconds;
-    return true;
 }
 
 bool Runner::launch(std::unique_ptr<mt::Application> app) {

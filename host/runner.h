@@ -128,6 +128,12 @@ public:
     void exitProcess(int status) override;
 
 private:
+    // The steps of setUp, in order: the trace; the asset root and the writable folder; the
+    // promotion server, the game session and the Java stand-in; the view and the renderer.
+    bool openTrace(std::string& error);
+    bool setUpFiles(std::string& error);
+    bool startGame(std::string& error);
+    void setUpDirector();
     void frame();
     // Keeps real time while the wall clock matters (a window, or outstanding network work).
     void pace();

@@ -15,12 +15,14 @@ TEST(GameSession, StartsWithoutTheLastSessionsCallbacksAndWithItsOwnServer) {
     GameHarness game;
     mt::Node* target = mt::Node::create();
     target->retain();
-    NDKHelper::AddSelector("g", "ping", [](mt::Node*, const BridgeValue&) {}, target);
+    NDKHelper::AddSelector(
+        "g", "ping", [](mt::Node*, const BridgeValue&) {}, target);
     {
         GameSession next(GameSession::Config{"http://127.0.0.1:1"});
         EXPECT_TRUE(NDKHelper::selectors().empty());
         EXPECT_EQ(Promotion::serverAddress(), "http://127.0.0.1:1");
-        NDKHelper::AddSelector("g", "ping", [](mt::Node*, const BridgeValue&) {}, target);
+        NDKHelper::AddSelector(
+            "g", "ping", [](mt::Node*, const BridgeValue&) {}, target);
         next.shutDown();
         EXPECT_TRUE(NDKHelper::selectors().empty());
         next.shutDown();  // once only: a second call does nothing
