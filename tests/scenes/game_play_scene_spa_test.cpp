@@ -40,7 +40,23 @@ const std::string kSelection = "sounds/selection.mp3";
 // The scene's steps in play order; a step's inputs are those of the child, its end is when the
 // step after it waits.
 using Spa = GamePlaySceneSpa;
-using enum GamePlaySceneSpa::Step;
+constexpr int kBrushButton = Spa::kBrushButton;
+constexpr int kBrushing = Spa::kBrushing;
+constexpr int kCrank = Spa::kCrank;
+constexpr int kBucket = Spa::kBucket;
+constexpr int kTowelButton = Spa::kTowelButton;
+constexpr int kDrying = Spa::kDrying;
+constexpr int kPiece1 = Spa::kPiece1;
+constexpr int kPiece5 = Spa::kPiece5;
+constexpr int kNail1 = Spa::kNail1;
+constexpr int kNail2 = Spa::kNail2;
+constexpr int kFirstHammer = Spa::kFirstHammer;
+constexpr int kSecondHammer = Spa::kSecondHammer;
+constexpr int kFirstDip = Spa::kFirstDip;
+constexpr int kFirstPaint = Spa::kFirstPaint;
+constexpr int kSecondDip = Spa::kSecondDip;
+constexpr int kSecondPaint = Spa::kSecondPaint;
+constexpr int kStepCount = Spa::kStepCount;
 
 class SpaScene : public ::testing::Test {
   protected:
