@@ -141,7 +141,7 @@ void expectLikeReference(const PixelBuffer& frame, const std::string& name) {
     const double mean = sum / (4.0 * static_cast<double>(frame.rgba.size()));
     EXPECT_LE(mean, 1.0) << "worst channel difference " << worst << "; set MT_UPDATE_REFERENCE=1 to rewrite "
                          << reference << " after an intended change";
-    EXPECT_LE(worst, 8) << "mean channel difference " << mean << "; set MT_UPDATE_REFERENCE=1 to rewrite "
+    EXPECT_LE(worst, 4) << "mean channel difference " << mean << "; set MT_UPDATE_REFERENCE=1 to rewrite "
                         << reference << " after an intended change";
 }
 
@@ -164,6 +164,25 @@ TEST_F(SoftwareRendererTest, DrawnFramesMatchTheStoredReferences) {
         SCOPED_TRACE(c.name);
         auto renderer = createSoftwareRenderer(c.w, c.h);
         expectLikeReference(draw(*renderer, c.list), c.name);
+    }
+}
+
+TEST_F(SoftwareRendererTest, FrameIsTheSameWhateverTheNumberOfThreads) {
+    Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
+    Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
+    Texture2D* backdrop = Texture2D::createFromPixels("backdrop", gradientPicture(960, 640));
+    const DrawList heavy = heavyScene(backdrop, gradient, disc), reference = referenceScene(gradient, disc);
+    for (auto [w, h] : {std::pair{1200, 800}, std::pair{301, 207}, std::pair{960, 33}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto alone = createSoftwareRenderer(w, h, 1);
+        const PixelBuffer one = draw(*alone, heavy), oneReference = draw(*alone, reference);
+        for (int threads : {2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            auto shared = createSoftwareRenderer(w, h, threads);
+            // Twice: the second frame must not keep anything of the first.
+            EXPECT_TRUE(draw(*shared, reference).rgba == oneReference.rgba);
+            EXPECT_TRUE(draw(*shared, heavy).rgba == one.rgba);
+        }
     }
 }
 
