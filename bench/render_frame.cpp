@@ -2,7 +2,7 @@
 //
 //   heavy frame (960 x 640): 6 full-screen pictures with alpha, 24 rotated and scaled sprites and
 //   N upright, scaled, tinted additive particles (N = 0, 500, 1500), drawn by
-//     ours    the software renderer
+//     ours    the software renderer (threads from the machine; also on 1 and on 2 threads)
 //     cairo   cairo with our filters (bilinear sprites, nearest particles)
 //     sdl     SDL's software renderer (rotated sprites smooth, particles nearest)
 //     floor   pixman's unscaled composite of the same pixels (each picture at its place, OVER;
@@ -142,8 +142,8 @@ struct Engine {
 struct Ours : Engine {
     std::unique_ptr<Renderer> renderer;
     DrawList list;
-    Ours(const HeavyScene& s, int w = kW, int h = kH) : renderer(createSoftwareRenderer(w, h)), list(s.drawList()) {}
-    Ours(DrawList l, int w, int h) : renderer(createSoftwareRenderer(w, h)), list(std::move(l)) {}
+    Ours(const HeavyScene& s, int threads) : renderer(createSoftwareRenderer(kW, kH, threads)), list(s.drawList()) {}
+    Ours(DrawList l, int w, int h, int threads) : renderer(createSoftwareRenderer(w, h, threads)), list(std::move(l)) {}
     void draw() override { renderer->render(list); }
     std::vector<uint32_t> frame() override {
         PixelBuffer p;
@@ -373,12 +373,14 @@ int main(int argc, char** argv) {
 
     std::printf("heavy frame, 960 x 640, %d rounds, medians in ms (%u hardware threads)\n", rounds,
                 std::thread::hardware_concurrency());
-    std::printf("%6s %8s %8s %8s %8s | %10s %10s %10s | mean diff cairo / sdl\n", "N", "ours", "cairo", "sdl", "floor",
-                "cairo/ours", "sdl/ours", "ours/floor");
+    std::printf("%6s %8s %8s %8s %8s %8s %8s | %10s %10s %10s | mean diff cairo / sdl\n", "N", "ours", "ours 1t",
+                "ours 2t", "cairo", "sdl", "floor", "cairo/ours", "sdl/ours", "ours/floor");
     for (int n : {0, 500, 1500}) {
         HeavyScene scene(n);
         std::vector<std::unique_ptr<Engine>> engines;
-        engines.push_back(std::make_unique<Ours>(scene));
+        engines.push_back(std::make_unique<Ours>(scene, 0));
+        engines.push_back(std::make_unique<Ours>(scene, 1));
+        engines.push_back(std::make_unique<Ours>(scene, 2));
         engines.push_back(std::make_unique<Cairo>(scene));
         engines.push_back(std::make_unique<Sdl>(scene));
         engines.push_back(std::make_unique<Floor>(scene));
@@ -386,44 +388,56 @@ int main(int argc, char** argv) {
         for (auto& e : engines) e->draw();  // warm up
         for (int r = 0; r < rounds; ++r)
             for (size_t i = 0; i < engines.size(); ++i) times[i].push_back(timeFrames(*engines[i], 4));
-        double ours = median(times[0]), cairo = median(times[1]), sdl = median(times[2]), floor = median(times[3]);
+        double ours = median(times[0]), one = median(times[1]), two = median(times[2]), cairo = median(times[3]),
+               sdl = median(times[4]), floor = median(times[5]);
         std::vector<uint32_t> mine = engines[0]->frame();
-        double dc = meanDifference(mine, engines[1]->frame()), ds = meanDifference(mine, engines[2]->frame());
-        std::printf("%6d %8.2f %8.2f %8.2f %8.2f | %10.2f %10.2f %10.2f | %.2f / %.2f\n", n, ours, cairo, sdl, floor,
-                    cairo / ours, sdl / ours, ours / floor, dc, ds);
+        double dc = meanDifference(mine, engines[3]->frame()), ds = meanDifference(mine, engines[4]->frame());
+        std::printf("%6d %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f | %10.2f %10.2f %10.2f | %.2f / %.2f\n", n, ours, one, two,
+                    cairo, sdl, floor, cairo / ours, sdl / ours, ours / floor, dc, ds);
         const std::string p = "heavy_N" + std::to_string(n) + "_";
         figure(p + "ours_ms", ours);
+        figure(p + "ours_1_thread_ms", one);
+        figure(p + "ours_2_threads_ms", two);
         figure(p + "cairo_ms", cairo);
         figure(p + "sdl_ms", sdl);
         figure(p + "floor_ms", floor);
         figure(p + "cairo_over_ours", cairo / ours);
         figure(p + "sdl_over_ours", sdl / ours);
         figure(p + "ours_over_floor", ours / floor);
+        figure(p + "cairo_over_ours_2_threads", cairo / two);
+        figure(p + "sdl_over_ours_2_threads", sdl / two);
     }
 
     auto shots = dayFrames();
     const int sizes[3][2] = {{960, 640}, {1920, 1080}, {2560, 1600}};
     std::printf("\nreal scenes (shots of the day), ours, medians in ms; ratio = time / (960 x 640 time x pixel ratio)\n");
-    std::printf("%-14s %8s %8s %8s | %8s %8s\n", "shot", "960x640", "1920x1080", "2560x1600", "ratio2", "ratio3");
-    double worst = 0;
+    std::printf("%-14s %8s %8s %8s | %8s %8s | %26s | %17s\n", "", "", "", "", "", "", "one thread:", "");
+    std::printf("%-14s %8s %8s %8s | %8s %8s | %8s %8s %8s | %8s %8s\n", "shot", "960x640", "1920x1080", "2560x1600",
+                "ratio2", "ratio3", "960x640", "1920x1080", "2560x1600", "ratio2", "ratio3");
+    double worst = 0, worstOne = 0;
     for (auto& [name, list] : shots) {
         std::vector<std::unique_ptr<Engine>> engines;
-        for (auto& s : sizes) engines.push_back(std::make_unique<Ours>(list, s[0], s[1]));
+        for (int threads : {0, 1})
+            for (auto& s : sizes) engines.push_back(std::make_unique<Ours>(list, s[0], s[1], threads));
         std::vector<std::vector<double>> times(engines.size());
         for (auto& e : engines) e->draw();
         for (int r = 0; r < rounds; ++r)
             for (size_t i = 0; i < engines.size(); ++i) times[i].push_back(timeFrames(*engines[i], 2));
-        double t[3];
-        for (int i = 0; i < 3; ++i) t[i] = median(times[static_cast<size_t>(i)]);
-        double r2 = t[1] / (t[0] * (1920.0 * 1080) / (960.0 * 640)), r3 = t[2] / (t[0] * (2560.0 * 1600) / (960.0 * 640));
+        double t[6];
+        for (int i = 0; i < 6; ++i) t[i] = median(times[static_cast<size_t>(i)]);
+        const double p2 = 1920.0 * 1080 / (960.0 * 640), p3 = 2560.0 * 1600 / (960.0 * 640);
+        double r2 = t[1] / (t[0] * p2), r3 = t[2] / (t[0] * p3), s2 = t[4] / (t[3] * p2), s3 = t[5] / (t[3] * p3);
         worst = std::max({worst, r2, r3});
-        std::printf("%-14s %8.2f %8.2f %8.2f | %8.2f %8.2f\n", name.c_str(), t[0], t[1], t[2], r2, r3);
+        worstOne = std::max({worstOne, s2, s3});
+        std::printf("%-14s %8.2f %8.2f %8.2f | %8.2f %8.2f | %8.2f %8.2f %8.2f | %8.2f %8.2f\n", name.c_str(), t[0], t[1],
+                    t[2], r2, r3, t[3], t[4], t[5], s2, s3);
         figure("scene_" + name + "_960x640_ms", t[0]);
         figure("scene_" + name + "_1920x1080_ms", t[1]);
         figure("scene_" + name + "_2560x1600_ms", t[2]);
     }
-    std::printf("worst ratio %.2f (aim: at most 1.5)\n", worst);
+    std::printf("worst ratio %.2f, one thread %.2f (aim: at most 1.5)\n", worst, worstOne);
     figure("scenes_worst_pixel_ratio", worst);
+    figure("scenes_worst_pixel_ratio_1_thread", worstOne);
 
     std::printf("--\n");
     for (auto& [name, value] : figures) std::printf("%s\t%.3f\n", name.c_str(), value);

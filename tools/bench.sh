@@ -22,7 +22,7 @@ for exe in "$bin"/bench_*; do
         arg=""
         [ "$name" = bench_render_frame ] && arg="$rounds"
         "$exe" $arg >"$out/$name.txt"
-        awk -v b="$name" -F'\t' 'seen { u = ($1 ~ /_ms$/) ? "ms" : ($1 ~ /_s$/) ? "s" : ($1 ~ /MiB$/) ? "MiB" : "";
+        awk -v b="$name" -F'\t' 'seen { u = ($1 ~ /_ms$/) ? "ms" : ($1 ~ /_per_wall_s$/) ? "game s/s" : ($1 ~ /_s$/) ? "s" : ($1 ~ /MiB$/) ? "MiB" : "";
                                        print b "\t" $1 "\t" $2 "\t" u }
                                  /^--$/ { seen = 1 }' "$out/$name.txt" >>"$rows"
         ;;
@@ -38,7 +38,7 @@ for exe in "$bin"/bench_*; do
                 sub(/_median$/, "", id)
                 if ($9 == "true") { print b "\t" id "\terror\t"; next }
                 print b "\t" id "\t" sprintf("%.3f", $3) "\t" $5
-                for (i = 11; i <= n; ++i) if ($i != "") print b "\t" id " " col[i] "\t" sprintf("%.3f", $i) "\t"
+                for (i = 11; i <= n; ++i) if ($i != "") { c = col[i]; gsub(/"/, "", c); print b "\t" id " " c "\t" sprintf("%.3f", $i) "\t" }
             }' "$out/$name.txt" >>"$rows"
         ;;
     esac
