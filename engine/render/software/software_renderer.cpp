@@ -68,10 +68,24 @@ bool near(double a, double b) {
     return std::fabs(a - b) < 1e-4;
 }
 
-// x * y / 255, rounded as pixman's combiners round.
-inline uint32_t mulUn8(uint32_t x, uint32_t y) {
-    uint32_t t = x * y + 0x80;
-    return ((t >> 8) + t) >> 8;
+// Each channel of `p` times the matching one of `m` / 255, rounded as pixman's combiners round,
+// two channels at a time.
+inline uint32_t mulChannels(uint32_t p, const uint32_t* m) {
+    uint32_t rb = (p & 255) * m[0] | ((p >> 16 & 255) * m[2]) << 16;
+    uint32_t ag = (p >> 8 & 255) * m[1] | ((p >> 24) * m[3]) << 16;
+    rb += 0x00800080u;
+    ag += 0x00800080u;
+    rb = ((rb + (rb >> 8 & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    ag = ((ag + (ag >> 8 & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    return rb | ag << 8;
+}
+
+// Channel-wise d + s, each channel saturated at 255, two channels at a time.
+inline uint32_t addSaturated(uint32_t d, uint32_t s) {
+    uint32_t rb = (d & 0x00ff00ffu) + (s & 0x00ff00ffu), ag = (d >> 8 & 0x00ff00ffu) + (s >> 8 & 0x00ff00ffu);
+    rb = (rb | (0x01000100u - (rb >> 8 & 0x00ff00ffu))) & 0x00ff00ffu;
+    ag = (ag | (0x01000100u - (ag >> 8 & 0x00ff00ffu))) & 0x00ff00ffu;
+    return rb | ag << 8;
 }
 
 // pixman's nearest-pixel sample index for window pixel `i` along one axis of a scale-only
@@ -505,24 +519,23 @@ class SoftwareRenderer final : public Renderer {
             m[0] = m[1] = m[2] = m[3] = s.maskColor.alpha >> 8;
         }
         const bool plain = m[0] == 255 && m[1] == 255 && m[2] == 255 && m[3] == 255;
+        const int* cols = columns_.data() - s.x0;
+        const uint32_t* bits = s.bits;
+        const size_t pitch = static_cast<size_t>(s.pitch);
+        uint32_t* frame = pixels_.data();
+        const size_t width = static_cast<size_t>(width_);
         for (int y = y0; y < y1; ++y) {
             int64_t v = nearestIndex(sy, oy, y);
             if (v < 0 || v >= s.sh) continue;
-            const uint32_t* row = s.bits + static_cast<size_t>(v) * static_cast<size_t>(s.pitch);
-            uint32_t* out = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+            const uint32_t* row = bits + static_cast<size_t>(v) * pitch;
+            uint32_t* out = frame + static_cast<size_t>(y) * width;
             for (int x = xa; x < xb; ++x) {
-                int u = columns_[static_cast<size_t>(x - s.x0)];
+                const int u = cols[x];
                 if (u < 0) continue;
                 uint32_t p = row[u];
                 if (p == 0) continue;
-                uint32_t d = out[x], result = 0;
-                for (int k = 0; k < 4; ++k) {
-                    uint32_t sc = p >> (8 * k) & 255;
-                    if (!plain) sc = mulUn8(sc, m[k]);
-                    uint32_t sum = std::min(255u, sc + (d >> (8 * k) & 255));
-                    result |= sum << (8 * k);
-                }
-                out[x] = result;
+                if (!plain) p = mulChannels(p, m);
+                out[x] = addSaturated(out[x], p);
             }
         }
     }
