@@ -126,7 +126,6 @@ void expectLikeReference(const PixelBuffer& frame, const std::string& name) {
     std::ifstream in(reference, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     PixelBuffer expected;
-    initImageDecoder();
     ASSERT_TRUE(decodeImage(bytes.data(), bytes.size(), expected)) << reference;
     ASSERT_EQ(expected.width, frame.width);
     ASSERT_EQ(expected.height, frame.height);
