@@ -94,16 +94,18 @@ DrawList heavyScene(Texture2D* backdrop, Texture2D* gradient, Texture2D* disc) {
     list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96}, Affine::scaling(10.f, 640.f / 96.f),
                     {255, 255, 255, 160}, BlendFunc::alphaPremultiplied());
     for (int i = 0; i < 12; ++i) {
-        float s = next(0.5f, 1.6f);
+        // One draw per statement: the order of a call's arguments is the compiler's choice.
+        const float s = next(0.5f, 1.6f), x = next(-40, 1000), y = next(-40, 680), turn = next(-180, 180),
+                    stretch = next(0.7f, 1.3f);
         list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
-                        Affine::translation(next(-40, 1000), next(-40, 680)) * rotation(next(-180, 180)) *
-                            Affine::scaling(s, s * next(0.7f, 1.3f)) * Affine::translation(-64, -64),
+                        Affine::translation(x, y) * rotation(turn) * Affine::scaling(s, s * stretch) *
+                            Affine::translation(-64, -64),
                         i % 4 == 3 ? Color4B{255, 200, 120, 200} : white, BlendFunc::alphaPremultiplied());
     }
     for (int i = 0; i < 300; ++i) {
-        float size = next(4, 60);
+        const float size = next(4, 60), x = next(-20, 980), y = next(-20, 660);
         list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96},
-                        Affine::translation(next(-20, 980), next(-20, 660)) * Affine::scaling(size / 96, size / 96) *
+                        Affine::translation(x, y) * Affine::scaling(size / 96, size / 96) *
                             Affine::translation(-48, -48),
                         {static_cast<uint8_t>(next(0, 255)), static_cast<uint8_t>(next(0, 255)),
                          static_cast<uint8_t>(next(0, 255)), static_cast<uint8_t>(next(20, 255))},
