@@ -23,6 +23,9 @@
 //   - turned: pixman's transformed composite, limited to strips of rows, each only as wide as
 //     the picture is on those rows (the corners of the box around a turned picture are empty).
 #include <pixman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -353,7 +356,12 @@ class SoftwareRenderer final : public Renderer {
                         {0, 0, pixman_fixed_1}}};
         s.filter = s.op == PIXMAN_OP_ADD ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
         const bool axisAligned = s.transform.matrix[0][1] == 0 && s.transform.matrix[1][0] == 0;
-        if (s.op == PIXMAN_OP_ADD && axisAligned) {
+#if defined(__SSE2__)
+        const bool ownAdd = true;
+#else
+        const bool ownAdd = false;  // pixman's own vector code is faster than ours in plain C
+#endif
+        if (s.op == PIXMAN_OP_ADD && axisAligned && ownAdd) {
             s.kind = Step::TintedAdd;
         } else {
             s.kind = Step::Transformed;
@@ -524,16 +532,34 @@ class SoftwareRenderer final : public Renderer {
         const size_t pitch = static_cast<size_t>(s.pitch);
         uint32_t* frame = pixels_.data();
         const size_t width = static_cast<size_t>(width_);
+        // The picture's columns are one run of the box's (the mapping is monotonic).
         for (int y = y0; y < y1; ++y) {
             int64_t v = nearestIndex(sy, oy, y);
             if (v < 0 || v >= s.sh) continue;
             const uint32_t* row = bits + static_cast<size_t>(v) * pitch;
             uint32_t* out = frame + static_cast<size_t>(y) * width;
-            for (int x = xa; x < xb; ++x) {
-                const int u = cols[x];
-                if (u < 0) continue;
-                uint32_t p = row[u];
-                if (p == 0) continue;
+            int x = xa;
+#if defined(__SSE2__)
+            // Four pixels at a time, with the arithmetic of pixman's own SSE2 combiners.
+            const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), k0101 = _mm_set1_epi16(0x0101);
+            const __m128i mask = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                                               static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                                               static_cast<short>(m[1]), static_cast<short>(m[0]));
+            for (; x + 4 <= xb; x += 4) {
+                __m128i p = _mm_set_epi32(static_cast<int>(row[cols[x + 3]]), static_cast<int>(row[cols[x + 2]]),
+                                          static_cast<int>(row[cols[x + 1]]), static_cast<int>(row[cols[x]]));
+                if (!plain) {
+                    __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+                    lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lo, mask), half), k0101);
+                    hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(hi, mask), half), k0101);
+                    p = _mm_packus_epi16(lo, hi);
+                }
+                auto* at = reinterpret_cast<__m128i*>(out + x);
+                _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), p));
+            }
+#endif
+            for (; x < xb; ++x) {
+                uint32_t p = row[cols[x]];
                 if (!plain) p = mulChannels(p, m);
                 out[x] = addSaturated(out[x], p);
             }
