@@ -91,6 +91,44 @@ inline uint32_t addSaturated(uint32_t d, uint32_t s) {
     return rb | ag << 8;
 }
 
+// Every channel of `p` times `a` / 255, two channels at a time.
+inline uint32_t scaled(uint32_t p, uint32_t a) {
+    uint32_t rb = (p & 0x00ff00ffu) * a + 0x00800080u, ag = (p >> 8 & 0x00ff00ffu) * a + 0x00800080u;
+    rb = ((rb + (rb >> 8 & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    ag = ((ag + (ag >> 8 & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    return rb | ag << 8;
+}
+
+// Premultiplied "source over" of one pixel, saturated as pixman's combiner saturates.
+inline uint32_t over(uint32_t s, uint32_t d) {
+    const uint32_t ia = 255 - (s >> 24);
+    return ia == 0 ? s : addSaturated(scaled(d, ia), s);
+}
+
+// A window pixel's centre taken through one row of a transform, rounded as pixman rounds.
+inline int64_t centreThrough(const pixman_fixed_t* row, int x, int y) {
+    int64_t cx = (static_cast<int64_t>(x) << 16) + 0x8000, cy = (static_cast<int64_t>(y) << 16) + 0x8000;
+    return (static_cast<int64_t>(row[0]) * cx + static_cast<int64_t>(row[1]) * cy +
+            (static_cast<int64_t>(row[2]) << 16) + 0x8000) >>
+           16;
+}
+
+#if defined(__SSE2__)
+// pixman's bilinear interpolation of four premultiplied pixels with 7-bit weights: rows first,
+// then columns, exact in 16 and 32 bits, so the same value as pixman's.
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(tr), static_cast<int>(tl)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(br), static_cast<int>(bl)), zero);
+    const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - wy))),
+                                       _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy))));
+    const __m128i pairs = _mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8));
+    const __m128i weights = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(wx) << 16 | static_cast<uint32_t>(128 - wx)));
+    const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero)));
+}
+#endif
+
 // pixman's nearest-pixel sample index for window pixel `i` along one axis of a scale-only
 // transform (scale and offset in 16.16 fixed point): the pixel's centre taken through the
 // transform with pixman's rounding, then the pixel it falls in (a centre on an edge belongs to the
@@ -182,7 +220,7 @@ class BandWorkers {
 
 // One drawing step, made on the main thread, run by every band it touches.
 struct Step {
-    enum Kind { Fill, Triangles, Blit, Transformed, TintedAdd } kind;
+    enum Kind { Fill, Triangles, Blit, Transformed, TurnedOver, TintedAdd } kind;
     pixman_op_t op;
     int x0, y0, x1, y1;  // window pixels it may change, end exclusive, inside the target
     // Fill / Triangles: the colour; Triangles: the two halves of the quad.
@@ -361,8 +399,17 @@ class SoftwareRenderer final : public Renderer {
 #else
         const bool ownAdd = false;  // pixman's own vector code is faster than ours in plain C
 #endif
+        // (ownAdd also picks our turned "over", which needs SSE2 as well.)
         if (s.op == PIXMAN_OP_ADD && axisAligned && ownAdd) {
             s.kind = Step::TintedAdd;
+        } else if (s.op == PIXMAN_OP_OVER && !axisAligned && s.mask != Step::ColorMask && ownAdd) {
+            s.kind = Step::TurnedOver;
+            const double u0 = -0.5, u1 = s.sw + 0.5, v0 = -0.5, v1 = s.sh + 0.5;
+            auto at = [&](double u, double v) { return Point{t.x + u * ex.x + v * ey.x, t.y + u * ex.y + v * ey.y}; };
+            s.corner[0] = at(u0, v0);
+            s.corner[1] = at(u1, v0);
+            s.corner[2] = at(u1, v1);
+            s.corner[3] = at(u0, v1);
         } else {
             s.kind = Step::Transformed;
             // A turned picture leaves the corners of its box empty: draw it in strips of rows,
@@ -430,6 +477,7 @@ class SoftwareRenderer final : public Renderer {
                 case Step::Blit:
                 case Step::Transformed: drawComposite(band, s); break;
                 case Step::TintedAdd: drawTintedAdd(band, s); break;
+                case Step::TurnedOver: drawTurnedOver(band, s); break;
             }
         }
     }
@@ -500,6 +548,57 @@ class SoftwareRenderer final : public Renderer {
         }
         if (mask) pixman_image_unref(mask);
         pixman_image_unref(src);
+    }
+
+    // Turned pictures drawn "over" with pixman's arithmetic for its bilinear filter: each pixel's
+    // centre goes through the transform, the four pixels around it are interpolated with 7-bit
+    // weights (pixels outside the picture are transparent), multiplied by the opacity and
+    // composited. Only the pixels of each row that the picture can reach are visited.
+    void drawTurnedOver(const Band& band, const Step& s) {
+#if defined(__SSE2__)
+        const int y0 = std::max(s.y0, band.y0), y1 = std::min(s.y1, band.y1);
+        const pixman_fixed_t* mx = s.transform.matrix[0];
+        const pixman_fixed_t* my = s.transform.matrix[1];
+        const pixman_fixed_t ux = mx[0], uy = my[0];
+        const uint32_t alpha = s.mask == Step::AlphaMask ? s.maskColor.alpha >> 8 : 255;
+        const int sw = s.sw, sh = s.sh;
+        const ptrdiff_t pitch = s.pitch;
+        const uint32_t* bits = s.bits;
+        uint32_t* frame = pixels_.data();
+        const size_t width = static_cast<size_t>(width_);
+        auto texel = [=](int u, int v) -> uint32_t {
+            return u >= 0 && u < sw && v >= 0 && v < sh ? bits[v * pitch + u] : 0u;
+        };
+        for (int y = y0; y < y1; ++y) {
+            int xa, xb;
+            if (!spanOf(s.corner, y + 0.5, y + 0.5, xa, xb)) continue;
+            xa = std::max(xa, s.x0);
+            xb = std::min(xb, s.x1);
+            if (xa >= xb) continue;
+            uint32_t* out = frame + static_cast<size_t>(y) * width;
+            int64_t u = centreThrough(mx, xa, y) - 0x8000, v = centreThrough(my, xa, y) - 0x8000;
+            for (int x = xa; x < xb; ++x, u += ux, v += uy) {
+                const int u1 = static_cast<int>(u >> 16), v1 = static_cast<int>(v >> 16);
+                if (u1 < -1 || u1 >= sw || v1 < -1 || v1 >= sh) continue;
+                uint32_t tl, tr, bl, br;
+                if (u1 >= 0 && u1 + 1 < sw && v1 >= 0 && v1 + 1 < sh) {
+                    const uint32_t* p = bits + v1 * pitch + u1;
+                    tl = p[0], tr = p[1], bl = p[pitch], br = p[pitch + 1];
+                } else {
+                    tl = texel(u1, v1), tr = texel(u1 + 1, v1), bl = texel(u1, v1 + 1), br = texel(u1 + 1, v1 + 1);
+                }
+                uint32_t p = (tl == tr && tl == bl && tl == br)
+                                 ? tl
+                                 : bilinear(tl, tr, bl, br, static_cast<int>((u >> 9) & 127),
+                                            static_cast<int>((v >> 9) & 127));
+                if (alpha != 255) p = scaled(p, alpha);
+                if (p != 0) out[x] = over(p, out[x]);
+            }
+        }
+#else
+        (void)band;
+        (void)s;
+#endif
     }
 
     // Upright additive pictures: dst += sample * mask per channel, saturated, with the sample
