@@ -54,7 +54,9 @@ std::string validUtf8(const std::string& text) {
 
 }  // namespace
 
-// The store's writer thread: writes the newest snapshot handed over, one at a time.
+// The store's writer thread: writes the newest snapshot handed over, one at a time. A caller that
+// must wait for the disk anyway (flush) writes the newest snapshot itself rather than waiting for
+// the thread to wake; writes never overlap and always go oldest to newest.
 class Settings::Writer {
   public:
     explicit Writer(std::string path) : path_(std::move(path)), thread_([this] { loop(); }) {}
@@ -77,12 +79,14 @@ class Settings::Writer {
         }
         wake_.notify_one();
     }
-    // Blocks until every snapshot submitted so far is written (or replaced by a newer one that is).
+    // Returns once every snapshot submitted so far is written (or replaced by a newer one that
+    // is), writing the newest one on the calling thread if the writer has not taken it yet.
     void waitWritten() {
+        writeOne();
         std::unique_lock<std::mutex> lock(mutex_);
         written_.wait(lock, [this] { return finished_ == submitted_; });
     }
-    // The error of the last write if it failed, once ("" when it succeeded or was reported).
+    // The error of the last write if it failed, once.
     bool takeFailure(std::string& error) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failed_) return false;
@@ -92,31 +96,42 @@ class Settings::Writer {
     }
 
   private:
-    void loop() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || hasPending_; });
-            if (!hasPending_) return;  // stopping, and nothing is left to write
-            std::string text = std::move(pending_);
+    // Writes the pending snapshot, if any.
+    void writeOne() {
+        std::lock_guard<std::mutex> writing(writeMutex_);
+        std::string text;
+        uint64_t upTo;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!hasPending_) return;
+            text = std::move(pending_);
             hasPending_ = false;
-            const uint64_t upTo = submitted_;
-            lock.unlock();
-            errno = 0;
-            const bool ok = FileUtils::writeFileAtomically(path_, text);
-            const std::string error = ok ? std::string() : std::strerror(errno);
-            lock.lock();
-            if (ok) {
-                failed_ = false;
-            } else {
-                failed_ = true;
-                failure_ = error;
-            }
+            upTo = submitted_;
+        }
+        errno = 0;
+        const bool ok = FileUtils::writeFileAtomically(path_, text);
+        const std::string error = ok ? std::string() : std::strerror(errno);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = !ok;
+            failure_ = error;
             finished_ = upTo;
-            written_.notify_all();
+        }
+        written_.notify_all();
+    }
+    void loop() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || hasPending_; });
+                if (!hasPending_) return;  // stopping, and nothing is left to write
+            }
+            writeOne();
         }
     }
 
     const std::string path_;
+    std::mutex writeMutex_;  // held for a whole write, taken before mutex_
     std::mutex mutex_;
     std::condition_variable wake_, written_;
     std::string pending_;
