@@ -17,11 +17,16 @@
 // safe to share between threads), and each pixel's value depends only on the step and the pixel,
 // never on the band, so the frame is the same with any number of threads. Paths by kind:
 //   - upright, unscaled: pixman's plain composite (its fastest paths);
-//   - upright additive (particles): our own nearest-pixel tinted add, which samples exactly where
-//     pixman's transformed path does and rounds as pixman's combiner does;
-//   - upright scaled (stretched backgrounds): pixman's scaled bilinear composite;
-//   - turned: pixman's transformed composite, limited to strips of rows, each only as wide as
-//     the picture is on those rows (the corners of the box around a turned picture are empty).
+//   - upright scaled (stretched backgrounds): pixman's scaled bilinear composite (SSE2/NEON);
+//   - upright additive (particles), with SSE2: our own nearest-pixel tinted add, four pixels at
+//     a time, which samples exactly where pixman's transformed path does and rounds as pixman's
+//     combiners do;
+//   - turned "over", with SSE2: our own loop with pixman's bilinear arithmetic, visiting on each
+//     row only the pixels the picture reaches (the corners of a turned picture's box are empty);
+//   - anything else (and the two above without SSE2, where pixman's own vector code is faster than
+//     plain C): pixman's transformed composite, turned pictures in strips of rows, each only as
+//     wide as the picture is on those rows.
+// The reference-picture tests hold every path to the pixels pixman drew before.
 #include <pixman.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -234,10 +239,10 @@ struct Step {
     pixman_color_t maskColor{};
     // Blit: where the sub-picture's top left lands.
     int dx = 0, dy = 0;
-    // Transformed / TintedAdd: window pixel -> sub-picture pixel.
+    // Transformed / TurnedOver / TintedAdd: window pixel -> sub-picture pixel.
     pixman_transform_t transform{};
     pixman_filter_t filter = PIXMAN_FILTER_BILINEAR;
-    // Transformed: the picture's outline (window pixels), for the strips.
+    // Transformed / TurnedOver: the picture's outline (window pixels), for the strips and spans.
     Point corner[4];
     bool strips = false;
 };
@@ -395,33 +400,25 @@ class SoftwareRenderer final : public Renderer {
         s.filter = s.op == PIXMAN_OP_ADD ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
         const bool axisAligned = s.transform.matrix[0][1] == 0 && s.transform.matrix[1][0] == 0;
 #if defined(__SSE2__)
-        const bool ownAdd = true;
+        const bool ownLoops = true;
 #else
-        const bool ownAdd = false;  // pixman's own vector code is faster than ours in plain C
+        const bool ownLoops = false;  // pixman's own vector code is faster than ours in plain C
 #endif
-        // (ownAdd also picks our turned "over", which needs SSE2 as well.)
-        if (s.op == PIXMAN_OP_ADD && axisAligned && ownAdd) {
+        if (s.op == PIXMAN_OP_ADD && axisAligned && ownLoops) {
             s.kind = Step::TintedAdd;
-        } else if (s.op == PIXMAN_OP_OVER && !axisAligned && s.mask != Step::ColorMask && ownAdd) {
+        } else if (s.op == PIXMAN_OP_OVER && !axisAligned && s.mask != Step::ColorMask && ownLoops) {
             s.kind = Step::TurnedOver;
-            const double u0 = -0.5, u1 = s.sw + 0.5, v0 = -0.5, v1 = s.sh + 0.5;
-            auto at = [&](double u, double v) { return Point{t.x + u * ex.x + v * ey.x, t.y + u * ex.y + v * ey.y}; };
-            s.corner[0] = at(u0, v0);
-            s.corner[1] = at(u1, v0);
-            s.corner[2] = at(u1, v1);
-            s.corner[3] = at(u0, v1);
         } else {
             s.kind = Step::Transformed;
-            // A turned picture leaves the corners of its box empty: draw it in strips of rows,
-            // each as wide as the picture (and its filter's half-pixel fringe) on those rows.
             s.strips = !axisAligned && s.y1 - s.y0 > kStripRows;
-            const double u0 = -0.5, u1 = s.sw + 0.5, v0 = -0.5, v1 = s.sh + 0.5;
-            auto at = [&](double u, double v) { return Point{t.x + u * ex.x + v * ey.x, t.y + u * ex.y + v * ey.y}; };
-            s.corner[0] = at(u0, v0);
-            s.corner[1] = at(u1, v0);
-            s.corner[2] = at(u1, v1);
-            s.corner[3] = at(u0, v1);
         }
+        // The picture's outline with its filter's half-pixel fringe: no pixel outside it changes.
+        const double u0 = -0.5, u1 = s.sw + 0.5, v0 = -0.5, v1 = s.sh + 0.5;
+        auto at = [&](double u, double v) { return Point{t.x + u * ex.x + v * ey.x, t.y + u * ex.y + v * ey.y}; };
+        s.corner[0] = at(u0, v0);
+        s.corner[1] = at(u1, v0);
+        s.corner[2] = at(u1, v1);
+        s.corner[3] = at(u0, v1);
         steps_.push_back(s);
     }
 
