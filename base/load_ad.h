@@ -2,7 +2,8 @@
 // scene for its first seconds while an interstitial advertisement is requested and then shown.
 // The panel closes when the bar is full or when the interstitial is closed, whichever comes
 // first; while it is up the scene's button menu is disabled, the banner hidden and the scene
-// not squeezed.
+// not squeezed. A panel that closes under the scene's open exit dialog leaves the banner, the
+// squeeze and the menu to the dialog, whose own close brings them back.
 //
 // Pacing comes from the settings "useCase" (3: quick close; anything else: the filling bar),
 // "load" (seconds the bar takes) and "show" (the interstitial is shown "show" + 1 s after
@@ -51,7 +52,13 @@ public:
     mt::Vec2 logoPosition;
     mt::Vec2 titlePosition;
 
+    // True for a dialog of promo/ while it is open over the screen (the exit dialog says so); the
+    // loading panel then leaves the banner, the squeeze and the menu to it.
+    virtual bool isDialogOpen() const { return false; }
+
 private:
+    // The scene's exit dialog (a child of `adLayer`) is open.
+    bool exitDialogOpen() const;
     void interstitialStep();
     void stepA();
     void stepB(const char* line);

@@ -19,6 +19,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
 #include "support/game_harness.h"
+#include "tractor_loads.h"
 
 namespace {
 
@@ -110,14 +111,22 @@ TEST_F(TractorScene, BuildsTheLoadedTractorOnTheRoad) {
     const Child children[] = {
         {scene->engineDamage, {809, 196}, 0, false},    {scene->tractorBack, {243, 201}, -2, true},
         {scene->tractorShadow, {448, 29}, -2, true},    {scene->tractorWheels[0], {848, 69}, 0, true},
-        {scene->tractorWheels[3], {70, 69}, 0, true},   {scene->tractorLoads[0], {46, 229}, -1, true},
-        {scene->tractorLoads[6], {404, 221}, -1, true}, {scene->engineSmoke, {800, 285}, -1, true},
+        {scene->tractorWheels[3], {70, 69}, 0, true},   {scene->engineSmoke, {800, 285}, -1, true},
     };
     for (const Child& c : children) {
         EXPECT_EQ(c.node->getParent(), scene->tractor);
         EXPECT_EQ(c.node->getPosition(), c.at);
         EXPECT_EQ(c.node->getLocalZOrder(), c.z);
         EXPECT_EQ(c.node->isVisible(), c.shown);
+    }
+    for (size_t n = 1; n <= scene->tractorLoads.size(); ++n) {
+        SCOPED_TRACE("basket " + std::to_string(n));
+        mt::Sprite* load = scene->tractorLoads[n - 1];
+        EXPECT_EQ(load->getPictureName(), "6th/trily/" + std::to_string(n) + ".png");
+        EXPECT_EQ(load->getParent(), scene->tractor);
+        EXPECT_EQ(load->getPosition(), kTractorLoadLayout[n - 1]);
+        EXPECT_EQ(load->getLocalZOrder(), -1);
+        EXPECT_TRUE(load->isVisible());
     }
     EXPECT_EQ(scene->tractorWheels[1]->getPictureName(), "6th/Market/troly/2.png");
     EXPECT_FALSE(scene->engineSmoke->isActive());
@@ -294,6 +303,38 @@ TEST_F(TractorScene, TheHammerFollowsTheFingerInASqueezedScene) {
     EXPECT_NEAR(under.x, 600.f, 1e-3f);
     EXPECT_NEAR(under.y, 300.f, 1e-3f);
     director->getEventDispatcher()->dispatchTouchEnded(1, view({600, 300}));
+}
+
+// Once next is pressed the old scene is frozen for the fade: the can's pour, pressed just before,
+// starts no petrol loop, neither during the fade nor in the market scene.
+TEST_F(TractorScene, NextJustAfterThePetrolCanStartsNoPetrolLoop) {
+    playSteps(2);
+    const double t = game.now();
+    game.tap(381, 60);
+    game.tap(880, 490);
+    game.advance(4.0);
+    EXPECT_EQ(game.screen(), "GamePlaySceneMarketDelivery");
+    for (const std::string& file : game.effectsSince(t)) EXPECT_NE(file, kPetrol);
+}
+
+// Next 3.6 s into the drive, just before the breakdown: the breakdown does not fire during the
+// fade, so it neither cuts the selection click nor starts the engine sound over the market.
+TEST_F(TractorScene, NextJustBeforeTheBreakdownLeavesItUnfired) {
+    game.advance(3.0);
+    game.tap(462, 130);
+    game.advance(3.6 - kFrame);
+    const double t = game.now();
+    game.tap(880, 490);
+    const size_t stopsAtPress = stops();
+    game.advance(0.4);  // past the breakdown's time, still in the fade
+    EXPECT_FALSE(scene->engineDamage->isVisible()) << "the old scene, drawn frozen, shows no damage";
+    game.advance(1.6);
+    EXPECT_EQ(game.screen(), "GamePlaySceneMarketDelivery");
+    EXPECT_EQ(stops(), stopsAtPress) << "no stop of all effects after the press";
+    const std::vector<std::string> heard = game.effectsSince(t);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "sounds/selection.mp3");
+    for (const std::string& file : heard) EXPECT_NE(file, kEngineGas);
 }
 
 struct ButtonCase {
