@@ -103,7 +103,7 @@ void SceneSteps::finish() {
 
 bool SceneSteps::touchBegan(mt::Vec2 point) {
     const SceneStep* s = step();
-    if (!s || !hit(s->target, point)) return false;
+    if (!s || !(s->area ? s->area->containsPoint(point) : hit(s->target, point))) return false;
     if (s->gesture == SceneStep::Gesture::Tap) {
         if (s->sound) layer_->playEffect(s->sound, false);
         finish();

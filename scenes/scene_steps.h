@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -40,6 +41,8 @@ struct SceneStep {
     mt::Node* target = nullptr;
     // Where the hand shows while the step waits (`SceneFrame::kAway`: nowhere).
     mt::Vec2 hand = SceneFrame::kAway;
+    // Tap: where the tap counts, when not the target's box.
+    std::optional<mt::Rect> area;
     // The target pulses while the step waits (and again after it is let go).
     bool pulses = false;
     // Played when the child takes the target (a tap or a pick-up); null: nothing.
