@@ -217,7 +217,11 @@ void ParticleSystemQuad::emitParticle(const Vec2& origin) {
     Particle& p = particles_[count_++];
     p.timeToLive = std::max(0.f, life_ + lifeVar_ * random11());
     p.start = origin;
-    p.pos = p.start + Vec2(posVar_.x * random11(), posVar_.y * random11());
+    // One draw after the other: the order in which a call's arguments are worked out differs
+    // between compilers and processors, and the particles with it.
+    const float offsetX = posVar_.x * random11();
+    const float offsetY = posVar_.y * random11();
+    p.pos = p.start + Vec2(offsetX, offsetY);
 
     Color4F start = startColor_ + Color4F{startColorVar_.r * random11(), startColorVar_.g * random11(),
                                           startColorVar_.b * random11(), startColorVar_.a * random11()};
