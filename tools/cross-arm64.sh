@@ -108,13 +108,19 @@ for cc in "${compilers[@]}"; do
     -DMT_REFERENCE_BINARY="$root/build/meadowtale" >/dev/null
   cmake --build "$dir" -j "$jobs"
   step "aarch64 with $cc: tests under qemu-user"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -E '^(JavaVmBridge|JniTest)\.'
+  # The writer-killing test needs its child to get through a write within a few milliseconds
+  # of real time, which an emulated processor does only when it has the machine to itself.
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 \
+    -E '^(JavaVmBridge|JniTest)\.|^SettingsTest\.WriterKilled'
+  ctest --test-dir "$dir" --output-on-failure --timeout 900 -R '^SettingsTest\.WriterKilled'
 done
 
 # --- 5. What the phone's library needs, with the sizes of the arm64 builds.
 step "the arm64 library and what it needs"
 lib=$work/${compilers[0]}/libmeadowtale_native.so
-printf '%10s  %s\n' "$(stat -c %s "$lib")" "libmeadowtale_native.so (${compilers[0]}, with symbols)"
+aarch64-linux-gnu-strip -o "$work/libmeadowtale_native.stripped.so" "$lib"
+printf '%10s  %s\n' "$(stat -c %s "$lib")" "libmeadowtale_native.so (${compilers[0]}, with debug information)" \
+  "$(stat -c %s "$work/libmeadowtale_native.stripped.so")" "libmeadowtale_native.so (stripped, as shipped)"
 for needed in $(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
   file=$(find "$sysroot/lib" "$sysroot/usr/lib" -name "$needed" 2>/dev/null | head -n 1)
   printf '%10s  %s\n' "$(stat -L -c %s "$file")" "$needed"
