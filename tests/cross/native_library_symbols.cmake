@@ -1,7 +1,7 @@
 # Checks the library a Java VM loads: it exports the native entry of the message bridge and
 # JNI_OnLoad, holds nothing of the desktop host (the host program, the window backend, the
 # sample promotion server), and needs no shared library beyond those the app ships.
-#   cmake -DREADELF=readelf -DLIBRARY=libmeadowtale_native.so -P native_library_symbols.cmake
+#   cmake -DREADELF=readelf -DLIBRARY=libmeadowtale_native.so [-DSANITIZED=ON] -P native_library_symbols.cmake
 foreach(var READELF LIBRARY)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -43,6 +43,9 @@ set(shipped
   "libstdc\\+\\+\\.so\\..*" "libc\\+\\+_shared\\.so" "libgcc_s\\.so\\..*" "liblog\\.so" "libandroid\\.so"
   "libSDL2(-2\\.0)?\\.so.*" "libSDL2_mixer(-2\\.0)?\\.so.*" "libSDL2_image(-2\\.0)?\\.so.*"
   "libpixman-1\\.so.*" "libpng16\\.so.*" "libz\\.so.*" "libcurl\\.so.*" "libjansson\\.so.*" "libpugixml\\.so.*")
+if(SANITIZED)
+  list(APPEND shipped "libasan\\.so.*" "libubsan\\.so.*")  # a test build's own runtimes
+endif()
 readelf(dynamic_section --wide --dynamic)
 string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" needed_lines "${dynamic_section}")
 set(needed "")
