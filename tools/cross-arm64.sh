@@ -42,7 +42,7 @@ fi
 # files of their private dependencies too), as they would be installed on an arm64 Debian.
 packages=(
   libc6-dev libstdc++-12-dev libgcc-12-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-mixer-dev
   libpixman-1-dev libcairo2-dev libpng-dev zlib1g-dev
   libcurl4-openssl-dev libjansson-dev libpugixml-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev

@@ -41,7 +41,7 @@ endforeach()
 set(shipped
   "libc\\.so\\..*" "libm\\.so\\..*" "libdl\\.so\\..*" "libpthread\\.so\\..*" "ld-linux-.*\\.so\\..*"
   "libstdc\\+\\+\\.so\\..*" "libc\\+\\+_shared\\.so" "libgcc_s\\.so\\..*" "liblog\\.so" "libandroid\\.so"
-  "libSDL2(-2\\.0)?\\.so.*" "libSDL2_mixer(-2\\.0)?\\.so.*" "libSDL2_image(-2\\.0)?\\.so.*"
+  "libSDL2(-2\\.0)?\\.so.*" "libSDL2_mixer(-2\\.0)?\\.so.*"
   "libpixman-1\\.so.*" "libpng16\\.so.*" "libz\\.so.*" "libcurl\\.so.*" "libjansson\\.so.*" "libpugixml\\.so.*")
 if(SANITIZED)
   list(APPEND shipped "libasan\\.so.*" "libubsan\\.so.*")  # a test build's own runtimes

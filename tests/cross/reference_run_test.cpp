@@ -1,6 +1,6 @@
 // A build for another processor plays the same headless games as the build machine's
 // meadowtale (MT_REFERENCE_BINARY) and must come to the same outcome: every shot and captured
-// photo within the picture tolerance, and the trace, the settings file and the text of every
+// photo within the golden pictures' tolerance, and the trace, the settings file and the text of every
 // bridge message byte for byte. Both runs use this build's asset pack.
 #include <gtest/gtest.h>
 
@@ -20,11 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pictures may differ where the pixel library rounds differently on another processor (its
-// vector code paths are per processor), by a few levels on a few pixels; anything that moved
-// or changed colour differs on far more.
-constexpr int kChannelTolerance = 8;
-constexpr double kDifferingShare = 0.005;
+// The golden pictures' rule (tests/golden/golden_test.cpp): both pictures halved by averaging
+// 2 x 2 blocks, the mean absolute difference of each channel at most 1 level of 255.
+constexpr double kMaxMeanDifference = 1.0;
 
 std::string quote(const std::string& s) {
     std::string q = "'";
@@ -62,6 +60,14 @@ std::vector<std::string> pictures(const fs::path& dir) {
     return out;
 }
 
+// Channel `c` (0 red, 1 green, 2 blue) of the 2 x 2 block at (x, y) of the halved picture.
+int halved(const mt::PixelBuffer& p, int x, int y, int c) {
+    auto at = [&](int px, int py) {
+        return int((p.rgba[size_t(py) * size_t(p.width) + size_t(px)] >> (8 * c)) & 0xFF);
+    };
+    return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
+}
+
 void expectSamePicture(const fs::path& want, const fs::path& got) {
     SCOPED_TRACE(got.string());
     mt::PixelBuffer a, b;
@@ -70,16 +76,15 @@ void expectSamePicture(const fs::path& want, const fs::path& got) {
     ASSERT_TRUE(mt::decodeImage(db.data(), db.size(), b));
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
+    const int w = a.width / 2, h = a.height / 2;
     size_t differing = 0;
-    int worst = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i) {
-        if (a.rgba[i] == b.rgba[i]) continue;
-        ++differing;
-        for (int shift = 0; shift < 32; shift += 8)
-            worst = std::max(worst, std::abs(int((a.rgba[i] >> shift) & 0xFF) - int((b.rgba[i] >> shift) & 0xFF)));
+    for (size_t i = 0; i < a.rgba.size(); ++i) differing += a.rgba[i] != b.rgba[i];
+    for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) sum += std::abs(halved(a, x, y, c) - halved(b, x, y, c));
+        EXPECT_LE(sum / (double(w) * h), kMaxMeanDifference) << "channel " << c << "; " << differing << " pixels differ";
     }
-    EXPECT_LE(worst, kChannelTolerance) << differing << " pixels differ";
-    EXPECT_LE(double(differing), kDifferingShare * double(a.rgba.size())) << "worst channel difference " << worst;
 }
 
 // The JSON text of every message across the bridge, in order (times left out).
@@ -97,7 +102,6 @@ protected:
     ReferenceRun() {
         char pattern[] = "/tmp/mt-cross-XXXXXX";
         dir = mkdtemp(pattern);
-        mt::initImageDecoder();
     }
     ~ReferenceRun() override {
         std::error_code ignored;
