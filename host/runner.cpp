@@ -332,7 +332,8 @@ void Runner::pace() {
         // A capture being encoded is waited for with the clock standing still, so that it is
         // handed over at the next frame however fast the machine encodes: the game time of
         // everything after it is the same on every machine.
-        while (mt::capture::pendingCount() > 0 && !mt::capture::wantsFrame() && mt::main_thread::pendingCount() == 0)
+        while (mt::capture::pendingCount() > 0 && !mt::capture::wantsFrame() &&
+               mt::main_thread::pendingCount() == 0)
             std::this_thread::sleep_for(kPollStep);
         return;
     }

@@ -43,9 +43,9 @@ void play(const std::string& program, const fs::path& dir, const std::string& si
     const fs::path run = dir / "run";
     fs::create_directories(run);
     const std::string command = program + " --headless --trace " + quote((run / "trace.jsonl").string()) +
-                                " --out " + quote(run.string()) + " --writable " + quote((run / "w").string()) +
-                                " --assets " + quote(MT_TEST_ASSETS) + " " + args + " >" +
-                                quote((run / "run.log").string()) + " 2>&1";
+                                " --out " + quote(run.string()) + " --writable " +
+                                quote((run / "w").string()) + " --assets " + quote(MT_TEST_ASSETS) + " " +
+                                args + " >" + quote((run / "run.log").string()) + " 2>&1";
     const int status = std::system(command.c_str());
     fs::rename(run, dir / side);
     ASSERT_EQ(status, 0) << command << "\n" << readAll(dir / side / "run.log");
@@ -65,7 +65,8 @@ int halved(const mt::PixelBuffer& p, int x, int y, int c) {
     auto at = [&](int px, int py) {
         return int((p.rgba[size_t(py) * size_t(p.width) + size_t(px)] >> (8 * c)) & 0xFF);
     };
-    return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
+    return (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) /
+           4;
 }
 
 void expectSamePicture(const fs::path& want, const fs::path& got) {
@@ -83,7 +84,8 @@ void expectSamePicture(const fs::path& want, const fs::path& got) {
         double sum = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) sum += std::abs(halved(a, x, y, c) - halved(b, x, y, c));
-        EXPECT_LE(sum / (double(w) * h), kMaxMeanDifference) << "channel " << c << "; " << differing << " pixels differ";
+        EXPECT_LE(sum / (double(w) * h), kMaxMeanDifference)
+            << "channel " << c << "; " << differing << " pixels differ";
     }
 }
 
@@ -93,12 +95,13 @@ std::vector<std::string> bridgeTexts(const std::string& trace) {
     std::istringstream in(trace);
     std::string line;
     while (std::getline(in, line))
-        if (line.find("\"ev\":\"bridge_") != std::string::npos) out.push_back(line.substr(line.find("\"ev\":")));
+        if (line.find("\"ev\":\"bridge_") != std::string::npos)
+            out.push_back(line.substr(line.find("\"ev\":")));
     return out;
 }
 
 class ReferenceRun : public ::testing::Test {
-protected:
+  protected:
     ReferenceRun() {
         char pattern[] = "/tmp/mt-cross-XXXXXX";
         dir = mkdtemp(pattern);
@@ -117,7 +120,8 @@ protected:
         ASSERT_FALSE(names.empty());
         EXPECT_EQ(pictures(dir / "own"), names);
         for (const auto& name : names)
-            if (fs::exists(dir / "own" / name)) expectSamePicture(dir / "reference" / name, dir / "own" / name);
+            if (fs::exists(dir / "own" / name))
+                expectSamePicture(dir / "reference" / name, dir / "own" / name);
     }
     std::string text(const std::string& side, const std::string& name) { return readAll(dir / side / name); }
     fs::path dir;
