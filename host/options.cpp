@@ -68,6 +68,8 @@ const char* usageText() {
            "  --banner PX              banner height reported after \"loadAdMobBanner\" (default 100; 0 = never)\n"
            "  --interstitial S|never   seconds an interstitial stays up (default 2)\n"
            "  --seed N                 seed of the exit dialog's pseudo-random row (default 1)\n"
+           "  --monkey SEED[:EVENTS]   random input across the whole day (default 2000 events), then a check\n"
+           "                           that the screen still has a way on\n"
            "  --help                   this text\n";
 }
 
@@ -150,6 +152,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--seed needs an integer, not \"" + v + "\"";
                 return std::nullopt;
             }
+        } else if (arg == "--monkey") {
+            if (!value(v)) return std::nullopt;
+            const size_t colon = v.find(':');
+            long seed = 0, events = MonkeySpec{}.events;
+            if (!parseLong(v.substr(0, colon), seed) || seed < 0 ||
+                (colon != std::string::npos && (!parseLong(v.substr(colon + 1), events) || events < 0))) {
+                error = "--monkey needs SEED[:EVENTS] (whole numbers), not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.monkey = MonkeySpec{static_cast<unsigned long>(seed), events};
         } else {
             error = "unknown option " + arg;
             return std::nullopt;

@@ -6,6 +6,12 @@
 
 namespace host {
 
+// --monkey SEED[:EVENTS]: random input (host/monkey.h).
+struct MonkeySpec {
+    unsigned long seed = 0;
+    long events = 2000;
+};
+
 struct Options {
     bool headless = false;
     std::string scriptPath;          // "" = none, "-" = standard input
@@ -20,6 +26,7 @@ struct Options {
     int bannerPx = 100;              // 0 = the banner size is never reported
     std::optional<double> interstitialSeconds = 2.0;  // nullopt = never closes
     long seed = 1;
+    std::optional<MonkeySpec> monkey;
     bool help = false;
 };
 
