@@ -40,7 +40,13 @@ public:
     virtual void cancelAll() = 0;
 };
 
-// The one place the network backend is chosen.
+// The one place the network backend is chosen: the factory set below, else libcurl.
 std::unique_ptr<Transport> createTransport();
+
+// Puts an in-process transport in place of the network for every HttpClient and Downloader made
+// afterwards (tests and fuzzers answer requests themselves); an empty factory gives the network
+// back. Main thread only.
+using TransportFactory = std::function<std::unique_ptr<Transport>()>;
+void setTransportFactory(TransportFactory factory);
 
 }  // namespace mt

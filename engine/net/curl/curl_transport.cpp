@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace mt {
@@ -43,9 +44,17 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+TransportFactory& transportFactory() {
+    static TransportFactory factory;
+    return factory;
+}
+
 }  // namespace
 
+void setTransportFactory(TransportFactory factory) { transportFactory() = std::move(factory); }
+
 std::unique_ptr<Transport> createTransport() {
+    if (transportFactory()) return transportFactory()();
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     return std::make_unique<CurlTransport>();
