@@ -26,9 +26,11 @@ constexpr const char* kYesPicture = "exitMenu/yes.png";
 constexpr const char* kNoPicture = "exitMenu/no.png";
 // Touches never begin this close to the "yes" picture (the view's pixel rounding stays far below).
 constexpr float kYesMargin = 6.f;
-// The end check: how long to wait for the interstitial to go, and for the screen to settle.
+// The end check: how long to wait for the interstitial to go, and for the screen to settle, and
+// how many times to look (and press back) before the screen counts as stranded.
 constexpr int kInterstitialWaits = 30;
 constexpr const char* kSettle = "wait 3";
+constexpr int kEndRounds = 4;
 
 const mt::Rect kDesignArea(0.f, 0.f, kDesignWidth, kDesignHeight);
 
@@ -262,12 +264,19 @@ bool Monkey::wayOn() {
             return s.*what && s.shown && overlaps(clipped(s.box, kDesignArea), kDesignArea);
         });
     };
-    std::vector<Seen> seen = look();
-    if (showing(seen, &Seen::no) || showing(seen, &Seen::button)) return true;
-    play("key back");
-    play(kSettle);
-    if (runner_.isStopped()) return true;
-    return showing(look(), &Seen::no);
+    // A screen that is still loading (its panel up, an interstitial coming) is given the time a
+    // child would wait; only a screen that offers nothing for all of it is stranded.
+    for (int round = 0; round < kEndRounds && !runner_.isStopped(); ++round) {
+        for (int i = 0; i < kInterstitialWaits && runner_.standIn().interstitialUp() && !runner_.isStopped(); ++i)
+            play("wait 1");
+        play(kSettle);
+        const std::vector<Seen> seen = look();
+        if (showing(seen, &Seen::no) || showing(seen, &Seen::button)) return true;
+        play("key back");
+        play(kSettle);
+        if (showing(look(), &Seen::no)) return true;
+    }
+    return runner_.isStopped();
 }
 
 int Monkey::run() {
@@ -275,11 +284,7 @@ int Monkey::run() {
     // A foreground still owed is part of the last act.
     while (!queued_.empty() && !runner_.isStopped()) play(nextLine());
     if (runner_.isStopped()) return 0;  // the game ended or the run's time is up: no screen to judge
-
-    for (int i = 0; i < kInterstitialWaits && runner_.standIn().interstitialUp() && !runner_.isStopped(); ++i)
-        play("wait 1");
-    play(kSettle);
-    if (runner_.isStopped() || wayOn()) return 0;
+    if (wayOn()) return 0;
 
     const std::string scene = screenClassName(shownScene());
     std::string error;

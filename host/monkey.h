@@ -13,10 +13,11 @@
 // never a scene's state. It never begins a touch on the exit panel's "yes" picture, wherever that
 // is drawn (or hidden).
 //
-// At the end of the events, once the interstitial is gone and the screen has settled, the screen
-// must still have a way on: the exit panel's "no" is showing, or a visible button of an enabled
-// menu is on screen, or the back key opens the exit panel. Otherwise the monkey writes a shot and
-// a dump named "stuck", prints "monkey: no way on in CLASS at T" and the run fails.
+// At the end of the events the screen must still have a way on: once the interstitial is gone and
+// the screen has settled, the exit panel's "no" is showing, or a visible button of an enabled
+// menu is on screen, or the back key opens the exit panel. A screen still loading is looked at a
+// few times, 6 s apart (these acts are recorded too). Otherwise the monkey writes a shot and a
+// dump named "stuck", prints "monkey: no way on in CLASS at T" and the run fails.
 //
 // Same seed, same acts: the monkey has its own generator (the game's stays seeded by --seed), and
 // the game is deterministic on the virtual clock where no real server's timing enters.

@@ -35,8 +35,9 @@ void setUpEngine() {
     static bool done = false;
     if (done) return;
     done = true;
-    char pattern[] = "/tmp/mt-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    // In memory where the machine offers it: the settings store syncs every write to disk.
+    std::string pattern = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm/mt-fuzz-XXXXXX" : "/tmp/mt-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
     if (!made) {
         std::perror("mkdtemp");
         std::abort();

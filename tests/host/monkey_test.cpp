@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,6 +112,7 @@ TEST_F(MonkeyTest, AScreenWithNoWayOnFailsTheRun) {
     const std::vector<json_t*> acts = trace("monkey");
     ASSERT_FALSE(acts.empty());
     EXPECT_EQ(text(acts[acts.size() - 2], "did"), "key back");
+    EXPECT_GE(std::count_if(acts.begin(), acts.end(), [this](json_t* a) { return text(a, "did") == "key back"; }), 4);
 }
 
 // The scene changes of a trace file, with their times.
