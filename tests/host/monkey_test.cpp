@@ -112,11 +112,13 @@ TEST_F(MonkeyTest, AScreenWithNoWayOnFailsTheRun) {
     const std::vector<json_t*> acts = trace("monkey");
     ASSERT_FALSE(acts.empty());
     EXPECT_EQ(text(acts[acts.size() - 2], "did"), "key back");
-    EXPECT_GE(std::count_if(acts.begin(), acts.end(), [this](json_t* a) { return text(a, "did") == "key back"; }), 4);
+    EXPECT_GE(std::count_if(acts.begin(), acts.end(), [](json_t* a) { return text(a, "did") == "key back"; }), 4);
 }
 
-// The scene changes of a trace file, with their times.
-std::vector<std::string> scenesOf(const std::string& path) {
+// The lines of a trace file other than the monkey's own, up to the first screen capture: from
+// there on the game's timing depends on how fast the machine encodes the picture (the clock keeps
+// real time while a capture is outstanding), so a replay is exact only up to it.
+std::vector<std::string> eventsBeforeCapture(const std::string& path) {
     std::vector<std::string> out;
     std::ifstream in(path);
     std::string line;
@@ -124,17 +126,19 @@ std::vector<std::string> scenesOf(const std::string& path) {
         json_t* j = json_loads(line.c_str(), 0, nullptr);
         if (!j) continue;
         const std::string ev = json_string_value(json_object_get(j, "ev"));
-        if (ev == "scene" || ev == "entered") {
-            char t[32];
-            std::snprintf(t, sizeof t, "%.3f ", json_number_value(json_object_get(j, "t")));
-            out.push_back(t + ev + " " + json_string_value(json_object_get(j, "class")));
-        }
         json_decref(j);
+        if (ev == "capture") break;
+        if (ev != "monkey") out.push_back(line);
     }
     return out;
 }
 
-TEST(MonkeyReplay, TheMonkeyLinesOfARunPlayedAsAScriptGiveTheSameScenes) {
+size_t count(const std::vector<std::string>& lines, const std::string& part) {
+    return static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+TEST(MonkeyReplay, TheMonkeyLinesOfARunPlayedAsAScriptGiveTheSameRun) {
     char pattern[] = "/tmp/mt-monkey-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     std::string output;
@@ -163,11 +167,12 @@ TEST(MonkeyReplay, TheMonkeyLinesOfARunPlayedAsAScriptGiveTheSameScenes) {
               0)
         << output;
 
-    const std::vector<std::string> played = scenesOf(dir + "/monkey.jsonl");
-    const std::vector<std::string> replayed = scenesOf(dir + "/replay.jsonl");
+    const std::vector<std::string> played = eventsBeforeCapture(dir + "/monkey.jsonl");
+    const std::vector<std::string> replayed = eventsBeforeCapture(dir + "/replay.jsonl");
     EXPECT_EQ(played, replayed);
-    // The run gets well into the day.
-    EXPECT_GT(played.size(), 20u);
+    // The run gets well into the day before the photo.
+    EXPECT_GT(count(played, "\"ev\":\"entered\""), 10u);
+    EXPECT_GT(count(played, "\"ev\":\"bridge_in\""), 10u);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
