@@ -1,5 +1,6 @@
 #include "promo/promotion.h"
 
+#include "engine/core/log.h"
 #include "engine/net/downloader.h"
 #include "engine/net/http_client.h"
 #include "engine/net/http_request.h"
@@ -57,10 +58,12 @@ const BatchKeys* keysOf(const std::string& batchId) {
     return nullptr;
 }
 
-bool isPictureFile(const std::string& path) {
-    const std::vector<unsigned char> data = mt::FileUtils::getInstance()->getDataFromFile(path);
-    mt::PixelBuffer pixels;
-    return !data.empty() && mt::decodeImage(data.data(), data.size(), pixels);
+// On the download's worker: only the header is read. An error page served with status 200, a
+// picture of another format or one too large to show fails its batch.
+bool isPictureFile(const std::string& path, std::string& why) {
+    const mt::PictureHeader header = mt::readPictureHeaderFile(path, mt::kMaxOutsidePictureSide);
+    why = header.detail;
+    return header.ok();
 }
 
 std::string bodyOf(mt::HttpResponse* response) {
@@ -96,7 +99,9 @@ Promotion::Promotion() : downloader(std::make_shared<mt::Downloader>()) {
     // has gone.
     mt::WeakPtr<Promotion> self(this);
     // A failed unit reports its batch id; so does the end of a batch whose units all arrived.
-    downloader->onTaskError = [self](const mt::DownloadTask& task, int, int, const std::string&) {
+    downloader->onTaskError = [self](const mt::DownloadTask& task, int code, int, const std::string& message) {
+        if (code == mt::Downloader::kErrorRefused)
+            mt::log("promotion picture %s refused: %s", task.requestURL.c_str(), message.c_str());
         if (Promotion* p = self.get()) p->errorCallback(task.identifier);
     };
     downloader->onTaskProgress = [self](const mt::DownloadTask& task, int64_t, int64_t done, int64_t total) {
@@ -105,6 +110,7 @@ Promotion::Promotion() : downloader(std::make_shared<mt::Downloader>()) {
     downloader->onFileTaskSuccess = [self](const mt::DownloadTask& task) {
         if (Promotion* p = self.get()) p->successCallback(task.requestURL, task.storagePath, task.identifier);
     };
+    downloader->checkFile = isPictureFile;
 }
 
 Promotion::~Promotion() = default;
@@ -194,11 +200,6 @@ void Promotion::successCallback(const std::string&, const std::string&, const st
     const BatchKeys* keys = keysOf(customId);
     if (!keys) return;
     mt::Settings* settings = mt::Settings::getInstance();
-    // An error page served with status 200 is no picture: the batch has failed.
-    if (!isPictureFile(settings->getStringForKey(keys->pathKey, "NULL"))) {
-        errorCallback(customId);
-        return;
-    }
     ++finishedDownloads;
     settings->setBoolForKey(keys->completionKey, true);
 }

@@ -141,12 +141,13 @@ void Downloader::start(const std::shared_ptr<Batch>& batch) {
             });
             return true;
         };
-        spec.onDone = [post, id, unit](const TransferResult& result) {
+        spec.onDone = [post, id, unit, check = checkFile](const TransferResult& result) {
             // On the worker: the file is complete and in place before anyone hears of it.
             bool flushed = std::fflush(unit->file) == 0 && ::fsync(fileno(unit->file)) == 0;
             flushed = std::fclose(unit->file) == 0 && flushed;
             unit->file = nullptr;
             Outcome outcome;
+            std::string why;
             const std::string& destination = unit->unit().storagePath;
             if (unit->writeFailed || !flushed)
                 outcome = {kErrorFile, 0, "cannot write '" + unit->tempPath + "'"};
@@ -157,6 +158,8 @@ void Downloader::start(const std::shared_ptr<Batch>& batch) {
             else if (result.status < 200 || result.status >= 300)
                 outcome = {kErrorHttpStatus, static_cast<int>(result.status),
                            "HTTP status " + std::to_string(result.status)};
+            else if (check && !check(unit->tempPath, why))
+                outcome = {kErrorRefused, 0, why};
             else if (std::rename(unit->tempPath.c_str(), destination.c_str()) != 0)
                 outcome = {kErrorFile, 0, "cannot rename into '" + destination + "'"};
             if (outcome.error) ::unlink(unit->tempPath.c_str());

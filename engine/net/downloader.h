@@ -15,6 +15,10 @@
 //    the batch id (the unit's custom id for createDownloadFileTask), URL and path are the unit's.
 //    errorCodeInternal is the HTTP status for kErrorHttpStatus, else the transport's code.
 //  - `onTaskProgress(task, bytesReceived, totalReceived, totalExpected)`: optional.
+// `checkFile`, when set, looks at each unit's file once its whole body has arrived, on the
+// transfer's worker thread and before the file is moved into place; a file it refuses fails the
+// unit (kErrorRefused, its reason as the message) and is removed. It must not touch anything
+// main-thread only. Set it before starting downloads: each unit keeps the check it started with.
 // Trace events: "download" {url, path, batch} for each unit when a batch starts,
 // "download_done" {batch, ok} when it ends. Main thread only.
 #pragma once
@@ -50,6 +54,7 @@ public:
         kErrorTooLarge = 3,     // over the size cap
         kErrorFile = 4,         // the temporary file could not be written or renamed
         kErrorInvalidUrl = 5,   // empty URL or a scheme other than http/https
+        kErrorRefused = 6,      // the whole file arrived but `checkFile` refused it
     };
     static constexpr int64_t kDefaultMaxFileBytes = 8 << 20;
 
@@ -63,6 +68,8 @@ public:
                        int64_t totalExpected)>
         onTaskProgress;
     std::function<void(const DownloadTask& task)> onFileTaskSuccess;
+    // (path of the arrived file, reason to fill in) -> keep it.
+    std::function<bool(const std::string& path, std::string& why)> checkFile;
 
     // One file on its own: a batch of one unit whose id is `identifier`.
     std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& srcUrl,

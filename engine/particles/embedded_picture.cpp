@@ -102,8 +102,11 @@ std::optional<PixelBuffer> decodeEmbeddedPicture(const std::string& base64, std:
     if (!isPng(png)) return fail("not a PNG picture");
 
     PixelBuffer out;
-    initImageDecoder();
-    if (!decodeImage(png.data(), png.size(), out) || out.width <= 0 || out.height <= 0) return fail("bad PNG data");
+    std::string why;
+    if (!decodeImage(png.data(), png.size(), out, kMaxAssetPictureSide, &why)) {
+        if (error) *error = "bad PNG data: " + why;
+        return std::nullopt;
+    }
     return out;
 }
 

@@ -21,17 +21,27 @@ uint32_t nextDefaultSeed() {
     return ++counter;
 }
 
+// Not-a-number (a colour can still get there at run time, from a huge step over a tiny life)
+// draws as 0.
 uint8_t toByte(float v) {
-    v = std::clamp(v, 0.f, 1.f);
+    if (!(v > 0.f)) return 0;
+    if (v >= 1.f) return 255;
     return static_cast<uint8_t>(v * 255.f + 0.5f);
 }
 
 Color4F operator+(const Color4F& a, const Color4F& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
 Color4F operator*(const Color4F& a, float s) { return {a.r * s, a.g * s, a.b * s, a.a * s}; }
 
-// The GL blend factor numbers used by particle files.
-bool blendFactorFromFile(int gl, BlendFunc::Factor& out) {
-    switch (gl) {
+// The largest magnitude a particle file may give any setting (design units, seconds, degrees,
+// colour components, particles per second): a thousand screens, far beyond any real effect, and
+// small enough that a whole particle life of motion stays a finite float.
+constexpr double kMaxSetting = 1e6;
+
+// The GL blend factor numbers used by particle files; anything but one of those whole numbers
+// (a fraction, not-a-number, 1e20) is no factor.
+bool blendFactorFromFile(double number, BlendFunc::Factor& out) {
+    if (!(number >= 0 && number <= 0xffff) || number != std::floor(number)) return false;
+    switch (static_cast<int>(number)) {
         case 0: out = BlendFunc::ZERO; return true;
         case 1: out = BlendFunc::ONE; return true;
         case 0x302: out = BlendFunc::SRC_ALPHA; return true;
@@ -100,7 +110,20 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     double total = d.numberFor("maxParticles", 0);
     if (!(total >= 0 && total <= 1e6)) return false;
     if (!initWithTotalParticles(static_cast<int>(total))) return false;
-    auto num = [&](const char* key, double fallback = 0.0) { return static_cast<float>(d.numberFor(key, fallback)); };
+    // Every number is checked as it is read: not-a-number and infinite values give the setting's
+    // default, values beyond the limit are clamped to it; both are logged.
+    auto num = [&](const char* key, double fallback = 0.0) {
+        double v = d.numberFor(key, fallback);
+        if (!std::isfinite(v)) {
+            log("particle file %s: %s is not a finite number, using %g", file.c_str(), key, fallback);
+            v = fallback;
+        } else if (std::fabs(v) > kMaxSetting) {
+            double clamped = std::clamp(v, -kMaxSetting, kMaxSetting);
+            log("particle file %s: %s %g out of range, clamped to %g", file.c_str(), key, v, clamped);
+            v = clamped;
+        }
+        return static_cast<float>(v);
+    };
 
     setAngle(num("angle"));
     setAngleVar(num("angleVariance"));
@@ -136,13 +159,15 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     setRotatePerSecond(num("rotatePerSecond"));
     setRotatePerSecondVar(num("rotatePerSecondVariance"));
     float rate = num("emissionRate", -1.0);
-    setEmissionRate(rate >= 0.f ? rate : (life_ > 0.f ? static_cast<float>(total_) / life_ : 0.f));
+    // No rate: the whole pool over one life (at most the largest rate a file may give).
+    if (rate < 0.f) rate = life_ > 0.f ? static_cast<float>(std::min(static_cast<double>(total_) / life_, kMaxSetting)) : 0.f;
+    setEmissionRate(rate);
 
     BlendFunc blend = BlendFunc::alphaPremultiplied();
     if (d.find("blendFuncSource") || d.find("blendFuncDestination")) {
         BlendFunc::Factor src, dst;
-        if (blendFactorFromFile(static_cast<int>(d.numberFor("blendFuncSource", 1)), src) &&
-            blendFactorFromFile(static_cast<int>(d.numberFor("blendFuncDestination", 0x303)), dst)) {
+        if (blendFactorFromFile(d.numberFor("blendFuncSource", 1), src) &&
+            blendFactorFromFile(d.numberFor("blendFuncDestination", 0x303), dst)) {
             blend = {src, dst};
             // Designers' "normal" blending is for straight alpha; our pictures are premultiplied.
             if (blend == BlendFunc::alphaNonPremultiplied()) blend = BlendFunc::alphaPremultiplied();
@@ -257,12 +282,14 @@ void ParticleSystemQuad::update(float dt) {
         if (count_ < total_) {
             emitCounter_ += static_cast<double>(dt) * emissionRate_;
             // Frame times are floats: 0.01 s x 100 per second must still make one particle.
-            auto due = static_cast<size_t>(emitCounter_ + 1e-6);
-            size_t n = std::min(due, total_ - count_);
+            // Counted in a double: a rate set in code may be due more particles than a size_t holds.
+            const double due = std::floor(emitCounter_ + 1e-6);
+            const size_t room = total_ - count_;
+            const size_t n = !(due > 0.0) ? 0 : due >= static_cast<double>(room) ? room : static_cast<size_t>(due);
             Vec2 origin = n ? getNodeToParentTransform().apply(sourcePosition_) : Vec2();
             for (size_t i = 0; i < n; ++i) emitParticle(origin);
             // Particles that found the pool full are dropped, not saved up for later.
-            emitCounter_ -= static_cast<double>(due);
+            emitCounter_ -= due;
         } else {
             emitCounter_ = 0.0;
         }

@@ -1,8 +1,9 @@
 #include "engine/particles/plist.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <pugixml.hpp>
 
 namespace mt {
 
@@ -30,190 +31,204 @@ namespace {
 // recursed into.
 constexpr int kMaxDepth = 32;
 
+// The text is kept exactly as written (no line-end conversion, whitespace-only text kept), the
+// entities are expanded by `expand` so that an unknown one is an error, and text outside the
+// <plist> element is kept so that it can be refused.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isBlank(const char* text) {
+    for (; *text; ++text)
+        if (!isSpace(*text)) return false;
+    return true;
+}
+
+void appendUtf8(std::string& out, unsigned long cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 class Reader {
-public:
-    explicit Reader(const std::string& s) : s_(s) {}
+  public:
+    explicit Reader(const std::string& xml) : xml_(xml) {}
 
     std::optional<PlistValue> document(std::string* error) {
-        skipMisc();
-        Tag open;
-        if (!readTag(open) || open.closing || open.name != "plist") return fail(error, "expected <plist>");
-        if (open.selfClosing) return fail(error, "empty <plist>");
-        PlistValue top;
-        skipMisc();
-        if (!value(top, 0)) return fail(error, error_);
-        skipMisc();
-        Tag close;
-        if (!readTag(close) || !close.closing || close.name != "plist") return fail(error, "expected </plist>");
-        skipMisc();
-        if (pos_ != s_.size()) return fail(error, "text after </plist>");
-        return top;
+        pugi::xml_document doc;
+        pugi::xml_parse_result parsed =
+            doc.load_buffer(xml_.data(), xml_.size(), kParseOptions, pugi::encoding_utf8);
+        if (!parsed) {
+            if (error) *error = "line " + std::to_string(lineAt(parsed.offset)) + ": " + parsed.description();
+            return std::nullopt;
+        }
+        pugi::xml_node plist;
+        for (pugi::xml_node n : doc.children()) {
+            if (isText(n) && isBlank(n.value())) continue;
+            if (plist) return fail(error, n, "text after </plist>");
+            if (n.type() != pugi::node_element || std::strcmp(n.name(), "plist") != 0)
+                return fail(error, n, "expected <plist>");
+            plist = n;
+        }
+        if (!plist) return fail(error, doc, "expected <plist>");
+        pugi::xml_node top;
+        for (pugi::xml_node n : plist.children()) {
+            if (isText(n) && isBlank(n.value())) continue;
+            if (top) return fail(error, n, "expected </plist>");
+            top = n;
+        }
+        if (!top) return fail(error, plist, "empty <plist>");
+        PlistValue v;
+        if (!value(top, v, 0)) return fail(error, failedAt_, error_);
+        return v;
     }
 
-private:
-    struct Tag {
-        std::string name;
-        bool closing = false;
-        bool selfClosing = false;
-    };
+  private:
+    static bool isText(pugi::xml_node n) {
+        return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+    }
 
-    std::optional<PlistValue> fail(std::string* error, const std::string& what) {
-        if (error) *error = "line " + std::to_string(line()) + ": " + (error_.empty() ? what : error_);
+    int lineAt(ptrdiff_t offset) const {
+        int line = 1;
+        for (ptrdiff_t i = 0; i < offset && i < static_cast<ptrdiff_t>(xml_.size()); ++i)
+            line += xml_[i] == '\n';
+        return line;
+    }
+    std::optional<PlistValue> fail(std::string* error, pugi::xml_node at, const std::string& what) const {
+        if (error) *error = "line " + std::to_string(lineAt(at.offset_debug())) + ": " + what;
         return std::nullopt;
     }
-    bool setError(const std::string& what) {
-        if (error_.empty()) error_ = what;
+    bool setError(pugi::xml_node at, const std::string& what) {
+        failedAt_ = at;
+        error_ = what;
         return false;
     }
-    int line() const {
-        int n = 1;
-        for (size_t i = 0; i < pos_ && i < s_.size(); ++i) n += s_[i] == '\n';
-        return n;
-    }
 
-    void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
-            ++pos_;
-    }
-    bool startsWith(const char* p) const { return s_.compare(pos_, std::char_traits<char>::length(p), p) == 0; }
-    bool skipPast(const char* end) {
-        size_t at = s_.find(end, pos_);
-        if (at == std::string::npos) {
-            pos_ = s_.size();
-            return false;
-        }
-        pos_ = at + std::char_traits<char>::length(end);
-        return true;
-    }
-    // Whitespace, the XML declaration, DOCTYPE and comments.
-    void skipMisc() {
-        for (;;) {
-            skipSpace();
-            if (startsWith("<?")) skipPast("?>");
-            else if (startsWith("<!--")) skipPast("-->");
-            else if (startsWith("<!")) skipPast(">");
-            else return;
-        }
-    }
-
-    bool readTag(Tag& tag) {
-        if (pos_ >= s_.size() || s_[pos_] != '<') return setError("expected a tag");
-        ++pos_;
-        if (pos_ < s_.size() && s_[pos_] == '/') {
-            tag.closing = true;
-            ++pos_;
-        }
-        size_t start = pos_;
-        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
-        tag.name = s_.substr(start, pos_ - start);
-        if (tag.name.empty()) return setError("bad tag");
-        // Attributes (plist version="1.0") are not needed.
-        size_t end = s_.find('>', pos_);
-        if (end == std::string::npos) return setError("unterminated tag <" + tag.name);
-        tag.selfClosing = end > pos_ && s_[end - 1] == '/';
-        pos_ = end + 1;
-        return true;
-    }
-
-    // Character data up to the next '<', with the five XML entities and numeric references.
-    bool text(std::string& out) {
-        while (pos_ < s_.size() && s_[pos_] != '<') {
-            char c = s_[pos_];
-            if (c != '&') {
-                out += c;
-                ++pos_;
+    // Character data with the five XML entities and numeric character references expanded; any
+    // other entity is an error. CDATA is taken as it is.
+    bool expand(pugi::xml_node n, const char* raw, std::string& out) {
+        for (const char* p = raw; *p;) {
+            if (*p != '&') {
+                out += *p++;
                 continue;
             }
-            size_t semi = s_.find(';', pos_);
-            if (semi == std::string::npos || semi - pos_ > 10) return setError("bad entity");
-            std::string name = s_.substr(pos_ + 1, semi - pos_ - 1);
-            pos_ = semi + 1;
-            if (name == "amp") out += '&';
-            else if (name == "lt") out += '<';
-            else if (name == "gt") out += '>';
-            else if (name == "quot") out += '"';
-            else if (name == "apos") out += '\'';
+            const char* semi = std::strchr(p, ';');
+            if (!semi || semi - p > 10) return setError(n, "bad entity");
+            std::string name(p + 1, semi);
+            p = semi + 1;
+            if (name == "amp")
+                out += '&';
+            else if (name == "lt")
+                out += '<';
+            else if (name == "gt")
+                out += '>';
+            else if (name == "quot")
+                out += '"';
+            else if (name == "apos")
+                out += '\'';
             else if (name.size() > 1 && name[0] == '#') {
-                bool hex = name[1] == 'x';
-                long code = std::strtol(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
-                if (code <= 0 || code > 0x7f) return setError("unsupported character reference &" + name + ";");
-                out += static_cast<char>(code);
+                const bool hex = name[1] == 'x';
+                char* end = nullptr;
+                const unsigned long cp = std::strtoul(name.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
+                if (*end != '\0' || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                    return setError(n, "bad character reference &" + name + ";");
+                appendUtf8(out, cp);
             } else {
-                return setError("unknown entity &" + name + ";");
+                return setError(n, "unknown entity &" + name + ";");
             }
         }
         return true;
     }
 
-    bool closeTag(const std::string& name) {
-        Tag close;
-        if (!readTag(close)) return false;
-        if (!close.closing || close.name != name) return setError("expected </" + name + ">");
+    // The text of an element that holds nothing but text.
+    bool text(pugi::xml_node element, std::string& out) {
+        for (pugi::xml_node n : element.children()) {
+            if (n.type() == pugi::node_cdata)
+                out += n.value();
+            else if (n.type() != pugi::node_pcdata)
+                return setError(n, std::string("unexpected <") + n.name() + "> in <" + element.name() + ">");
+            else if (!expand(n, n.value(), out))
+                return false;
+        }
         return true;
     }
 
-    bool number(const std::string& t, double& out, bool integer) {
+    bool number(pugi::xml_node at, const std::string& t, double& out, bool integer) {
         const char* begin = t.c_str();
-        while (*begin == ' ' || *begin == '\n' || *begin == '\t' || *begin == '\r') ++begin;
+        while (isSpace(*begin)) ++begin;
         char* end = nullptr;
         errno = 0;
         out = integer ? static_cast<double>(std::strtoll(begin, &end, 10)) : std::strtod(begin, &end);
-        while (end && (*end == ' ' || *end == '\n' || *end == '\t' || *end == '\r')) ++end;
-        if (end == begin || !end || *end != '\0' || errno == ERANGE) return setError("bad number '" + t + "'");
+        while (end && isSpace(*end)) ++end;
+        if (end == begin || !end || *end != '\0' || errno == ERANGE)
+            return setError(at, "bad number '" + t + "'");
         return true;
     }
 
-    bool value(PlistValue& v, int depth) {
-        if (depth > kMaxDepth) return setError("nested too deeply");
-        Tag tag;
-        if (!readTag(tag)) return false;
-        if (tag.closing) return setError("unexpected </" + tag.name + ">");
-        const std::string& n = tag.name;
+    bool value(pugi::xml_node node, PlistValue& v, int depth) {
+        if (depth > kMaxDepth) return setError(node, "nested too deeply");
+        if (node.type() != pugi::node_element) return setError(node, "expected a value element");
+        const std::string n = node.name();
         if (n == "true" || n == "false") {
             v.type = PlistValue::Type::Bool;
             v.number = n == "true" ? 1.0 : 0.0;
-            if (!tag.selfClosing) {
-                skipSpace();
-                return closeTag(n);
-            }
+            for (pugi::xml_node c : node.children())
+                if (!(c.type() == pugi::node_pcdata && isBlank(c.value())))
+                    return setError(c, "expected </" + n + ">");
             return true;
         }
         if (n == "string" || n == "real" || n == "integer") {
             std::string t;
-            if (!tag.selfClosing && (!text(t) || !closeTag(n))) return false;
+            if (!text(node, t)) return false;
             if (n == "string") {
                 v.type = PlistValue::Type::String;
                 v.text = std::move(t);
                 return true;
             }
             v.type = n == "real" ? PlistValue::Type::Real : PlistValue::Type::Integer;
-            return number(t, v.number, n == "integer");
+            return number(node, t, v.number, n == "integer");
         }
         if (n == "dict" || n == "array") {
-            bool dict = n == "dict";
+            const bool dict = n == "dict";
             v.type = dict ? PlistValue::Type::Dict : PlistValue::Type::Array;
-            if (tag.selfClosing) return true;
-            for (;;) {
-                skipMisc();
-                if (startsWith("</")) return closeTag(n);
-                if (dict) {
-                    Tag key;
-                    if (!readTag(key)) return false;
-                    if (key.closing || key.name != "key") return setError("expected <key> in <dict>");
+            bool keyPending = false;
+            for (pugi::xml_node c : node.children()) {
+                if (isText(c) && isBlank(c.value())) continue;
+                if (dict && !keyPending) {
+                    if (c.type() != pugi::node_element || std::strcmp(c.name(), "key") != 0)
+                        return setError(c, "expected <key> in <dict>");
                     std::string k;
-                    if (!key.selfClosing && (!text(k) || !closeTag("key"))) return false;
+                    if (!text(c, k)) return false;
                     v.keys.push_back(std::move(k));
-                    skipMisc();
+                    keyPending = true;
+                    continue;
                 }
+                keyPending = false;
                 v.items.emplace_back();
-                if (!value(v.items.back(), depth + 1)) return false;
+                if (!value(c, v.items.back(), depth + 1)) return false;
             }
+            if (keyPending) return setError(node.last_child(), "<key> without a value");
+            return true;
         }
-        return setError("unsupported element <" + n + ">");
+        return setError(node, "unsupported element <" + n + ">");
     }
 
-    const std::string& s_;
-    size_t pos_ = 0;
+    const std::string& xml_;
+    pugi::xml_node failedAt_;
     std::string error_;
 };
 

@@ -1,6 +1,7 @@
-// A small reader for XML property lists, enough for particle files: dict, key, string, real,
-// integer, true, false and array (plus the XML declaration, DOCTYPE and comments around them).
-// Anything else is an error with the line it was found on, never a crash.
+// XML property lists as particle files use them, read with pugixml: dict, key, string, real,
+// integer, true, false and array (plus the XML declaration, DOCTYPE, comments and CDATA).
+// Anything else, an unknown entity, a number that does not fit a double, or nesting deeper than
+// 32 is an error with the line it was found on, never a crash.
 //
 // Values are plain data; a dict keeps its keys in file order.
 #pragma once

@@ -1,18 +1,50 @@
-// Turns the bytes of a picture file into premultiplied RGBA pixels. Safe to call from worker
-// threads once `initImageDecoder()` has run on the main thread. Implemented by the SDL2_image
-// backend (engine/render/sdl/).
+// Reads PNG pictures (the only picture format the engine takes, told by its signature) with
+// libpng. The header is read on its own first, so that a picture's size is known, and checked
+// against a limit, before any pixel is decoded; decoding then gives premultiplied RGBA pixels in
+// every PNG colour type, bit depth and interlacing. Damaged data (a bad chunk checksum, a cut
+// file, a broken stream) is an error after a bounded amount of work; nothing is printed.
+//
+// Pure functions without shared state: safe on any thread.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "engine/render/texture.h"
 
 namespace mt {
 
-void initImageDecoder();
-// False (and `out` untouched) when the data is not a picture the decoder knows.
-bool decodeImage(const void* data, size_t size, PixelBuffer& out);
-// Frees what the decoder keeps per thread; a decoding worker calls it as it ends.
-void releaseDecoderThreadState();
+// The largest side of a picture from outside the pack: the downloaded promotion pictures and
+// the captured photo (everything in the writable folder).
+constexpr int kMaxOutsidePictureSide = 4096;
+// The largest side of a picture of the pack's own assets.
+constexpr int kMaxAssetPictureSide = 16384;
+
+enum class PictureFault {
+    None,
+    Missing,    // no such file, or it cannot be read
+    NotPng,     // no PNG signature
+    Damaged,    // a PNG with a broken header or body
+    Oversized,  // a sound header whose width or height is over the limit
+};
+
+struct PictureHeader {
+    int width = 0;
+    int height = 0;
+    PictureFault fault = PictureFault::None;
+    std::string detail;  // what is wrong, for a log line (empty when sound)
+    bool ok() const { return fault == PictureFault::None; }
+};
+
+// Reads the signature and the IHDR chunk (the first 33 bytes; its checksum included), nothing
+// further. A side over `maxSide` is `Oversized`.
+PictureHeader readPictureHeader(const void* data, size_t size, int maxSide);
+// The same for a file: reads only its first bytes.
+PictureHeader readPictureHeaderFile(const std::string& path, int maxSide);
+
+// Decodes a whole PNG. False (and `out` untouched) when it is no PNG, damaged, or has a side over
+// `maxSide` (refused from the header, before any pixel memory is taken); `error` then says why.
+bool decodeImage(const void* data, size_t size, PixelBuffer& out, int maxSide = kMaxAssetPictureSide,
+                 std::string* error = nullptr);
 
 }  // namespace mt

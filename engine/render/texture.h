@@ -1,7 +1,7 @@
 // A decoded picture. Its size is known as soon as it is created (read from the file's header);
 // its pixels may still be decoding on a worker thread and are waited for by `pixels()`.
-// A missing or corrupt file gives an empty (0 x 0) texture, logged once per file. A PNG whose
-// header is sound but whose body turns out broken keeps its header's size and is fully
+// A missing, corrupt or oversized file gives an empty (0 x 0) texture, logged once per file. A
+// PNG whose header is sound but whose body turns out broken keeps its header's size and is fully
 // transparent (the size was already handed out), also logged once.
 //
 // Pixels are RGBA8 with premultiplied alpha, rows top to bottom.

@@ -1,7 +1,6 @@
 #include "engine/render/texture_cache.h"
 
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -15,36 +14,24 @@
 namespace mt {
 namespace {
 
-// Larger sides than this are taken for a corrupt header rather than allocated.
-constexpr uint32_t kMaxSide = 16384;
-
 std::set<std::string>& reportedFiles() {
     static std::set<std::string> files;
     return files;
 }
 
-uint32_t bigEndian32(const unsigned char* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+// Pictures in the writable folder (downloaded promotion pictures, the captured photo) came from
+// outside the pack and are held to the smaller limit.
+int maxSideFor(const std::string& path) {
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    return path.compare(0, writable.size(), writable) == 0 ? kMaxOutsidePictureSide : kMaxAssetPictureSide;
 }
 
-// Broken: a PNG signature with an unusable header (not decoded: its size could be anything).
-enum class Header { Missing, Png, Broken, Other };
-
-// Reads a PNG's size from its IHDR chunk without decoding anything.
-Header readHeader(const std::string& path, int& width, int& height) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return Header::Missing;
-    unsigned char h[24];
-    size_t n = std::fread(h, 1, sizeof h, f);
-    std::fclose(f);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < 8 || std::memcmp(h, kSignature, 8) != 0) return Header::Other;
-    if (n < sizeof h || std::memcmp(h + 12, "IHDR", 4) != 0) return Header::Broken;
-    uint32_t w = bigEndian32(h + 16), hh = bigEndian32(h + 20);
-    if (w == 0 || hh == 0 || w > kMaxSide || hh > kMaxSide) return Header::Broken;
-    width = static_cast<int>(w);
-    height = static_cast<int>(hh);
-    return Header::Png;
+const char* faultName(PictureFault fault) {
+    switch (fault) {
+        case PictureFault::Missing: return "missing picture";
+        case PictureFault::Oversized: return "oversized picture";
+        default: return "corrupt picture";
+    }
 }
 
 bool readFile(const std::string& path, std::vector<unsigned char>& out) {
@@ -59,9 +46,9 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out) {
     return ok;
 }
 
-bool decodeFile(const std::string& path, PixelBuffer& out) {
+bool decodeFile(const std::string& path, int maxSide, PixelBuffer& out) {
     std::vector<unsigned char> data;
-    return readFile(path, data) && decodeImage(data.data(), data.size(), out);
+    return readFile(path, data) && decodeImage(data.data(), data.size(), out, maxSide);
 }
 
 }  // namespace
@@ -74,7 +61,7 @@ struct TextureCache::Impl {
     // Keyed by the resolved path (by the name when there is no such file), so two names of one
     // file load it once.
     std::unordered_map<std::string, Texture2D*> textures;
-    WorkerPool decoders{2, releaseDecoderThreadState};
+    WorkerPool decoders{2};
 
     static std::string keyFor(const std::string& file) {
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);
@@ -87,9 +74,7 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::TextureCache() : impl_(new Impl) {
-    initImageDecoder();
-}
+TextureCache::TextureCache() : impl_(new Impl) {}
 
 TextureCache::~TextureCache() {
     impl_->decoders.waitIdle();
@@ -104,29 +89,25 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     if (it != impl_->textures.end()) return it->second;
 
     Texture2D* texture = nullptr;
-    int width = 0, height = 0;
-    Header header = path.empty() ? Header::Missing : readHeader(path, width, height);
-    if (header == Header::Png) {
+    const int maxSide = maxSideFor(path);
+    // Only the header is read here; a picture refused by it takes no pixel memory.
+    PictureHeader header = path.empty() ? PictureHeader{0, 0, PictureFault::Missing, {}}
+                                        : readPictureHeaderFile(path, maxSide);
+    if (header.ok()) {
         auto pending = std::make_shared<Texture2D::Pending>();
-        texture = Texture2D::createPending(file, width, height, pending);
+        texture = Texture2D::createPending(file, header.width, header.height, pending);
         // The job holds the hand-over weakly: a picture whose texture is gone before its turn
         // comes (a scene left quickly) is not decoded at all.
-        impl_->decoders.submit([path, weak = std::weak_ptr<Texture2D::Pending>(pending)] {
+        impl_->decoders.submit([path, maxSide, weak = std::weak_ptr<Texture2D::Pending>(pending)] {
             std::shared_ptr<Texture2D::Pending> pending = weak.lock();
             if (!pending) return;
             PixelBuffer pixels;
-            bool ok = decodeFile(path, pixels);
+            bool ok = decodeFile(path, maxSide, pixels);
             pending->finish(ok, std::move(pixels));
         });
     } else {
-        // Not a PNG (or not readable): the size is only known after decoding, so decode now.
-        PixelBuffer pixels;
-        if (header == Header::Other && decodeFile(path, pixels)) {
-            texture = Texture2D::createFromPixels(file, std::move(pixels));
-        } else {
-            reportBrokenPicture(file, header == Header::Missing ? "missing picture" : "corrupt picture");
-            texture = Texture2D::createFromPixels(file, PixelBuffer{});
-        }
+        reportBrokenPicture(file, faultName(header.fault));
+        texture = Texture2D::createFromPixels(file, PixelBuffer{});
     }
     texture->retain();
     impl_->textures.emplace(key, texture);

@@ -1,7 +1,9 @@
 // Loads each picture file once. `addImage` resolves the name through the file utilities' search
-// paths (FileUtils::fullPathForFilename), reads the size from the file's header at once and
+// paths (FileUtils::fullPathForFilename), reads the size from the file's PNG header at once and
 // decodes the pixels on a worker thread; drawing waits for any picture still decoding, so a
-// scene's build step stays cheap.
+// scene's build step stays cheap. The header is held to a limit before anything is decoded:
+// 16384 on a side for the pack's pictures, 4096 for those in the writable folder (downloaded
+// promotion pictures, the captured photo).
 //
 // Ownership: the cache holds one reference per file; `removeAllTextures` and
 // `removeUnusedTextures` drop them (a texture still used by a sprite lives on in that sprite).

@@ -105,6 +105,13 @@ void Settings::removeStaleTemporaries() const {
 json_t* Settings::find(const std::string& key) const { return json_object_getn(values_, key.data(), key.size()); }
 
 void Settings::put(const std::string& key, json_t* value) {
+    // Jansson writes such a key but refuses it when reading, so the next launch would throw the
+    // whole file away as corrupt.
+    if (key.find('\0') != std::string::npos) {
+        log("setting with a NUL character in its key not stored");
+        json_decref(value);
+        return;
+    }
     if (json_object_setn_new(values_, key.data(), key.size(), value) != 0) {
         log("setting with an invalid key not stored");
         return;

@@ -3,9 +3,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/ref.h"
 #include "engine/core/trace.h"
@@ -15,6 +17,7 @@
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
 #include "support/http_server.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -46,7 +49,6 @@ protected:
         std::filesystem::remove_all(dir);
         mt::FileUtils::getInstance()->setWritablePath(dir.string());
         Settings::destroyInstance();
-        mt::initImageDecoder();
         server = std::make_unique<HttpServer>();
         Promotion::setServerAddress("http://127.0.0.1:" + std::to_string(server->port()));
         // What the splash screen leaves at every launch.
@@ -59,6 +61,8 @@ protected:
     }
     void TearDown() override {
         mt::setTraceSink(nullptr);
+        mt::setLogSink({});
+        mt::setLogEcho(true);
         Promotion::destroyInstance();
         mt::HttpClient::destroyInstance();
         mt::main_thread::runPending();
@@ -140,7 +144,9 @@ TEST_F(PromotionTest, FetchesListsAndPicturesOnceThenAsksNothing) {
 
 // How a picture is served, and what is left of its batch's keys.
 // None: the list names no picture; EmptyUrl (exit list only): "<img></img>", still downloaded.
-enum class Serve { Picture, NotFound, Cut, ErrorPage, FileUrl, None, EmptyUrl };
+// Oversized: a 57-byte PNG whose header claims 100000 x 100000; Wide: a valid PNG one pixel wider
+// than a downloaded picture may be; OtherFormat: a GIF header claiming 65535 x 65535.
+enum class Serve { Picture, NotFound, Cut, ErrorPage, FileUrl, None, EmptyUrl, Oversized, Wide, OtherFormat };
 
 struct PictureCase {
     const char* name;
@@ -158,6 +164,9 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
         {"thumb 404 keeps the promotion list", Serve::Picture, Serve::NotFound, Serve::Picture},
         {"exit and ad fail", Serve::Cut, Serve::Picture, Serve::NotFound},
         {"no thumb, no ad", Serve::Picture, Serve::None, Serve::None},
+        {"exit header claims 100000 x 100000", Serve::Oversized, Serve::Picture, Serve::Picture},
+        {"ad one pixel too wide", Serve::Picture, Serve::Picture, Serve::Wide},
+        {"thumb of another format", Serve::Picture, Serve::OtherFormat, Serve::Picture},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +180,9 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
             case Serve::NotFound: break;
             case Serve::Cut: server->addCutRoute(path, png + std::string(4000, 'x')); break;
             case Serve::ErrorPage: server->addRoute(path, 200, "<html>busy</html>", "text/html"); break;
+            case Serve::Oversized: server->addRoute(path, 200, mt::test::pngHeaderOnly(100000, 100000), "image/png"); break;
+            case Serve::Wide: server->addRoute(path, 200, pngBytes(mt::kMaxOutsidePictureSide + 1, 1), "image/png"); break;
+            case Serve::OtherFormat: server->addRoute(path, 200, mt::test::gifHeader(), "image/gif"); break;
             case Serve::FileUrl: return "file://" + mt::FileUtils::getInstance()->getWritablePath() + "settings.json";
             case Serve::None:
             case Serve::EmptyUrl: return "";
@@ -190,9 +202,36 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
             if (std::string(ev) == "setting" && std::string(key).find("Complete") != std::string::npos)
                 completions[key].push_back(json_is_true(json_object_get(fields, "value")));
         });
+        std::vector<std::string> logLines;
+        mt::setLogEcho(false);
+        mt::setLogSink([&logLines](const std::string& line) { logLines.push_back(line); });
         Promotion::instance()->callForLinks();
-        ASSERT_TRUE(settle());  // TearDown drops the sink if this fails
+        ASSERT_TRUE(settle());  // TearDown drops the sinks if this fails
         mt::setTraceSink(nullptr);
+        mt::setLogSink({});
+        mt::setLogEcho(true);
+        // A picture refused by its header is logged once; other failures are not logged.
+        struct Served {
+            Serve serve;
+            const char* path;
+            const char* file;
+        };
+        const Served served[] = {{c.exit, "/exit.png", "exitImage.png"},
+                                 {c.thumb, "/thumb.png", "newImage.png"},
+                                 {c.ad, "/ad.png", "adImage.png"}};
+        for (const Served& p : served) {
+            const bool refused = p.serve == Serve::ErrorPage || p.serve == Serve::Oversized || p.serve == Serve::Wide ||
+                                 p.serve == Serve::OtherFormat;
+            const std::string line = "promotion picture " + server->url(p.path) + " refused: ";
+            EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                                    [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
+                      refused ? 1 : 0)
+                << p.path;
+            // Nothing refused is left where the dialogs would look for it.
+            if (refused) {
+                EXPECT_FALSE(std::filesystem::exists(dir / p.file)) << p.file;
+            }
+        }
         // Set false when the download starts, true when the picture arrived; a failure clears the
         // exit and advertisement keys again and writes nothing for the thumbnail sheet.
         auto writes = [](Serve serve, bool clearedOnFailure) {

@@ -67,7 +67,6 @@ protected:
         std::ifstream in(photoPath(), std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         mt::PixelBuffer decoded;
-        mt::initImageDecoder();
         EXPECT_TRUE(mt::decodeImage(bytes.data(), bytes.size(), decoded));
         return decoded;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/main_thread.h"
@@ -113,6 +114,38 @@ TEST_F(DownloaderTest, FailuresLeaveNoFileAndNoBatchSuccess) {
         }
         EXPECT_TRUE(filesInDir().empty());
     }
+}
+
+TEST_F(DownloaderTest, FileRefusedByTheCheckFailsItsUnitAndIsRemoved) {
+    // The check sees each whole body at its temporary path, off the main thread.
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::string> checked;
+    bool onMainThread = false;
+    downloader->checkFile = [&](const std::string& path, std::string& why) {
+        std::lock_guard<std::mutex> lock(mutex);
+        onMainThread |= std::this_thread::get_id() == mainThread;
+        const std::string body = readFile(path);
+        checked.push_back(body.substr(0, 6));
+        why = "not a picture";
+        return body.rfind("\x89PNG", 0) == 0;
+    };
+    std::string message;
+    downloader->onTaskError = [&](const DownloadTask& t, int code, int, const std::string& m) {
+        log.push_back("error " + t.identifier + " " + std::to_string(code));
+        message = m;
+    };
+    downloader->batchDownloadAsync({{server.url("/picture.png"), dir / "exitImage.png", "one"},
+                                    {server.url("/second.png"), dir / "second.png", "two"}},
+                                   "exitLoader");
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }));
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, (std::vector<std::string>{"second", picture.substr(0, 6)}));
+    EXPECT_FALSE(onMainThread);
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"error exitLoader " + std::to_string(Downloader::kErrorRefused), "ok one"}));
+    EXPECT_EQ(message, "not a picture");
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"exitImage.png"});
 }
 
 TEST_F(DownloaderTest, FailedDownloadKeepsTheFileAlreadyInPlace) {

@@ -171,6 +171,23 @@ TEST_F(ParticleTest, PlistReaderRejectsBrokenDocumentsWithTheirLine) {
     std::string deep = "<plist>";
     for (int i = 0; i < 100; ++i) deep += "<array>";
     EXPECT_FALSE(parsePlist(deep, nullptr));
+    // Well-formed but nested deeper than any particle file: refused, not recursed into.
+    std::string nested = "<plist>";
+    for (int i = 0; i < 40; ++i) nested += "<array>";
+    for (int i = 0; i < 40; ++i) nested += "</array>";
+    std::string error;
+    EXPECT_FALSE(parsePlist(nested + "</plist>", &error));
+    EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+}
+
+TEST_F(ParticleTest, PlistReaderKeepsTextAsWritten) {
+    auto v = parsePlist("<plist><dict><key>a</key><string> two\r\nlines </string><key>b</key><string>"
+                        "<![CDATA[<raw> & ]]></string><key>c</key><string>&#xe9;&#233;</string></dict></plist>",
+                        nullptr);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->stringFor("a"), " two\r\nlines ");
+    EXPECT_EQ(v->stringFor("b"), "<raw> & ");
+    EXPECT_EQ(v->stringFor("c"), "\xc3\xa9\xc3\xa9");
 }
 
 // --- Embedded pictures
@@ -286,6 +303,46 @@ TEST_F(ParticleTest, BrokenFilesGiveAnEmptyStoppedSystemAndALogLine) {
         EXPECT_TRUE(logged(std::string("particle file ") + c.name)) << c.name;
     }
     EXPECT_EQ(ParticleSystemQuad::create(""), nullptr);
+}
+
+TEST_F(ParticleTest, NumbersNoSettingCanHoldAreReplacedOrClampedAndLogged) {
+    write("wild.plist", plistWith(
+        "<key>maxParticles</key><integer>50</integer><key>particleLifespan</key><real>1</real>"
+        "<key>emissionRate</key><real>1e30</real><key>startColorRed</key><real>nan</real>"
+        "<key>startColorAlpha</key><real>1</real><key>speed</key><real>-inf</real>"
+        "<key>gravityy</key><real>-1e300</real><key>startParticleSize</key><integer>4</integer>"
+        "<key>blendFuncSource</key><real>nan</real><key>blendFuncDestination</key><real>1e20</real>"));
+    ParticleSystemQuad* ps = ParticleSystemQuad::create("wild.plist");
+    EXPECT_TRUE(ps->isActive());
+    EXPECT_FLOAT_EQ(ps->getEmissionRate(), 1e6f);
+    EXPECT_FLOAT_EQ(ps->getStartColor().r, 0.f);
+    EXPECT_FLOAT_EQ(ps->getSpeed(), 0.f);
+    EXPECT_FLOAT_EQ(ps->getGravity().y, -1e6f);
+    EXPECT_EQ(ps->getBlendFunc(), BlendFunc::alphaPremultiplied());
+    for (const char* line : {"wild.plist: emissionRate 1e+30 out of range, clamped to 1e+06",
+                             "wild.plist: startColorRed is not a finite number, using 0",
+                             "wild.plist: speed is not a finite number, using 0",
+                             "wild.plist: gravityy -1e+300 out of range, clamped to -1e+06",
+                             "wild.plist: unsupported blend factors"})
+        EXPECT_TRUE(logged(line)) << line;
+    // Runs and draws within its pool.
+    run(ps, 0.5f);
+    EXPECT_EQ(ps->getParticleCount(), 50);
+    DrawList list;
+    ps->visit(list, Affine::identity(), 255);
+    EXPECT_EQ(list.quads().size(), 50u);
+    EXPECT_EQ(list.quads()[0].color.r, 0);
+
+    // Blend factors that are no whole GL number are refused the same way.
+    write("frac.plist", plistWith("<key>maxParticles</key><integer>1</integer>"
+                                  "<key>blendFuncSource</key><real>1.5</real>"));
+    EXPECT_EQ(ParticleSystemQuad::create("frac.plist")->getBlendFunc(), BlendFunc::alphaPremultiplied());
+    EXPECT_TRUE(logged("frac.plist: unsupported blend factors"));
+
+    // A rate set in code beyond any count is still emitted safely.
+    ParticleSystemQuad* flood = plain(10, 1e30f, 1.f);
+    flood->update(0.1f);
+    EXPECT_EQ(flood->getParticleCount(), 10);
 }
 
 TEST_F(ParticleTest, UnusableEmbeddedPictureFallsBackToTheNamedFile) {

@@ -69,7 +69,6 @@ TEST_F(CaptureTest, WritesTheNextFrameAsAPngAndReportsOnTheMainThread) {
     std::ifstream in(result.path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     PixelBuffer decoded, drawn;
-    initImageDecoder();
     ASSERT_TRUE(decodeImage(bytes.data(), bytes.size(), decoded));
     ASSERT_TRUE(renderer_->readPixels(drawn));
     EXPECT_EQ(decoded.width, 480);
@@ -146,7 +145,6 @@ TEST_F(CaptureTest, ACaptureOverwritesTheSameFile) {
     std::ifstream in(pathOf("shot.png"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     PixelBuffer decoded;
-    initImageDecoder();
     ASSERT_TRUE(decodeImage(bytes.data(), bytes.size(), decoded));
     for (uint32_t p : decoded.rgba) ASSERT_EQ(p, pixel(0, 0, 0));  // the second, empty frame
 }

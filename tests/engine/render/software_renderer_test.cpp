@@ -92,7 +92,6 @@ TEST_F(SoftwareRendererTest, DrawnFrameMatchesTheStoredReference) {
     std::ifstream in(reference, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     PixelBuffer expected;
-    initImageDecoder();
     ASSERT_TRUE(decodeImage(bytes.data(), bytes.size(), expected)) << reference;
     ASSERT_EQ(expected.width, frame.width);
     ASSERT_EQ(expected.height, frame.height);

@@ -4,9 +4,12 @@
 #include <sstream>
 
 #include "engine/core/ref.h"
+#include "engine/render/image_decoder.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/texture.h"
+#include "engine/storage/file_utils.h"
 #include "render_fixture.h"
+#include "support/picture_files.h"
 
 namespace mt::test {
 namespace {
@@ -76,6 +79,11 @@ TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreEmptyAndLoggedOncePerFile) {
     std::string hugeHeader =
         png.substr(0, 16) + std::string("\x7f\xff\xff\xff\x7f\xff\xff\xff", 8) + png.substr(24);
     writeBytes("huge.png", hugeHeader);
+    writeBytes("claims.png", pngHeaderOnly(100000, 100000));
+    writeBytes("gif.png", gifHeader());
+    std::string damaged = png;
+    damaged[png.find("IDAT") + 8] ^= 0x10;  // image data no longer matches its checksum
+    writeBytes("damaged.png", damaged);
 
     struct Case {
         const char* file;
@@ -86,7 +94,10 @@ TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreEmptyAndLoggedOncePerFile) {
                           {"garbage.png", 0, 0, "corrupt picture: garbage.png"},
                           {"empty.png", 0, 0, "corrupt picture: empty.png"},
                           {"huge.png", 0, 0, "corrupt picture: huge.png"},
-                          {"truncated.png", 8, 8, "corrupt picture: truncated.png"}};
+                          {"claims.png", 0, 0, "oversized picture: claims.png"},
+                          {"gif.png", 0, 0, "corrupt picture: gif.png"},
+                          {"truncated.png", 8, 8, "corrupt picture: truncated.png"},
+                          {"damaged.png", 8, 8, "corrupt picture: damaged.png"}};
     auto& cache = TextureCache::instance();
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : cases) {
@@ -102,6 +113,25 @@ TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreEmptyAndLoggedOncePerFile) {
         }
         cache.removeAllTextures();  // loading again does not log again
     }
+}
+
+TEST_F(TextureCacheTest, PicturesFromOutsideThePackAreHeldToTheSmallerLimit) {
+    // The pack's assets may be 16384 on a side; the writable folder (downloads, the photo) 4096.
+    FileUtils::getInstance()->setWritablePath(pathOf("writable"));
+    const PixelBuffer wide = gradientPicture(kMaxOutsidePictureSide + 1, 1);
+    ASSERT_TRUE(writePng(pathOf("wide.png"), wide, true));
+    ASSERT_TRUE(writePng(pathOf("writable/wide.png"), wide, true));
+    writeBytes("tall.png", pngHeaderOnly(1, kMaxAssetPictureSide + 1));
+
+    auto& cache = TextureCache::instance();
+    Texture2D* asset = cache.addImage("wide.png");
+    EXPECT_EQ(asset->getPixelsWide(), kMaxOutsidePictureSide + 1);
+    EXPECT_EQ(asset->pixels().rgba, wide.rgba);
+    Texture2D* outside = cache.addImage(pathOf("writable/wide.png"));
+    EXPECT_TRUE(outside->isEmpty());
+    EXPECT_EQ(logged("oversized picture: " + pathOf("writable/wide.png")), 1);
+    EXPECT_TRUE(cache.addImage("tall.png")->isEmpty());
+    EXPECT_EQ(logged("oversized picture: tall.png"), 1);
 }
 
 TEST_F(TextureCacheTest, PicturesMadeInMemory) {

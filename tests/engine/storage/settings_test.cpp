@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/trace.h"
 #include "engine/storage/file_utils.h"
@@ -77,7 +78,16 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
     s->setStringForKey("rulesMetaResponce", std::string("a|b|\xc3\xa9|\0|end", 12));
     s->setStringForKey("bytes", "ok\xff\xfe");  // not UTF-8: kept, the bad bytes replaced
     s->setDoubleForKey("nan", std::nan(""));    // not storable in JSON: refused
+    std::vector<std::string> logLines;
+    setLogEcho(false);
+    setLogSink([&](const std::string& line) { logLines.push_back(line); });
+    s->setBoolForKey(std::string("nul\0key", 7), true);  // unreadable once written: refused
+    setLogSink({});
+    setLogEcho(true);
+    EXPECT_EQ(logLines, std::vector<std::string>{"setting with a NUL character in its key not stored"});
     s = restart();
+    EXPECT_FALSE(fs::exists(dir / "settings.json.corrupt"));
+    EXPECT_FALSE(s->getBoolForKey(std::string("nul\0key", 7)));
     EXPECT_TRUE(s->getBoolForKey("soundState"));
     EXPECT_EQ(s->getIntegerForKey("totalCoins"), -42);
     EXPECT_EQ(s->getFloatForKey("scaleY"), 0.84375f);
