@@ -60,8 +60,7 @@ run_one() {
   cp -r tests/fuzz/crashes/"$name"/. "$corpus"/ 2>/dev/null || true
   seed_from_pack "$name" "$corpus"
   rm -f "$corpus"/.gitkeep
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/fuzz/lsan.supp" \
-    UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/tests-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
     -max_len="$(max_len "$name")" -dict="$(dictionary "$name")" -artifact_prefix="$artifacts" \
     -print_final_stats=1 "$corpus" >"$log" 2>&1 || true

@@ -12,7 +12,6 @@
 #include "engine/core/log.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
-#include "engine/render/image_decoder.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/file_utils.h"
 
@@ -52,7 +51,6 @@ void setUpEngine() {
     files->setAssetRoot(MT_FUZZ_ASSETS);
     files->setWritablePath(writableFolder());
     mt::AudioEngine::forceNullBackend(true);
-    mt::initImageDecoder();
 
     mt::Director* director = mt::Director::getInstance();
     director->reset();
