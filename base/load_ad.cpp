@@ -12,6 +12,7 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
+#include "promo/exit_menu.h"
 
 namespace {
 
@@ -135,13 +136,20 @@ void loadAd::interstitialStep() {
     SendMessageWithParams("loadAdMobInterstitial", admobParams());
 }
 
+bool loadAd::exitDialogOpen() const {
+    if (!adLayer) return false;
+    for (mt::Node* child : adLayer->getChildren())
+        if (auto* dialog = dynamic_cast<exitMenu*>(child); dialog && dialog->exitPart.dialogOpen) return true;
+    return false;
+}
+
 void loadAd::stepA() {
     mt::Settings::getInstance()->setBoolForKey("isOnLoading", false);
-    SendMessageWithParams("showAd");
+    if (!exitDialogOpen()) SendMessageWithParams("showAd");
 }
 
 void loadAd::stepB(const char* line) {
-    setSceneScale(adLayer);
+    if (!exitDialogOpen()) setSceneScale(adLayer);
     mt::log("%s", line);
 }
 
@@ -160,7 +168,7 @@ void loadAd::stepC() {
     loadingStrip = nullptr;
     loadingBar = nullptr;
     loadingSparkles = nullptr;
-    if (adMenu) adMenu->setEnabled(true);
+    if (adMenu && !exitDialogOpen()) adMenu->setEnabled(true);
 }
 
 void loadAd::returnFromAD(mt::Node*, const BridgeValue&) { mt::log("i am called returnFromAD"); }
@@ -168,7 +176,7 @@ void loadAd::returnFromAD(mt::Node*, const BridgeValue&) { mt::log("i am called 
 void loadAd::onCloseReturn(mt::Node*, const BridgeValue&) {
     mt::log("i am called onCloseReturn");
     if (loadingBar) loadingBar->stopAllActions();
-    setSceneScale(adLayer);
+    if (!exitDialogOpen()) setSceneScale(adLayer);
     mt::Settings::getInstance()->setBoolForKey("isOnLoading", false);
     stepC();
 }

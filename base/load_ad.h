@@ -2,7 +2,8 @@
 // scene for its first seconds while an interstitial advertisement is requested and then shown.
 // The panel closes when the bar is full or when the interstitial is closed, whichever comes
 // first; while it is up the scene's button menu is disabled, the banner hidden and the scene
-// not squeezed.
+// not squeezed. A panel that closes under the scene's open exit dialog leaves the banner, the
+// squeeze and the menu to the dialog, whose own close brings them back.
 //
 // Pacing comes from the settings "useCase" (3: quick close; anything else: the filling bar),
 // "load" (seconds the bar takes) and "show" (the interstitial is shown "show" + 1 s after
@@ -52,6 +53,8 @@ public:
     mt::Vec2 titlePosition;
 
 private:
+    // The scene's exit dialog (a child of `adLayer`) is open.
+    bool exitDialogOpen() const;
     void interstitialStep();
     void stepA();
     void stepB(const char* line);

@@ -1,15 +1,60 @@
 #include "base/scene_frame.h"
 
+#include <map>
+#include <memory>
+
 #include "base/load_ad.h"
 #include "base/shared_particles.h"
 #include "engine/director/director.h"
 #include "engine/director/transition_fade.h"
 #include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
 #include "engine/particles/particle_system_quad.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "promo/exit_menu.h"
+
+namespace {
+
+// The scene's hooks see each finger in the layer's own space, where its nodes are laid out: a
+// layer squeezed below the banner is drawn lower than the design points the dispatcher reports.
+// One stand-in touch per finger, moved with it, so that the previous and start locations are in
+// the layer's space too; each location is converted when it arrives, with the squeeze of that
+// moment.
+class LayerTouches {
+public:
+    explicit LayerTouches(mt::Node* layer) : layer_(layer) {}
+
+    mt::Touch* began(mt::Touch* t) {
+        mt::Touch* mine = mt::Touch::create(t->getID(), t->getLocationInView(), toLayer(t));
+        fingers_[t->getID()] = mine;
+        return mine;
+    }
+    mt::Touch* moved(mt::Touch* t) {
+        auto it = fingers_.find(t->getID());
+        if (it == fingers_.end()) return began(t);
+        it->second->moveTo(t->getLocationInView(), toLayer(t));
+        return it->second.get();
+    }
+    // The stand-in stays alive until the frame ends, for the hook that gets it.
+    mt::Touch* ended(mt::Touch* t) {
+        mt::Touch* mine = moved(t);
+        mine->retain();
+        mine->autorelease();
+        fingers_.erase(t->getID());
+        return mine;
+    }
+    void forget(mt::Touch* t) { fingers_.erase(t->getID()); }
+
+private:
+    mt::Vec2 toLayer(const mt::Touch* t) const { return layer_->convertToNodeSpace(t->getLocation()); }
+
+    mt::Node* layer_;
+    std::map<int, mt::RefPtr<mt::Touch>> fingers_;
+};
+
+}  // namespace
 
 void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler, const Options& options) {
     mt::TextureCache::instance().removeAllTextures();
@@ -17,10 +62,17 @@ void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& ha
 
     auto* listener = mt::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [layer](mt::Touch* t, mt::Event* e) { return layer->onTouchBegan(t, e); };
-    listener->onTouchMoved = [layer](mt::Touch* t, mt::Event* e) { layer->onTouchMoved(t, e); };
-    listener->onTouchEnded = [layer](mt::Touch* t, mt::Event* e) { layer->onTouchEnded(t, e); };
-    listener->onTouchCancelled = [layer](mt::Touch* t, mt::Event* e) { layer->onTouchCancelled(t, e); };
+    auto touches = std::make_shared<LayerTouches>(layer);
+    listener->onTouchBegan = [layer, touches](mt::Touch* t, mt::Event* e) {
+        const bool claimed = layer->onTouchBegan(touches->began(t), e);
+        if (!claimed) touches->forget(t);
+        return claimed;
+    };
+    listener->onTouchMoved = [layer, touches](mt::Touch* t, mt::Event* e) { layer->onTouchMoved(touches->moved(t), e); };
+    listener->onTouchEnded = [layer, touches](mt::Touch* t, mt::Event* e) { layer->onTouchEnded(touches->ended(t), e); };
+    listener->onTouchCancelled = [layer, touches](mt::Touch* t, mt::Event* e) {
+        layer->onTouchCancelled(touches->ended(t), e);
+    };
     mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
 
     buttonMenu = mt::Menu::create();

@@ -3,7 +3,10 @@
 // shared members), calls the base layer's init, then `buildFrame`, then adds its own content.
 //
 // `buildFrame` does, in this order: clear the texture cache and squeeze the scene below the
-// banner; a swallowing one-by-one touch listener bound to the layer's touch hooks; `backItem`
+// banner; a swallowing one-by-one touch listener bound to the layer's touch hooks, which get
+// every touch in the layer's own space (the space its nodes are laid out in, where they are
+// drawn also while the layer is squeezed), so hit tests, drag placements and the sparkle need
+// no conversion of their own; `backItem`
 // at (80, 490) and `nextItem` at (870, 490) in `buttonMenu`,
 // z 5; the loading panel; `bannerCover` at z 20; the exit dialog at z 100 (it owns the back
 // key); `celebrationBurst` and `touchSparkle` at z 10, stopped.
@@ -42,7 +45,8 @@ public:
     using SceneMaker = mt::Scene* (*)();
     // For a button that leaves: disable it, remove every listener (no touch or key reaches the
     // old scene during the fade), then build the target scene (whose build step registers its
-    // own listeners) and fade to it.
+    // own listeners) and fade to it. The director freezes the old scene for the fade: none of
+    // its sequences or scheduled calls run on.
     static void leaveThrough(mt::MenuItemImage* pressed, SceneMaker makeTarget, float fade = 0.5f);
 
     mt::MenuItemImage* backItem = nullptr;

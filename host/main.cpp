@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/game_app.h"
+#include "host/asset_check.h"
 #include "host/headless_screen.h"
 #include "host/options.h"
 #include "host/runner.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         std::fputs(host::usageText(), stdout);
         return 0;
     }
+    if (!options->checkAssetsDir.empty()) return host::runAssetCheck(options->checkAssetsDir, options->json, stdout);
 
     std::optional<host::Script> script;
     if (!options->scriptPath.empty()) {

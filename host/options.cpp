@@ -68,9 +68,38 @@ const char* usageText() {
            "  --banner PX              banner height reported after \"loadAdMobBanner\" (default 100; 0 = never)\n"
            "  --interstitial S|never   seconds an interstitial stays up (default 2)\n"
            "  --seed N                 seed of the exit dialog's pseudo-random row (default 1)\n"
+           "  --autoplay [SEED]        play the whole day by following only the hints on screen (seed of\n"
+           "                           the order in which it tries ambiguous hints, default 1)\n"
+           "  --prefix-events K        with --autoplay: K random touches, drags and keys first\n"
            "  --monkey SEED[:EVENTS]   random input across the whole day (default 2000 events), then a check\n"
            "                           that the screen still has a way on\n"
-           "  --help                   this text\n";
+           "  --check-assets DIR       check an asset folder against every file the game loads, print one\n"
+           "                           line per finding and a summary, exit 1 when something is missing or\n"
+           "                           unreadable (--json: the report as JSON)\n"
+           "  --verbose                in a window, also print the engine's log on the terminal (it always\n"
+           "                           goes to the trace)\n"
+           "  --help                   this text\n"
+           "\n"
+           "script commands (one a line, '#' comments; points are design points, 960 x 640, y up):\n"
+           "  wait S                   advance S seconds of game time\n"
+           "  tap X Y                  touch down, one frame, up\n"
+           "  down X Y | move X Y | up X Y    one touch event each\n"
+           "  drag X1 Y1 X2 Y2 N       touch down at 1, N moves to 2 (one a frame), up at 2\n"
+           "  key back|backspace|other a key pressed and released\n"
+           "  background | foreground  the app leaves / comes back\n"
+           "  shot NAME                OUT/NAME.png of the next frame, as drawn\n"
+           "  dump NAME                OUT/NAME.json: the node tree of the running scene\n"
+           "  java TEXT                the Java side calls the native entry with TEXT (JSON)\n"
+           "  quit                     stop now\n"
+           "  space layer|design       after 'space layer' points are the running scene layer's own\n"
+           "                           coordinates, put where the layer is drawn at each touch\n"
+           "\n"
+           "in a window: the mouse is one finger, Esc the back key, Backspace the backspace key;\n"
+           "minimising the window sends the game to the background, closing it ends the run.\n"
+           "\n"
+           "example: the whole day headless, its shots, trace and saved photo kept in ./day:\n"
+           "  meadowtale --headless --script host/scripts/day.txt \\\n"
+           "             --out day --trace day/trace.jsonl --writable day/writable\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -90,6 +119,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.headless = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--check-assets") {
+            if (!value(o.checkAssetsDir)) return std::nullopt;
+        } else if (arg == "--json") {
+            o.json = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--script") {
             if (!value(o.scriptPath)) return std::nullopt;
         } else if (arg == "--trace") {
@@ -152,6 +187,22 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--seed needs an integer, not \"" + v + "\"";
                 return std::nullopt;
             }
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
+            // The seed is optional: a following word that is no number is the next option.
+            long seed;
+            if (i + 1 < argc && parseLong(argv[i + 1], seed)) {
+                o.autoplaySeed = seed;
+                ++i;
+            }
+        } else if (arg == "--prefix-events") {
+            long k;
+            if (!value(v)) return std::nullopt;
+            if (!parseLong(v, k) || k < 0 || k > 1000000) {
+                error = "--prefix-events needs a number of events, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.prefixEvents = static_cast<int>(k);
         } else if (arg == "--monkey") {
             if (!value(v)) return std::nullopt;
             const size_t colon = v.find(':');
@@ -166,6 +217,18 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             error = "unknown option " + arg;
             return std::nullopt;
         }
+    }
+    if (o.autoplay && o.monkey) {
+        error = "--autoplay and --monkey are two ways of playing: give one";
+        return std::nullopt;
+    }
+    if (o.autoplay && !o.scriptPath.empty()) {
+        error = "--autoplay plays without a script";
+        return std::nullopt;
+    }
+    if (o.prefixEvents > 0 && !o.autoplay) {
+        error = "--prefix-events goes with --autoplay";
+        return std::nullopt;
     }
     return o;
 }

@@ -26,8 +26,15 @@ struct Options {
     int bannerPx = 100;              // 0 = the banner size is never reported
     std::optional<double> interstitialSeconds = 2.0;  // nullopt = never closes
     long seed = 1;
+    // --autoplay [SEED] (host/autoplay.h); --prefix-events K: random inputs first.
+    bool autoplay = false;
+    long autoplaySeed = 1;
+    int prefixEvents = 0;
     std::optional<MonkeySpec> monkey;
     bool help = false;
+    std::string checkAssetsDir;      // --check-assets: check this folder and exit
+    bool json = false;               // --json: the check's report as JSON
+    bool verbose = false;            // a window also prints the engine's log on the terminal
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error` to a message for the user.

@@ -24,8 +24,11 @@
 #include "engine/render/capture.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/scene.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
+#include "host/asset_check.h"
+#include "host/autoplay.h"
 #include "host/monkey.h"
 #include "host/node_dump.h"
 #include "host/screen.h"
@@ -94,7 +97,8 @@ Runner::~Runner() {
 }
 
 bool Runner::setUp(std::string& error) {
-    mt::setLogEcho(screen_.isWindow());
+    // The engine's log reaches the terminal only when asked for; the trace always has it.
+    mt::setLogEcho(screen_.isWindow() && options_.verbose);
     // A trace beside the shots (out/trace.jsonl) must not need the folder made first.
     if (!options_.tracePath.empty() && options_.tracePath != "-") {
         const std::string folder = std::filesystem::path(options_.tracePath).parent_path().string();
@@ -127,6 +131,7 @@ bool Runner::setUp(std::string& error) {
         files->setWritablePath(temp);
         ownsWritable_ = true;
     }
+    reportAssetProblems(assets);
     // A window without --writable keeps the per-user folder FileUtils defaults to.
     writable_ = files->getWritablePath();
     if (!mt::FileUtils::createDirectories(writable_)) {
@@ -187,6 +192,15 @@ bool Runner::launch(std::unique_ptr<mt::Application> app) {
 }
 
 int Runner::run(const Script* script) {
+    if (options_.autoplay) {
+        Autoplay::Config config;
+        config.seed = options_.autoplaySeed;
+        config.prefixEvents = options_.prefixEvents;
+        config.report = options_.tracePath == "-" ? stderr : stdout;
+        const int status = Autoplay(*this, config).run();
+        finish();
+        return status != 0 ? status : exitStatus();
+    }
     if (!stopAt_ && !script && !options_.monkey && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
     if (script) {
         for (const ScriptCommand& c : script->commands) {
@@ -218,18 +232,21 @@ void Runner::execute(const ScriptCommand& c) {
         frames(std::lround(c.seconds / director()->getAnimationInterval()));
         break;
     case K::Tap:
-        touchAt(TouchPhase::Began, {c.x1, c.y1});
+        scriptTouch(TouchPhase::Began, {c.x1, c.y1});
         frames(1);
-        if (!stopped_) touchAt(TouchPhase::Ended, {c.x1, c.y1});
+        if (!stopped_) scriptTouch(TouchPhase::Ended, {c.x1, c.y1});
         break;
     case K::Down:
-        touchAt(TouchPhase::Began, {c.x1, c.y1});
+        scriptTouch(TouchPhase::Began, {c.x1, c.y1});
         break;
     case K::Move:
-        touchAt(TouchPhase::Moved, {c.x1, c.y1});
+        scriptTouch(TouchPhase::Moved, {c.x1, c.y1});
         break;
     case K::Up:
-        touchAt(TouchPhase::Ended, {c.x1, c.y1});
+        scriptTouch(TouchPhase::Ended, {c.x1, c.y1});
+        break;
+    case K::Space:
+        layerSpace_ = c.text == "layer";
         break;
     case K::Drag:
         drag(c);
@@ -262,14 +279,24 @@ void Runner::execute(const ScriptCommand& c) {
 
 void Runner::drag(const ScriptCommand& c) {
     const mt::Vec2 from(c.x1, c.y1), to(c.x2, c.y2);
-    touchAt(TouchPhase::Began, from);
+    scriptTouch(TouchPhase::Began, from);
     for (int i = 1; i <= c.steps && !stopped_; ++i) {
         frames(1);
         const float f = static_cast<float>(i) / static_cast<float>(c.steps);
-        if (!stopped_) touchAt(TouchPhase::Moved, from + (to - from) * f);
+        if (!stopped_) scriptTouch(TouchPhase::Moved, from + (to - from) * f);
     }
     frames(1);
-    if (!stopped_) touchAt(TouchPhase::Ended, to);
+    if (!stopped_) scriptTouch(TouchPhase::Ended, to);
+}
+
+void Runner::scriptTouch(TouchPhase phase, mt::Vec2 point) {
+    if (layerSpace_) {
+        // Where the point is drawn now: through the layer's transform of this moment (squeezed
+        // below the banner or not). A scene without a layer leaves the point as it is.
+        mt::Scene* scene = shownScene();
+        if (scene && !scene->getChildren().empty()) point = scene->getChildren().front()->convertToWorldSpace(point);
+    }
+    touchAt(phase, point);
 }
 
 void Runner::frames(long count) {
@@ -378,6 +405,16 @@ void Runner::enterForeground() {
     inBackground_ = false;
     if (app_) app_->applicationWillEnterForeground();
     mt::trace("foreground");
+}
+
+void Runner::reportAssetProblems(const std::string& assets) {
+    const AssetReport report = checkAssets(assets, AssetCheckDepth::Headers);
+    if (!report.needsAttention()) return;
+    const std::string line = "the asset pack " + assets + " has " + problemList(report) +
+                             " (meadowtale --check-assets " + assets + " lists them); the game runs on";
+    // One line on the terminal (the log reaches it only with --verbose) and one in the log.
+    if (!(screen_.isWindow() && options_.verbose)) std::fprintf(stderr, "meadowtale: %s\n", line.c_str());
+    mt::log("%s", line.c_str());
 }
 
 void Runner::traceScene(const char* ev, const std::string& className) {

@@ -77,7 +77,8 @@ public:
     bool launch(std::unique_ptr<mt::Application> app);
 
     // Plays `script` (may be null) to its end, or to --seconds, or until the game ends, the
-    // user closes the window or `quit`. Returns the exit status.
+    // user closes the window or `quit`. Returns the exit status. With --autoplay the autoplay
+    // plays instead (host/autoplay.h) and its status is the run's.
     int run(const Script* script);
 
     // --- The pieces `run` is made of (tests drive them one by one)
@@ -90,6 +91,9 @@ public:
     void touch(TouchPhase phase, mt::Vec2 pixels);
     // Input at a design point: through the view into window pixels, then as above.
     void touchAt(TouchPhase phase, mt::Vec2 designPoint);
+    // A script's point: a design point, or after `space layer` a point of the shown scene's
+    // layer, converted to where it is drawn at this moment; then as `touchAt`.
+    void scriptTouch(TouchPhase phase, mt::Vec2 point);
     void key(mt::KeyCode code, bool pressed);
     void enterBackground();
     void enterForeground();
@@ -132,6 +136,8 @@ private:
     std::string outPath(const std::string& name, const char* extension);
     void drag(const ScriptCommand& c);
     void traceScene(const char* ev, const std::string& className);
+    // The start-up check of the pack in use: one line when something is wrong, and the game runs on.
+    void reportAssetProblems(const std::string& assets);
 
     Options options_;
     Screen& screen_;
@@ -150,6 +156,7 @@ private:
     mt::Vec2 lastTouchPixels_;
     bool inBackground_ = false;
     bool stopped_ = false;
+    bool layerSpace_ = false;  // script points in the shown layer's space (`space layer`)
     std::optional<double> stopAt_;
     std::optional<int> gameStatus_;
     // Seconds stepped while the game's own clock stood still (the app in the background).

@@ -120,6 +120,11 @@ std::optional<Script> parseScript(const std::string& text, std::string& error) {
             if (args.size() != 1 || !isPlainName(args[0])) return fail(word + " needs a NAME (no path)");
             c.kind = word == "shot" ? K::Shot : K::Dump;
             c.text = args[0];
+        } else if (word == "space") {
+            if (args.size() != 1 || (args[0] != "layer" && args[0] != "design"))
+                return fail("space needs layer or design");
+            c.kind = K::Space;
+            c.text = args[0];
         } else if (word == "java") {
             if (rest.empty()) return fail("java needs a JSON text");
             c.kind = K::Java;

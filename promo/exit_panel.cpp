@@ -97,7 +97,8 @@ void ExitPanel::playOut() { dialogTimeline->play("exitOut", false); }
 
 std::vector<ExitPanel::Button> ExitPanel::buttonsAt(mt::Vec2 glPoint) const {
     std::vector<Button> hits;
-    if (!exitPanel) return hits;
+    // A closed panel has no buttons, also where a tall banner's squeeze brings it into view.
+    if (!exitPanel || !dialogOpen) return hits;
     const mt::Vec2 p = exitPanel->convertToNodeSpace(glPoint);
     const std::pair<mt::Node*, Button> order[] = {
         {noButton, Button::No}, {rateButton, Button::Rate}, {exitAdTile0, Button::Tile0},

@@ -60,7 +60,8 @@ public:
     void playIn();
     void playOut();
 
-    // The buttons whose boxes hold `glPoint` (design coordinates), in the order they are tested.
+    // The buttons whose boxes hold `glPoint` (design coordinates), in the order they are tested;
+    // none while the dialog is closed.
     std::vector<Button> buttonsAt(mt::Vec2 glPoint) const;
     // Store id of the app under a tile in the row shown.
     const std::string& tileAppId(Button tile) const;

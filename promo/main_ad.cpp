@@ -245,17 +245,29 @@ void mainAd::closePrivacyByKey() {
     reenableAfter(0.5f, [] { store()->setBoolForKey("isAdShowing", false); });
 }
 
-void mainAd::openExit() {
-    exitPart.chooseRow();
-    if (!policyShowing) {
-        exitPart.playIn();
-        exitPart.dialogOpen = true;
-        SendMessageWithParams("hideAd");
-        sceneLayer->setScaleY(1);
-    }
-    // A press while the privacy panel is up only closes that panel.
+void mainAd::closePrivacy() {
+    disableSceneTouch();
     applySwitchRule();
+    if (policyLink) policyLink->setVisible(false);
     policyShowing = false;
+    panelTimeline->play("policyOutGoing", false);
+    reenableAfter(0.5f, [] { store()->setBoolForKey("isAdShowing", false); });
+}
+
+void mainAd::openExit() {
+    // A press while the privacy panel is up only closes that panel, and the menu comes back as
+    // after its own close button: left disabled, it would keep the child on this screen until
+    // the exit dialog had been opened and closed.
+    if (policyShowing) {
+        closePrivacy();
+        return;
+    }
+    exitPart.chooseRow();
+    exitPart.playIn();
+    exitPart.dialogOpen = true;
+    SendMessageWithParams("hideAd");
+    sceneLayer->setScaleY(1);
+    applySwitchRule();
     panelTimeline->play("policyOutGoing", false);
     disableSceneTouch();
     if (sceneMenu) sceneMenu->setEnabled(false);
@@ -285,6 +297,10 @@ void mainAd::finishExitClosing(std::function<void()> first) {
 
 void mainAd::onKeyReleased(mt::KeyCode code, mt::Event*) {
     if (!ExitPanel::isBackKey(code)) return;
+    // While the advertisement slides in or out the press waits: another animation started now
+    // would leave the panel half faded over the menu, where its cross (which needs it fully up)
+    // could never close it.
+    if (panelTimeline && (panelTimeline->isPlaying("adIncoming") || panelTimeline->isPlaying("adOutGoing"))) return;
     const bool pictureReady = adImageReady || thumbImageReady;
     const bool privacyHidden = privacyButton && !privacyButton->isVisible();
     if (advertisementUp() && pictureReady) {
@@ -340,16 +356,14 @@ bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
             reenableAfter(0.5f);
             return false;
         }
-        if (privacyHidden && (contains(policyCloseButton, point) || contains(policyOkButton, point))) {
-            disableSceneTouch();
-            applySwitchRule();
-            if (policyLink) policyLink->setVisible(false);
-            policyShowing = false;
-            panelTimeline->play("policyOutGoing", false);
-            reenableAfter(0.5f, [] { store()->setBoolForKey("isAdShowing", false); });
+        // The privacy panel's buttons answer only while it is up: off screen they are no
+        // buttons, however the boxes lie.
+        if (policyShowing && privacyHidden &&
+            (contains(policyCloseButton, point) || contains(policyOkButton, point))) {
+            closePrivacy();
             return false;
         }
-        if (privacyHidden && policyLink && policyLink->isVisible() && contains(policyLink, point)) {
+        if (policyShowing && privacyHidden && policyLink && policyLink->isVisible() && contains(policyLink, point)) {
             policyLink->setVisible(false);
             mt::log("current opacity = %d", policyLink->getOpacity());
             disableSceneTouch();

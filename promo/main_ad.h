@@ -87,6 +87,9 @@ private:
     void reenableAfter(float delay, std::function<void()> after = {}, std::function<void()> before = {});
     void closeAdvertisement();
     void closePrivacyByKey();
+    // The privacy panel's close and OK buttons: the panel goes, the menu and touch come back
+    // 0.5 s later.
+    void closePrivacy();
     void openExit();
     void closeExitByKey();
     // The exit buttons hide the banner and unsqueeze without looking at the loading panel.

@@ -71,8 +71,7 @@ void GamePlaySceneCuttingCrop::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneCuttingCrop::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // The touch point stays in scene coordinates and is compared with the boxes unconverted, so a
-    // tap at a node's layout position finds it also when the layer is squeezed below the banner.
+    // In the layer's space (the frame converts every touch), where the boxes are laid out.
     const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
@@ -141,11 +140,6 @@ void GamePlaySceneCuttingCrop::tapGrass() {
 
 void GamePlaySceneCuttingCrop::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem || sender == nextItem) {
-        // The old scene plays on through the fade: a cutter on its first leg would start the
-        // looped snipping then, and nothing in the next scene would stop it.
-        grassCutter->stopAllActions();
-    }
     if (sender == backItem) {
         leaveThrough(backItem, &GamePlaySceneSpa::createScene);
     } else if (sender == nextItem) {

@@ -128,8 +128,7 @@ void GamePlaySceneDressing::gridFunOut() {
 }
 
 bool GamePlaySceneDressing::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // Design coordinates, compared with the boxes as they are (also while the layer is squeezed
-    // below the banner, a tap at a node's laid-out position hits it).
+    // In the layer's space (the frame converts every touch), where the boxes are laid out.
     const mt::Vec2 point = touch->getLocation();
     if (pageUp->isVisible() && pageUp->getBoundingBox().containsPoint(point)) {
         turnPage((pickerPage + 1) % kPageCount);

@@ -24,6 +24,8 @@ const mt::Vec2 kIceCreamHome(712.f, 145.f);
 const mt::Vec2 kHandAtGlass(247.f, 250.f);
 const mt::Vec2 kHandAtPlate(450.f, 189.f);
 const mt::Vec2 kHandAtIceCream(697.f, 202.f);
+// While an item is held the hand points at her lips (its tip 50 below it), where it goes.
+const mt::Vec2 kHandAtLips(kMouth.x, kMouth.y + 50.f);
 
 // Into the mouth: to the lips while shrinking to nothing, in 1 s.
 mt::FiniteTimeAction* swallow() {
@@ -93,9 +95,8 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
                                     })}));
 }
 
-// Touch points stay in scene coordinates: the boxes are compared with them unconverted and a
-// dragged item is put at them, so a tap at an item's layout position finds it also when the
-// layer is squeezed below the banner.
+// Touch points come in the layer's space (the frame converts them): the boxes are compared
+// with them and a dragged item is put at them, so it stays under the finger.
 bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
     const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
@@ -103,7 +104,7 @@ bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
 
     if (juiceArmed && glass->getBoundingBox().containsPoint(point)) {
         playEffect("sounds/selection.mp3", false);
-        pointingHand->setPosition(kAway);
+        pointingHand->setPosition(kHandAtLips);
         girlLips->setVisible(true);
         glass->setLocalZOrder(5);
         heldItem = glass;
@@ -123,7 +124,7 @@ bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
         chickenPiece->setLocalZOrder(5);
         chickenPiece->stopAllActions();
         chickenPiece->setScale(1.f);
-        pointingHand->setPosition(kAway);
+        pointingHand->setPosition(kHandAtLips);
         girlLips->setVisible(true);
         heldItem = chickenPiece;
         return true;
@@ -132,7 +133,7 @@ bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
         playEffect("sounds/selection.mp3", false);
         girlLips->setVisible(true);
         iceCream->setLocalZOrder(5);
-        pointingHand->setPosition(kAway);
+        pointingHand->setPosition(kHandAtLips);
         heldItem = iceCream;
         return true;
     }
@@ -162,6 +163,7 @@ void GamePlaySceneEating::onTouchEnded(mt::Touch*, mt::Event*) {
         glass->setLocalZOrder(0);
     } else if (holding(chickenPiece, chickenArmed)) {
         girlLips->setVisible(false);
+        pointingHand->setPosition(kAway);
         chickenPiece->setPosition(kPieceHome);
         ScalingWithBounce(chickenPiece);
         chickenPiece->setLocalZOrder(0);
@@ -176,6 +178,7 @@ void GamePlaySceneEating::onTouchEnded(mt::Touch*, mt::Event*) {
 
 // The glass tilts at her lips and empties over 3 s, then stands back in its place, empty.
 void GamePlaySceneEating::drinkJuice() {
+    pointingHand->setPosition(kAway);
     playEffect("sounds/5th-scene-eating/drink-jiuce.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
     juiceArmed = false;
@@ -196,6 +199,7 @@ void GamePlaySceneEating::drinkJuice() {
 }
 
 void GamePlaySceneEating::eatChicken() {
+    pointingHand->setPosition(kAway);
     chickenArmed = false;
     chickenPiece->setLocalZOrder(0);
     playEffect("sounds/5th-scene-eating/eat-1.mp3", true);
@@ -213,6 +217,7 @@ void GamePlaySceneEating::eatChicken() {
 
 // After the ice cream the popup grows for 1 s and stays; 3 s after it began the scene is done.
 void GamePlaySceneEating::eatIceCream() {
+    pointingHand->setPosition(kAway);
     iceCreamArmed = false;
     playEffect("sounds/5th-scene-eating/eat-2.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
@@ -234,11 +239,6 @@ void GamePlaySceneEating::eatIceCream() {
 
 void GamePlaySceneEating::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem || sender == nextItem) {
-        // The old scene plays on through the fade: an item being eaten would end its meal then,
-        // cutting the button's sound and starting a spoken line that runs on into the next scene.
-        for (mt::Sprite* item : {glass, chickenPiece, iceCream}) item->stopAllActions();
-    }
     if (sender == backItem) {
         leaveThrough(backItem, &GamePlaySceneCuttingCrop::createScene);
     } else if (sender == nextItem) {

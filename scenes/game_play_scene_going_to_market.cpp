@@ -104,8 +104,8 @@ void GamePlaySceneGoingToMarket::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGoingToMarket::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // The layer may be squeezed below the banner: hit tests and the sparkle are in its space.
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    // In the layer's space (the frame converts every touch), where the boxes are laid out.
+    const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
 
@@ -163,7 +163,7 @@ void GamePlaySceneGoingToMarket::breakDown() {
 
 void GamePlaySceneGoingToMarket::onTouchMoved(mt::Touch* touch, mt::Event*) {
     if (!hammerOpen) return;
-    hammer->setPosition(convertToNodeSpace(touch->getLocation()));
+    hammer->setPosition(touch->getLocation());
     handTo({804.f, 271.f});
     if (!hammer->getBoundingBox().intersectsRect(engineRect)) return;
 

@@ -159,9 +159,7 @@ void GamePlaySceneGrowing::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGrowing::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // The touch in scene coordinates is tested against the tools' boxes as they are placed, so
-    // a tap at a tool's design position finds it also when the layer is squeezed below the
-    // banner.
+    // In the layer's space (the frame converts every touch), where the boxes are laid out.
     const mt::Vec2 point = touch->getLocation();
     if (touchSparkle) {
         touchSparkle->setPosition(point);
@@ -213,12 +211,6 @@ void GamePlaySceneGrowing::onTouchEnded(mt::Touch*, mt::Event*) {
 
 void GamePlaySceneGrowing::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem || sender == nextItem) {
-        // The old scene plays on through the fade: a dig or a pour on its way would start its
-        // looped sound then, and nothing would ever stop it.
-        digTool->stopAllActions();
-        seedBasket->stopAllActions();
-    }
     if (sender == backItem) {
         leaveThrough(backItem, &GamePlayScenePostComes::createScene);
     } else if (sender == nextItem) {

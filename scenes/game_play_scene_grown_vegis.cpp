@@ -113,9 +113,7 @@ void GamePlaySceneGrownVegis::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGrownVegis::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // The touch point stays in scene coordinates and is compared with the heaps' boxes
-    // unconverted, so a tap at a heap's layout position finds it also when the layer is squeezed
-    // below the banner.
+    // In the layer's space (the frame converts every touch), where the boxes are laid out.
     const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();

@@ -48,7 +48,7 @@ public:
     mt::Sprite* trolley = nullptr;
     mt::Sprite* trolleyBack = nullptr;
     mt::Sprite* pointingHand = nullptr;
-    // Heap centres in scene coordinates.
+    // Heap centres in the layer's space.
     std::array<mt::Vec2, kCropCount> fieldCropPositions{};
     // Basket centres in the trolley's own coordinates.
     std::array<mt::Vec2, kGroupCount> trolleyLoadPositions{};

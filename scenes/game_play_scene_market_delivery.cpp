@@ -95,8 +95,8 @@ void GamePlaySceneMarketDelivery::arrive() {
 }
 
 bool GamePlaySceneMarketDelivery::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // The layer may be squeezed below the banner: hit tests and the sparkle are in its space.
-    const mt::Vec2 point = convertToNodeSpace(touch->getLocation());
+    // In the layer's space (the frame converts every touch), where the boxes are laid out.
+    const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();
 

@@ -195,11 +195,6 @@ void GamePlayScenePostComes::stopTires() {
 
 void GamePlayScenePostComes::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem || sender == nextItem) {
-        // The old scene plays on through the fade: a step's sequence would go on to start the
-        // knocking loop, which then runs on into the next scene, or the completion cue.
-        for (mt::Sprite* node : {van, letterboxMouth, door, girl, openLetter}) node->stopAllActions();
-    }
     if (sender == backItem) {
         leaveThrough(backItem, &MainMenu::createScene);
     } else if (sender == nextItem) {

@@ -3,6 +3,7 @@
 #include "base/scene_frame.h"
 #include "base/screen_factory.h"
 #include "bridge/ndk_helper.h"
+#include "engine/core/log.h"
 #include "engine/director/director.h"
 #include "engine/render/capture.h"
 #include "engine/render/texture_cache.h"
@@ -83,9 +84,12 @@ void GamePlaySceneSnapShot::eventHandler(mt::Ref* sender) {
     }
 }
 
-void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string&) {
-    // After a failure the buttons stay hidden; the back key still reaches the exit dialog.
-    if (!succeeded) return;
-    SendMessageWithParams("savePhoto");
+void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string& path) {
+    // The buttons come back either way: hidden, they would take the only way home with them.
     buttonMenu->setVisible(true);
+    if (!succeeded) {
+        mt::log("GamePlaySceneSnapShot: the photo could not be captured into %s", path.c_str());
+        return;
+    }
+    SendMessageWithParams("savePhoto");
 }

@@ -32,9 +32,8 @@ public:
     GamePlaySceneSnapShot() = default;
     bool init() override;
     void eventHandler(mt::Ref* sender);
-    // End of the capture the save button started: a written photo is handed to the Java side
-    // and the buttons come back; after a failed one they stay hidden (the back key still
-    // reaches the exit dialog).
+    // End of the capture the save button started: the buttons come back; a written photo is
+    // handed to the Java side, a failed capture is logged.
     void onScreenShot(bool succeeded, const std::string& path);
 
     mt::MenuItemImage* homeItem = nullptr;

@@ -187,11 +187,6 @@ void GamePlaySceneSpa::onEnterTransitionDidFinish() {
 
 void GamePlaySceneSpa::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem || sender == nextItem) {
-        // The old scene plays on through the fade: a hammer blow on its way would start its
-        // looped sound then, and nothing would ever stop it.
-        hammer->stopAllActions();
-    }
     if (sender == backItem) {
         leaveThrough(backItem, &GamePlaySceneGrowing::createScene);
     } else if (sender == nextItem) {
@@ -216,8 +211,7 @@ void GamePlaySceneSpa::takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int
 }
 
 bool GamePlaySceneSpa::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // Scene coordinates, compared with the boxes as they are: also while the layer is squeezed
-    // below the banner, a touch at a node's laid-out position hits it.
+    // In the layer's space (the frame converts every touch), where the boxes are laid out.
     const mt::Vec2 point = touch->getLocation();
     touchSparkle->setPosition(point);
     touchSparkle->resetSystem();

@@ -8,6 +8,7 @@ packages=(
   libcurl4-openssl-dev libjansson-dev libcpp-httplib-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   default-jdk-headless xvfb xauth
+  fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

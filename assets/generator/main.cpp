@@ -2,6 +2,7 @@
 // <outdir>, leaving files whose bytes would not change untouched (the build runs it on every
 // manifest change, and unchanged files keep their times for whatever watches them).
 #include "manifest.h"
+#include "painted.h"
 #include "picture.h"
 #include "tone.h"
 
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
   if (!mtgen::parseManifest(text, manifest, error)) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
+  }
+  for (const auto& picture : manifest.pictures) {
+    if (picture.shape == mtgen::Shape::Painted && !mtgen::hasPainter(picture.path)) {
+      std::fprintf(stderr, "%s: no painter draws %s\n", argv[1], picture.path.c_str());
+      return 1;
+    }
   }
   const fs::path outdir = argv[2];
   int written = 0, failed = 0;

@@ -21,7 +21,8 @@ bool parseColour(const std::string& token, std::uint32_t& rgb, Shape& shape) {
   if (ec != std::errc() || end != colour.data() + 7) return false;
   static const std::pair<const char*, Shape> shapes[] = {{"rect", Shape::Rect},
       {"round", Shape::Round}, {"inset", Shape::Inset}, {"ground", Shape::Ground},
-      {"frame", Shape::Frame}, {"quad", Shape::Quad}};
+      {"frame", Shape::Frame}, {"quad", Shape::Quad},
+      {"painted", Shape::Painted}};
   for (const auto& [name, value] : shapes) {
     if (shapeName == name) {
       shape = value;
@@ -118,6 +119,10 @@ bool parseManifest(const std::string& text, Manifest& out, std::string& error) {
         entry.loop = true;
       }
       out.tones.push_back(entry);
+    } else if (kind == "particles" || kind == "scene") {
+      std::string extra;
+      if (words >> extra) return fail("unexpected text after the path: " + extra);
+      out.files.push_back({path, kind == "scene" ? FileEntry::Kind::Scene : FileEntry::Kind::Particles});
     } else {
       return fail("unknown kind: " + kind);
     }

@@ -2,9 +2,15 @@
 //
 //   png  <path> <w> <h> <colour>[/<shape>] [label]
 //   tone <path> <seconds> <hz> [loop]
+//   particles <path>        a particle file kept in assets/pack/ (copied, not generated)
+//   scene <path>            a scene file in our JSON format kept in assets/pack/
+//
+// The manifest is also the registry of every file the game loads: the asset checker
+// (host/asset_check.h) holds a pack against it, so a file the code names is listed here.
 //
 // A path with blanks is written in double quotes. Colours are "#rrggbb". Shapes: rect (default),
-// round, inset, ground, frame, quad (see picture.h).
+// round, inset, ground, frame, quad (see picture.h), painted (drawn by the file's painter,
+// painted.h).
 // The label is the rest of the line; "-" draws none; without one the file's short name is drawn.
 // '#' starts a comment at the start of a line, or after a blank when no hex digit follows it.
 #pragma once
@@ -15,7 +21,7 @@
 
 namespace mtgen {
 
-enum class Shape { Rect, Round, Inset, Ground, Frame, Quad };
+enum class Shape { Rect, Round, Inset, Ground, Frame, Quad, Painted };
 
 struct PictureEntry {
   std::string path;
@@ -33,9 +39,17 @@ struct ToneEntry {
   bool loop = false;  // whole cycles, no fades, so the file repeats without a click
 };
 
+// A text file the game reads as it is (the generator leaves it to the copy of assets/pack/).
+struct FileEntry {
+  enum class Kind { Particles, Scene };
+  std::string path;
+  Kind kind = Kind::Particles;
+};
+
 struct Manifest {
   std::vector<PictureEntry> pictures;
   std::vector<ToneEntry> tones;
+  std::vector<FileEntry> files;
 };
 
 // Parses the manifest text. On the first bad line returns false and sets `error` to

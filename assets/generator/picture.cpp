@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include "painted.h"
+
 #include <cairo.h>
 #include <png.h>
 
@@ -97,6 +99,9 @@ Box drawShape(cairo_t* cr, const PictureEntry& e, Rgb fill) {
       cairo_stroke(cr);
       return {0, 0, 0, 0};  // the inside stays clear for what is drawn beneath
     }
+    case Shape::Painted:
+      drawPainted(cr, e);
+      return {0, 0, 0, 0};  // a painting carries no label
     case Shape::Quad: {
       const double cw = w / 2, ch = h / 2;
       for (int cell = 0; cell < 4; ++cell) {

@@ -35,6 +35,22 @@ public:
     // Advances by dt (>= 0) seconds; returns the unused part of dt once done.
     virtual float step(float dt) = 0;
 
+    // What the action changes on its target, as one watching the screen could tell (bits of
+    // `Motion`). Read-only: observers such as the host's autoplay ask it; nothing in the engine
+    // depends on it. Containers and eases report what their children change.
+    enum Motion : unsigned {
+        kMovesX = 1u << 0,
+        kMovesY = 1u << 1,
+        kRelative = 1u << 2,  // moves by steps from wherever the node is (a "by" action)
+        kScales = 1u << 3,
+        kTurns = 1u << 4,
+        kSkews = 1u << 5,
+        kLooks = 1u << 6,     // opacity, visibility, picture or a bar's percentage
+        kForever = 1u << 7,   // never ends by itself
+        kIdle = 1u << 8,      // running but changing nothing now (a paused timeline)
+    };
+    virtual unsigned motion() const { return 0; }
+
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
     void setTag(int tag) { tag_ = tag; }

@@ -41,6 +41,7 @@ private:
 
 class Show : public ActionInstant {
 public:
+    unsigned motion() const override { return kLooks; }
     static Show* create();
     Show* clone() const override { return create(); }
 
@@ -50,6 +51,7 @@ private:
 
 class Hide : public ActionInstant {
 public:
+    unsigned motion() const override { return kLooks; }
     static Hide* create();
     Hide* clone() const override { return create(); }
 
@@ -60,6 +62,7 @@ private:
 // Puts the target at a position.
 class Place : public ActionInstant {
 public:
+    unsigned motion() const override { return kMovesX | kMovesY; }
     static Place* create(const Vec2& position);
     Place* clone() const override { return create(position_); }
 

@@ -169,6 +169,13 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
         std::count_if(entry->actions.begin(), entry->actions.end(), [](Action* a) { return a; }));
 }
 
+void ActionManager::forEachActionOf(const Node* target, const std::function<void(const Action&)>& fn) const {
+    Entry* entry = impl_->find(target);
+    if (!entry) return;
+    for (Action* action : entry->actions)
+        if (action) fn(*action);
+}
+
 void ActionManager::pauseTarget(Node* target) {
     if (Entry* entry = impl_->find(target)) entry->paused = true;
 }

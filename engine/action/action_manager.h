@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace mt {
 
@@ -23,6 +24,9 @@ public:
     void removeActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // Calls fn on each action `target` runs now, in the order they were added (read-only: fn
+    // must not add or remove actions).
+    void forEachActionOf(const Node* target, const std::function<void(const Action&)>& fn) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
 

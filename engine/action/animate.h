@@ -39,6 +39,7 @@ private:
 // total duration when the Animate is created.
 class Animate : public ActionInterval {
 public:
+    unsigned motion() const override { return kLooks; }
     // Null when `animation` is null.
     static Animate* create(Animation* animation);
     Animate* clone() const override;

@@ -14,6 +14,7 @@ public:
     void stop() override;
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_.get(); }
+    unsigned motion() const override { return inner_->motion(); }
     // The curve this ease applies.
     virtual float ease(float t) const = 0;
 

@@ -10,6 +10,7 @@ namespace mt {
 // Opacity from its value at the start to a target.
 class FadeTo : public ActionInterval {
 public:
+    unsigned motion() const override { return kLooks; }
     static FadeTo* create(float duration, uint8_t opacity);
     FadeTo* clone() const override;
     void startWithTarget(Node* target) override;
@@ -35,6 +36,7 @@ private:
 // half and shown for the second. Stopping restores the visibility the node had at the start.
 class Blink : public ActionInterval {
 public:
+    unsigned motion() const override { return kLooks; }
     static Blink* create(float duration, int times);
     Blink* clone() const override;
     void startWithTarget(Node* target) override;

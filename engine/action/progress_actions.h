@@ -10,6 +10,7 @@ class ProgressTimer;
 // From the percentage the display has at the start to `percentage`.
 class ProgressTo : public ActionInterval {
 public:
+    unsigned motion() const override { return kLooks; }
     static ProgressTo* create(float duration, float percentage);
     ProgressTo* clone() const override;
     void startWithTarget(Node* target) override;
@@ -24,6 +25,7 @@ private:
 
 class ProgressFromTo : public ActionInterval {
 public:
+    unsigned motion() const override { return kLooks; }
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
     ProgressFromTo* clone() const override;
     void startWithTarget(Node* target) override;

@@ -16,6 +16,7 @@ public:
     void stop() override;
     void update(float t) override;
     void updateAt(double seconds) override;
+    unsigned motion() const override { return inner_->motion(); }
 
 private:
     Repeat(FiniteTimeAction* action, unsigned times);
@@ -33,6 +34,7 @@ public:
     void stop() override;
     float step(float dt) override;
     ActionInterval* getInnerAction() const { return inner_.get(); }
+    unsigned motion() const override { return inner_->motion() | kForever; }
 
 private:
     explicit RepeatForever(ActionInterval* action) : inner_(action) {}

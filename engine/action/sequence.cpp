@@ -141,4 +141,16 @@ void Spawn::updateAt(double seconds) {
     }
 }
 
+unsigned Sequence::motion() const {
+    unsigned bits = 0;
+    for (const auto& child : children_) bits |= child->motion();
+    return bits;
+}
+
+unsigned Spawn::motion() const {
+    unsigned bits = 0;
+    for (const auto& child : children_) bits |= child->motion();
+    return bits;
+}
+
 }  // namespace mt

@@ -24,6 +24,7 @@ public:
     void stop() override;
     void update(float t) override;
     void updateAt(double seconds) override;
+    unsigned motion() const override;
 
 private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
@@ -44,6 +45,7 @@ public:
     void stop() override;
     void update(float t) override;
     void updateAt(double seconds) override;
+    unsigned motion() const override;
 
 private:
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);

@@ -12,6 +12,7 @@ namespace mt {
 
 class MoveTo : public ActionInterval {
 public:
+    unsigned motion() const override { return kMovesX | kMovesY; }
     static MoveTo* create(float duration, const Vec2& position);
     MoveTo* clone() const override;
     void startWithTarget(Node* target) override;
@@ -25,6 +26,9 @@ private:
 
 class MoveBy : public ActionInterval {
 public:
+    unsigned motion() const override {
+        return (delta_.x != 0.f ? kMovesX : 0u) | (delta_.y != 0.f ? kMovesY : 0u) | kRelative;
+    }
     static MoveBy* create(float duration, const Vec2& delta);
     MoveBy* clone() const override;
     void startWithTarget(Node* target) override;
@@ -39,6 +43,7 @@ private:
 
 class ScaleTo : public ActionInterval {
 public:
+    unsigned motion() const override { return kScales; }
     static ScaleTo* create(float duration, float scale) { return create(duration, scale, scale); }
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     ScaleTo* clone() const override;
@@ -55,6 +60,7 @@ private:
 // in 2D (clockwise; the x and y turns are left as they are), or about the x, y and z axes.
 class RotateTo : public ActionInterval {
 public:
+    unsigned motion() const override { return kTurns; }
     static RotateTo* create(float duration, float degrees);
     static RotateTo* create(float duration, const Vec3& degrees);
     RotateTo* clone() const override;
@@ -72,6 +78,7 @@ private:
 // Turns by an angle in 2D (clockwise), or about the x, y and z axes.
 class RotateBy : public ActionInterval {
 public:
+    unsigned motion() const override { return kTurns | kRelative; }
     static RotateBy* create(float duration, float degrees);
     static RotateBy* create(float duration, const Vec3& degrees);
     RotateBy* clone() const override;
@@ -87,6 +94,7 @@ private:
 
 class SkewTo : public ActionInterval {
 public:
+    unsigned motion() const override { return kSkews; }
     static SkewTo* create(float duration, float skewX, float skewY);
     SkewTo* clone() const override;
     void startWithTarget(Node* target) override;

@@ -62,6 +62,9 @@ void Director::replaceScene(Scene* scene) {
         notify(fade->getInScene(), false);
         transition_ = fade;
         dispatcher_.setEnabled(false);
+        // Once left, nothing of the old scene runs again: no action step, no call step, no
+        // update. The fade still draws it, frozen as it stands.
+        outgoing->pause();
         fade->start(outgoing.get(), totalTime_);
         setRunning(fade);
         fade->onEnter();

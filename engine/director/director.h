@@ -9,7 +9,9 @@
 // Scene changes: `runWithScene` starts the first scene (it enters and gets its entry-finished
 // hook at once); `replaceScene` swaps at once, or through a transition. The replaced scene is
 // released at the end of the frame, so code running inside it when it is replaced stays safe.
-// A replacement asked for while a transition runs first finishes that transition.
+// A replacement asked for while a transition runs first finishes that transition. Through a
+// transition, the outgoing scene is paused (Node::pause) as the change begins: none of its
+// actions, call steps or updates run again, and the fade draws it frozen.
 //
 // Ownership: retains the running scene (a transition while one runs), the view and its
 // dispatcher and scheduler; not the renderer. Main thread only.

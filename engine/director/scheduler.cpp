@@ -34,7 +34,7 @@ void Scheduler::update(float dt) {
     size_t count = nodes_.size();
     for (size_t i = 0; i < count; ++i) {
         Node* node = nodes_[i];
-        if (node && node->isRunning()) node->update(dt);
+        if (node && node->isRunning() && !node->isPaused()) node->update(dt);
     }
     updating_ = false;
     nodes_.erase(std::remove(nodes_.begin(), nodes_.end(), nullptr), nodes_.end());

@@ -1,5 +1,5 @@
 // Calls `update(dt)` every frame on each node that asked for it (Node::scheduleUpdate), while the
-// node is running; particle systems simulate there. Nodes are called in the order they were
+// node is running and not paused; particle systems simulate there. Nodes are called in the order they were
 // scheduled. Scheduling or unscheduling during a frame takes effect at once (a node unscheduled
 // is not called later in the same frame; one scheduled is called from the next frame on).
 //

@@ -242,7 +242,11 @@ void ParticleSystemQuad::emitParticle(const Vec2& origin) {
     Particle& p = particles_[count_++];
     p.timeToLive = std::max(0.f, life_ + lifeVar_ * random11());
     p.start = origin;
-    p.pos = p.start + Vec2(posVar_.x * random11(), posVar_.y * random11());
+    // The two draws in a fixed order (the arguments of one call have none, and compilers differ),
+    // so a seed gives the same particles whatever built the program; y first, as the runs so far.
+    const float offsetY = posVar_.y * random11();
+    const float offsetX = posVar_.x * random11();
+    p.pos = p.start + Vec2(offsetX, offsetY);
 
     Color4F start = startColor_ + Color4F{startColorVar_.r * random11(), startColorVar_.g * random11(),
                                           startColorVar_.b * random11(), startColorVar_.a * random11()};

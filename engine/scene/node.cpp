@@ -170,6 +170,8 @@ void Node::addChild(Node* child, int localZOrder) {
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++arrival;
+    // A node added to a frozen tree freezes with it.
+    if (paused_ && !child->paused_) child->pause();
     children_.push_back(child);
     childrenDirty_ = true;
     if (running_) {
@@ -267,7 +269,7 @@ void Node::sortChildrenIfNeeded() {
 void Node::onEnter() {
     running_ = true;
     entryFinished_ = false;
-    ActionManager::instance().resumeTarget(this);
+    if (!paused_) ActionManager::instance().resumeTarget(this);
     // Copy: a hook may add or remove children.
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children)
@@ -309,7 +311,7 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    ActionManager::instance().addAction(action, this, !running_);
+    ActionManager::instance().addAction(action, this, !running_ || paused_);
     return action;
 }
 
@@ -327,6 +329,24 @@ Action* Node::getActionByTag(int tag) const {
 }
 size_t Node::getNumberOfRunningActions() const {
     return ActionManager::instance().getNumberOfRunningActionsInTarget(this);
+}
+
+// --- Pausing
+
+void Node::pause() {
+    paused_ = true;
+    ActionManager::instance().pauseTarget(this);
+    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    for (auto& child : children)
+        if (child->parent_ == this) child->pause();
+}
+
+void Node::resume() {
+    paused_ = false;
+    if (running_) ActionManager::instance().resumeTarget(this);
+    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    for (auto& child : children)
+        if (child->parent_ == this) child->resume();
 }
 
 // --- Per-frame update

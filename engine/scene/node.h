@@ -159,7 +159,16 @@ class Node : public Ref {
     Action* getActionByTag(int tag) const;
     size_t getNumberOfRunningActions() const;
 
-    // --- Per-frame update: `update(dt)` is called every frame while scheduled and running.
+    // --- Pausing a whole subtree: while paused, no action of this node or of any node below it
+    // advances (call steps included) and no `update` is called; it is still drawn as it stands.
+    // Nodes added below a paused node, and actions run on them, start paused. `resume` undoes it
+    // for the subtree. The director pauses the outgoing scene when a fade to another begins.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+
+    // --- Per-frame update: `update(dt)` is called every frame while scheduled, running and not
+    // paused.
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float dt);
@@ -205,6 +214,7 @@ class Node : public Ref {
     bool running_ = false;
     bool updateScheduled_ = false;
     bool entryFinished_ = false;
+    bool paused_ = false;
 
   private:
     friend class EventDispatcher;

@@ -17,6 +17,7 @@ namespace mt {
 namespace {
 
 FileUtils* g_instance = nullptr;
+FileUtils::LookupObserver g_lookupObserver;
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
@@ -69,6 +70,12 @@ void FileUtils::addSearchPath(const std::string& path) {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    std::string found = findFile(name);
+    if (g_lookupObserver) g_lookupObserver(name, found);
+    return found;
+}
+
+std::string FileUtils::findFile(const std::string& name) const {
     if (name.empty()) return "";
     if (name.front() == '/') return isRegularFile(name) ? name : "";
     std::string candidate = assetRoot_ + name;
@@ -79,6 +86,8 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     }
     return "";
 }
+
+void FileUtils::setLookupObserver(LookupObserver observer) { g_lookupObserver = std::move(observer); }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 

@@ -10,6 +10,7 @@
 // Main thread only (the HTTP and download workers never call it).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
 
     // The full path of an existing file, or "" when no candidate exists.
     std::string fullPathForFilename(const std::string& name) const;
+    // Sees every lookup: the name asked for and the full path found ("" when none). The host's
+    // tests record with it which files a run loads. Empty function: none. Process-wide.
+    using LookupObserver = std::function<void(const std::string& name, const std::string& found)>;
+    static void setLookupObserver(LookupObserver observer);
     // True for an existing regular file (relative names are looked up as above).
     bool isFileExist(const std::string& name) const;
 
@@ -45,6 +50,8 @@ public:
     static bool createDirectories(const std::string& dir);
 
 private:
+    std::string findFile(const std::string& name) const;
+
     std::string assetRoot_;
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_;

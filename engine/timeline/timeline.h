@@ -61,6 +61,14 @@ public:
     // Unknown names are logged and ignored.
     void play(const std::string& animationName, bool loop);
     bool isPlaying() const { return playing_; }
+    // True while the animation of that name runs (not once it has ended paused on its last frame).
+    bool isPlaying(const std::string& animationName) const {
+        return playing_ && current_ && current_->name == animationName;
+    }
+    // Playing, it moves and changes the nodes of its tracks; paused, it changes nothing.
+    unsigned motion() const override {
+        return playing_ ? kMovesX | kMovesY | kLooks | (loop_ ? kForever : 0u) : kIdle;
+    }
     int getCurrentFrame() const;
     bool hasAnimation(const std::string& animationName) const;
     float getFrameRate() const { return data_->fps; }

@@ -9,6 +9,7 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
+#include "promo/exit_menu.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -23,6 +24,16 @@ public:
         return true;
     }
     mt::Menu* menu = nullptr;
+};
+
+// As a mini-game scene builds it: the panel, then the exit dialog over it.
+class PanelSceneWithDialog : public PanelScene {
+public:
+    bool init() override {
+        if (!PanelScene::init()) return false;
+        addChild(exitMenu::createExitMenu(menu, this), 100);
+        return true;
+    }
 };
 
 const char* const kClose = R"({"calling_method_name":"onCloseReturn"})";
@@ -184,6 +195,41 @@ TEST_F(LoadingPanel, LateAndRepeatedClosesOnlyRestoreTheScene) {
     EXPECT_TRUE(panel->menu->isEnabled());
     EXPECT_FALSE(onLoading());
     EXPECT_FLOAT_EQ(panel->getScaleY(), 1.f - 64.f / 640.f);
+}
+
+// The panel closes (the bar full, or the interstitial closed) while the exit dialog is open: the
+// banner stays hidden, the scene unsqueezed and the menu off under the dialog; the dialog's own
+// close brings them back.
+TEST_F(LoadingPanel, ClosingUnderTheOpenExitDialogLeavesBannerSqueezeAndMenuToIt) {
+    for (bool interstitialCloses : {false, true}) {
+        SCOPED_TRACE(interstitialCloses ? "the interstitial closes" : "the bar is full");
+        mt::Settings::getInstance()->setBoolForKey("scaleY", true);
+        mt::Settings::getInstance()->setIntegerForKey("adData", 100);
+        game.runScene(createScreenScene<PanelSceneWithDialog>("PanelSceneWithDialog"));
+        auto* scene = game.layerAs<PanelSceneWithDialog>();
+        ASSERT_NE(scene, nullptr);
+        game.advance(interstitialCloses ? 2.5 : 5.0);
+        game.key(mt::KeyCode::KEY_BACK);
+        const double opened = game.now();
+        ASSERT_EQ(game.sentNames(opened - kFrame / 2), std::vector<std::string>{"hideAd"});
+        if (interstitialCloses) game.sendJava(kClose);
+        game.advance(interstitialCloses ? kFrame : 1.5);
+        EXPECT_FALSE(panelUp());
+        EXPECT_FALSE(onLoading());
+        EXPECT_EQ(game.sentNames(opened + kFrame / 2), std::vector<std::string>{}) << "no showAd under the dialog";
+        EXPECT_FLOAT_EQ(scene->getScaleY(), 1.f);
+        EXPECT_FALSE(scene->menu->isEnabled()) << "the dialog's plain panel covers the buttons";
+
+        const double closed = game.now();
+        game.key(mt::KeyCode::KEY_BACK);
+        game.advance(0.6);
+        // The dialog's close and the squeeze each send it.
+        EXPECT_EQ(game.sentNames(closed), (std::vector<std::string>{"showAd", "showAd"}));
+        EXPECT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
+        EXPECT_TRUE(scene->menu->isEnabled());
+        mt::Director::getInstance()->reset();
+        game.clearEvents();
+    }
 }
 
 TEST_F(LoadingPanel, LeavingTheSceneTakesThePanelAndDropsLateCallbacks) {

@@ -1,5 +1,7 @@
 // The whole day played by the built `meadowtale` on host/scripts/day.txt: every scene of the
-// chain is entered in turn, every mini-game reaches its end, and the photo lands in the gallery.
+// chain is entered in turn, every mini-game reaches its end, and the photo lands in the gallery;
+// once as a phone shows it (the default flags: a banner the scenes are squeezed below, the
+// embedded promotion server) and once unsqueezed without promotions.
 #include <gtest/gtest.h>
 #include <jansson.h>
 
@@ -20,9 +22,17 @@ struct SceneRun {
     std::string name;
     std::vector<std::string> effects;
     std::vector<std::string> sent;  // "calling_method_name" of each message to the Java side
+    std::vector<std::string> logs;
 };
 
-class WholeDay : public ::testing::Test {
+struct DayCase {
+    const char* name;
+    const char* flags;
+    // The squeeze logged by each mini-game scene but the photo's.
+    const char* squeeze;
+};
+
+class WholeDay : public ::testing::TestWithParam<DayCase> {
 protected:
     WholeDay() {
         char pattern[] = "/tmp/mt-day-XXXXXX";
@@ -45,7 +55,8 @@ protected:
                 const char* v = json_string_value(json_object_get(j, key));
                 return std::string(v ? v : "");
             };
-            if (ev == "scene") runs.push_back({field("class"), {}, {}});
+            if (ev == "scene") runs.push_back({field("class"), {}, {}, {}});
+            if (!runs.empty() && ev == "log") runs.back().logs.push_back(field("text"));
             if (ev == "entered") entered.push_back(field("class"));
             if (!runs.empty() && ev == "effect") runs.back().effects.push_back(field("file"));
             if (!runs.empty() && ev == "bridge_out") {
@@ -72,13 +83,14 @@ size_t count(const std::vector<std::string>& all, const std::string& one) {
     return static_cast<size_t>(std::count(all.begin(), all.end(), one));
 }
 
-TEST_F(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
+TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
     ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
     const std::string trace = dir + "/trace.jsonl";
     const std::string writable = dir + "/writable";
     std::string output;
-    ASSERT_EQ(runBinary("--headless --banner 0 --promo off --script " MT_SOURCE_DIR "/host/scripts/day.txt"
-                        " --writable " + writable + " --trace " + trace + " --out " + dir + "/out",
+    ASSERT_EQ(runBinary(std::string("--headless ") + GetParam().flags + " --script " MT_SOURCE_DIR
+                            "/host/scripts/day.txt --writable " + writable + " --trace " + trace + " --out " + dir +
+                            "/out",
                         &output),
               0)
         << output;
@@ -110,6 +122,11 @@ TEST_F(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
         const SceneRun* r = run(scene);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(count(r->effects, cue.first), cue.second) << cue.first;
+        // Played as squeezed (or not) as the flags make it.
+        if (GetParam().squeeze) EXPECT_GE(count(r->logs, GetParam().squeeze), 1u);
+        else EXPECT_EQ(std::count_if(r->logs.begin(), r->logs.end(),
+                                     [](const std::string& l) { return l.rfind("scale of scene", 0) == 0; }),
+                       0);
     }
     // Planting worked every hole: 15 dug, 15 sown.
     const SceneRun* planting = run("GamePlaySceneGrowing");
@@ -131,5 +148,10 @@ TEST_F(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
     png.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature, sizeof signature), std::string("\x89PNG\r\n\x1a\n", 8));
 }
+
+INSTANTIATE_TEST_SUITE_P(Flags, WholeDay,
+                         ::testing::Values(DayCase{"AsAPhoneShowsIt", "", "scale of scene 0.843750"},
+                                           DayCase{"Unsqueezed", "--banner 0 --promo off", nullptr}),
+                         [](const ::testing::TestParamInfo<DayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

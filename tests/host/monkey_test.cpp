@@ -47,6 +47,10 @@ TEST(MonkeyOption, SeedAndEventCount) {
         EXPECT_EQ(o->monkey->seed, c.seed) << c.value;
         EXPECT_EQ(o->monkey->events, c.events) << c.value;
     }
+    const char* both[] = {"meadowtale", "--autoplay", "--monkey", "3"};
+    std::string error;
+    EXPECT_FALSE(host::parseOptions(4, const_cast<char**>(both), error));
+    EXPECT_NE(error.find("--monkey"), std::string::npos) << error;
 }
 
 class MonkeyTest : public HostTest {

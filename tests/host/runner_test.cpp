@@ -62,11 +62,13 @@ protected:
             mt::EventDispatcher* d = mt::Director::getInstance()->getEventDispatcher();
             d->addEventListenerWithSceneGraphPriority(touches, layer);
             d->addEventListenerWithSceneGraphPriority(keys, layer);
+            recordingLayer = layer;
             return scene;
         });
     }
     std::vector<Seen> seen;
     std::vector<std::pair<mt::KeyCode, bool>> keys;
+    mt::Layer* recordingLayer = nullptr;
 };
 
 void expectNear(mt::Vec2 got, mt::Vec2 want, float tolerance = 0.01f) {
@@ -101,6 +103,30 @@ TEST_F(RecordingTest, TouchesGoFromDesignPointsThroughWindowPixelsBackToDesignPo
         EXPECT_NEAR(seen[i].t, want[i].frame * kFrame, 1e-6);
     }
     EXPECT_EQ(runner->summary().frames, 6u);
+}
+
+// After `space layer` the points are the layer's own, put where they are drawn at each touch
+// (here a layer squeezed to half its height, then to a quarter); `space design` goes back.
+TEST_F(RecordingTest, LayerSpacePointsLandWhereTheLayerDrawsThem) {
+    startRecording();
+    recordingLayer->setAnchorPoint(mt::Vec2(0.f, 0.f));
+    recordingLayer->setScaleY(0.5f);
+    play("space layer\n"
+         "tap 480 320\n"
+         "down 100 600\n"
+         "wait 0.0333\n");
+    recordingLayer->setScaleY(0.25f);
+    play("up 100 600\n"
+         "drag 0 400 200 400 1\n"
+         "space design\n"
+         "tap 480 320\n");
+    const mt::Vec2 want[] = {{480, 160}, {480, 160}, {100, 300}, {100, 150},
+                             {0, 100},   {200, 100}, {200, 100}, {480, 320}, {480, 320}};
+    ASSERT_EQ(seen.size(), std::size(want));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectNear(seen[i].design, want[i]);
+    }
 }
 
 TEST_F(RecordingTest, OnlyWaitTapAndDragStepTheClock) {

@@ -40,6 +40,8 @@ TEST(Script, ParsesEveryCommand) {
         {"java not json at all", K::Java, 0, 0, 0, 0, 0, 0, "not json at all"},
         {"  tap 1 2   # a comment after a command", K::Tap, 0, 1, 2, 0, 0, 0, ""},
         {"\tquit\r", K::Quit, 0, 0, 0, 0, 0, 0, ""},
+        {"space layer", K::Space, 0, 0, 0, 0, 0, 0, "layer"},
+        {"space design  # the default", K::Space, 0, 0, 0, 0, 0, 0, "design"},
     };
     for (const Parsed& c : cases) {
         SCOPED_TRACE(c.line);
@@ -100,6 +102,9 @@ TEST(Script, NamesTheLineOfEachError) {
         {"shot ../escape", "line 1: shot needs a NAME (no path)"},
         {"dump a b", "line 1: dump needs a NAME (no path)"},
         {"java", "line 1: java needs a JSON text"},
+        {"space", "line 1: space needs layer or design"},
+        {"space screen", "line 1: space needs layer or design"},
+        {"space layer design", "line 1: space needs layer or design"},
         {"java # only a comment", "line 1: java needs a JSON text"},
     };
     for (const auto& c : cases) {

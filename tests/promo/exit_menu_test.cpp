@@ -162,6 +162,27 @@ TEST_F(ExitMenuTest, YesEndsTheDirectorThenTheProcessWithTheSettingsOnDisk) {
     EXPECT_FALSE(mt::Settings::getInstance()->isDirty());
 }
 
+// A banner so tall that the squeeze brings the closed panel's "yes" into view: a closed dialog
+// answers no tap on it, whatever the squeeze; once opened, it does.
+TEST_F(ExitMenuTest, AClosedDialogsButtonsAnswerNoTapEvenWhenATallBannerBringsThemIntoView) {
+    mt::Settings::getInstance()->setBoolForKey("scaleY", true);
+    mt::Settings::getInstance()->setIntegerForKey("adData", 620);
+    openScreen();
+    ASSERT_LT(sceneLayer->getScaleY(), 0.05f);
+    ASSERT_LT(centreOf(dialog->exitPart.yesButton).y, 640.f) << "the closed panel's yes is in view";
+    const double t = game.now();
+    tapOn(dialog->exitPart.yesButton);
+    tapOn(dialog->exitPart.noButton);
+    EXPECT_FALSE(mt::Director::getInstance()->isEnded());
+    EXPECT_FALSE(platform.exitStatus);
+    EXPECT_TRUE(sentSince(t).empty()) << "no close steps either";
+
+    pressBack();
+    game.advance(0.6);
+    tapOn(dialog->exitPart.yesButton);
+    EXPECT_EQ(platform.exitStatus, 0);
+}
+
 // A failed exit-list request gives the plain panel; so does a picture without its path, whose
 // landscape panel stays closed with nothing of it left to tap.
 TEST_F(ExitMenuTest, AFailedExitListRequestOrNoPicturePathGivesThePlainPanel) {

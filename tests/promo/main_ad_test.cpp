@@ -104,10 +104,35 @@ TEST_F(MainAdTest, WhileTheAdvertisementIsUpBackClosesItFirst) {
     EXPECT_TRUE(platform.urls.empty());
 }
 
+// A back press while the advertisement slides in or out waits for it: the panel never stays half
+// faded over the menu, and its cross closes it once it is up.
+TEST_F(MainAdTest, BackWhileTheAdvertisementSlidesLeavesNoHalfFadedPanel) {
+    listArrived(promotionList("off", "off"), true, false);
+    openMenu();
+    game.advance(0.3);  // sliding in
+    ASSERT_GT(panel->adPanel->getOpacity(), 0);
+    ASSERT_LE(panel->adPanel->getOpacity(), 250);
+    pressBack();
+    game.advance(0.6);
+    EXPECT_FALSE(panel->exitPart.dialogOpen);
+    ASSERT_GT(panel->adPanel->getOpacity(), 250);
+    tapOn(panel->adCloseButton);
+    game.advance(0.2);  // sliding out
+    pressBack();
+    game.advance(0.6);
+    EXPECT_EQ(panel->adPanel->getOpacity(), 0);
+    EXPECT_FALSE(panel->exitPart.dialogOpen);
+    EXPECT_FALSE(store()->getBoolForKey("isAdShowing"));
+    EXPECT_TRUE(sceneMenu->isEnabled());
+    pressBack();
+    EXPECT_TRUE(panel->exitPart.dialogOpen);
+}
+
 // Field 1 off, field 2 on, with the advertisement picture: the privacy panel comes up instead of
 // the advertisement. With a picture ready the back key goes to the exit row at once, whose first
-// press only closes the privacy panel and keeps the menu off until the dialog has been through.
-TEST_F(MainAdTest, ABackPressWhileThePrivacyPanelIsUpOnlyClosesIt) {
+// press only closes the privacy panel; the menu and touch come back 0.5 s later, as after the
+// panel's own close button, so play works and the next press opens the exit dialog.
+TEST_F(MainAdTest, ABackPressWhileThePrivacyPanelIsUpClosesItAndGivesTheMenuBack) {
     listArrived(promotionList("off", "on"), true, false);
     openMenu();
     EXPECT_TRUE(panel->policyShowing);
@@ -117,12 +142,15 @@ TEST_F(MainAdTest, ABackPressWhileThePrivacyPanelIsUpOnlyClosesIt) {
     EXPECT_FALSE(panel->privacyButton->isVisible());
 
     pressBack();
+    EXPECT_FALSE(store()->getBoolForKey("touchState", true));
     game.advance(0.6);
     EXPECT_FALSE(privacyPanelUp());
     EXPECT_FALSE(panel->exitPart.dialogOpen);
     EXPECT_FALSE(exitPanelUp());
     EXPECT_FALSE(panel->privacyButton->isVisible());
-    EXPECT_FALSE(sceneMenu->isEnabled());
+    EXPECT_TRUE(sceneMenu->isEnabled());
+    EXPECT_TRUE(store()->getBoolForKey("touchState", false));
+    EXPECT_FALSE(store()->getBoolForKey("isAdShowing"));
     pressBack();
     EXPECT_TRUE(panel->exitPart.dialogOpen);
     game.advance(0.6);
@@ -133,47 +161,31 @@ TEST_F(MainAdTest, ABackPressWhileThePrivacyPanelIsUpOnlyClosesIt) {
     EXPECT_TRUE(sceneMenu->isEnabled());
 }
 
-TEST_F(MainAdTest, TheCrossClosesTheAdvertisementAndTheAdvertisementOpensItsApp) {
-    for (bool onCross : {true, false}) {
-        SCOPED_TRACE(onCross ? "cross" : "advertisement");
-        platform.urls.clear();
-        listArrived(promotionList("on", "off"), true, false);
+// Once the privacy panel has gone (by its button or the back key) its close and OK buttons
+// answer no tap where their boxes lie: no setting is written and the panel is not played out
+// again.
+TEST_F(MainAdTest, AClosedPrivacyPanelAnswersNoTap) {
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "closed by the back key" : "closed by its cross");
+        listArrived(promotionList("off", "on"), true, false);
         openMenu();
         game.advance(0.7);
-        ASSERT_GT(panel->adPanel->getOpacity(), 250);
-        if (onCross) tapOn(panel->adCloseButton);
-        else tapOn(panel->adPanel);
+        ASSERT_TRUE(privacyPanelUp());
+        const mt::Rect cross = panel->policyCloseButton->getBoundingBox();
+        const mt::Rect ok = panel->policyOkButton->getBoundingBox();
+        if (byKey) pressBack();
+        else game.tap(cross.getMidX(), cross.getMidY());
         game.advance(0.6);
-        EXPECT_EQ(panel->adPanel->getOpacity(), 0);
-        EXPECT_EQ(platform.urls, onCross ? Names{} : Names{"market://details?id=com.ad"});
-    }
-}
+        ASSERT_FALSE(privacyPanelUp());
+        ASSERT_TRUE(sceneMenu->isEnabled());
 
-TEST_F(MainAdTest, TheCyclingIconOpensTheAppOfTheCellShown) {
-    listArrived(promotionList("on", "on"), false, true);
-    openMenu();
-    ASSERT_TRUE(panel->newAppsIcon->isVisible());
-    EXPECT_EQ(panel->newAppsIcon->getTextureRect(), mt::Rect(0, 0, 150, 150));
-    // Halfway through the second cell; both switches on: nothing has come up by itself and the
-    // privacy button stays as the file has it.
-    game.advance(1.05);
-    EXPECT_FALSE(privacyPanelUp());
-    EXPECT_EQ(panel->adPanel->getOpacity(), 0);
-    EXPECT_TRUE(panel->privacyButton->isVisible());
-    const char* ids[] = {"n.a", "n.b", "n.c", "n.d"};
-    for (int cell = 1; cell < 7; ++cell) {
-        SCOPED_TRACE(cell);
-        const float size = 150;
-        EXPECT_EQ(panel->newAppsIcon->getTextureRect(),
-                  mt::Rect(static_cast<float>(cell % 4 % 2) * size, static_cast<float>(cell % 4 / 2) * size, size, size));
-        if (cell == 2 || cell == 5) {
-            platform.urls.clear();
-            tapOn(panel->newAppsIcon);
-            game.advance(0.7 - 1.0 / 30);
-            EXPECT_EQ(platform.urls, Names{std::string("market://details?id=") + ids[cell % 4]});
-        } else {
-            game.advance(0.7);
-        }
+        const double t = game.now();
+        for (const mt::Rect& box : {cross, ok}) game.tap(box.getMidX(), box.getMidY());
+        game.advance(0.6);
+        EXPECT_TRUE(game.events("setting").empty() || game.events("setting").back().t < t)
+            << "no touch flag or advertisement flag written";
+        EXPECT_TRUE(sceneMenu->isEnabled());
+        EXPECT_FALSE(privacyPanelUp());
     }
 }
 

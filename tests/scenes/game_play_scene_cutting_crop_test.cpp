@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/particles/particle_system_quad.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
@@ -37,14 +38,12 @@ class CuttingScene : public ::testing::Test {
         const mt::Vec2 hand = scene->pointingHand->getPosition();
         return std::abs(hand.x - at.x) <= 10.01f && std::abs(hand.y - at.y) <= 10.01f;
     }
-    // A tap at `p` in scene coordinates, the point the scene compares with its nodes' boxes.
-    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
-    // A press on the button laid out at `p`: the menu finds its items where they are drawn,
-    // lower when the scene is squeezed.
-    void pressAt(mt::Vec2 p) {
-        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+    // A tap where the layer's point `p` is drawn (lower when the scene is squeezed).
+    void tapAt(mt::Vec2 p) {
+        const mt::Vec2 drawn = game.layer()->convertToWorldSpace(p);
         game.tap(drawn.x, drawn.y);
     }
+    void pressAt(mt::Vec2 p) { tapAt(p); }
     // The loading panel keeps the buttons disabled for the scene's first seconds.
     void waitForButtons() {
         for (int i = 0; i < 30 * 20 && !scene->buttonMenu->isEnabled(); ++i) game.advance(kFrame);
@@ -184,8 +183,8 @@ TEST_F(CuttingScene, GrassCountsByItsWholeBoxWhateverIsShown) {
     EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
 }
 
-// After a banner has been reported, the scene is squeezed below it: taps still count at the
-// nodes' laid-out places, not where the squeezed pictures are drawn.
+// After a banner has been reported, the scene is squeezed below it: taps count where the
+// squeezed pictures are drawn, up to the top of the grass's box, and the sparkle shows there.
 class SqueezedCuttingScene : public CuttingScene {
   protected:
     void SetUp() override {
@@ -195,14 +194,14 @@ class SqueezedCuttingScene : public CuttingScene {
     }
 };
 
-TEST_F(SqueezedCuttingScene, TapsCountAtTheLaidOutPlaces) {
+TEST_F(SqueezedCuttingScene, TapsCountWhereTheTargetsAreDrawn) {
     pressTool();  // the squeeze comes with the buttons, once the loading panel has gone
     ASSERT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
     tapAt(kCutter);
     EXPECT_FALSE(scene->cutterArmed);
     game.advance(4.5 + kFrame);
     ASSERT_TRUE(scene->grassArmed);
-    tapAt({477.f, 436.f});  // the top of the grass's box, above its squeezed picture
+    tapAt({477.f, 436.f});  // the top of the grass's box
     EXPECT_FALSE(scene->grassArmed);
     EXPECT_TRUE(scene->cutGrass->isVisible());
     EXPECT_EQ(scene->touchSparkle->getPosition(), mt::Vec2(477.f, 436.f));

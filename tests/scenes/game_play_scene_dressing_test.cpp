@@ -17,6 +17,7 @@
 #include "engine/particles/particle_system_quad.h"
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/sprite.h"
@@ -83,7 +84,11 @@ protected:
             if (pickerItem(item)->isVisible()) shown.push_back(item);
         return shown;
     }
-    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
+    // A tap where the layer's point `p` is drawn (lower when the scene is squeezed).
+    void tapAt(mt::Vec2 p) {
+        const mt::Vec2 drawn = game.layer()->convertToWorldSpace(p);
+        game.tap(drawn.x, drawn.y);
+    }
     // The capture takes the next drawn frame and is encoded on a worker; its completion is
     // handed over at the start of a later frame. Frames pass only once it is waiting there.
     void finishCapture() {
@@ -269,16 +274,20 @@ TEST_F(DressUpScene, AFailedCaptureStartsTheSceneAfresh) {
     EXPECT_EQ(soundsSince(t).back(), kPageSound);
 }
 
-// Touches are design points compared with the boxes as they are: in a scene squeezed below the
-// banner, a tap at an arrow's laid-out position still turns the page.
-TEST_F(DressUpScene, UnderTheBannerTheArrowsAreHitAtTheirLaidOutPositions) {
+// In a scene squeezed below the banner a tap on the drawn up arrow turns the page (and picks no
+// item).
+TEST_F(DressUpScene, UnderTheBannerTheArrowsAreHitWhereTheyAreDrawn) {
     mt::Settings::getInstance()->setBoolForKey("scaleY", true);
     mt::Settings::getInstance()->setIntegerForKey("adData", 100);
     start();
     game.advance(kPanelCloses);
     ASSERT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
+    const double t = game.now();
     tapAt(kUp);
     EXPECT_EQ(scene->pickerPage, 1);
+    ASSERT_FALSE(soundsSince(t).empty());
+    EXPECT_EQ(soundsSince(t).back(), kPageSound);
+    EXPECT_FALSE(scene->celebrationBurst->isActive()) << "no item chosen";
 }
 
 // Each way out: the button, where it leads, and the fade's length.

@@ -12,6 +12,7 @@
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/particles/particle_system_quad.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kMouth(480.f, 377.5f);
+// While an item is held the hand points at her lips.
+const mt::Vec2 kHandAtLips(480.f, 427.5f);
 const mt::Vec2 kGlass(246.f, 158.5f);
 const mt::Vec2 kPlateChicken(472.f, 134.5f);
 const mt::Vec2 kPiece(633.f, 206.5f);
@@ -51,8 +54,9 @@ class EatingScene : public ::testing::Test {
 
     // One touch (id 1) at `p` in scene coordinates, the point the scene compares with its nodes'
     // boxes, through the same input path as a real one.
-    static mt::Vec2 pixels(mt::Vec2 p) {
-        return mt::Director::getInstance()->getOpenGLView()->convertToView(p);
+    // Where the layer's point `p` is drawn (lower when the scene is squeezed), in window pixels.
+    mt::Vec2 pixels(mt::Vec2 p) const {
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(game.layer()->convertToWorldSpace(p));
     }
     static mt::EventDispatcher* input() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { input()->dispatchTouchBegan(1, pixels(p)); }
@@ -73,7 +77,10 @@ class EatingScene : public ::testing::Test {
         game.advance(kFrame);
         up(to);
     }
-    void tapAt(mt::Vec2 p) { game.tap(p.x, p.y); }
+    void tapAt(mt::Vec2 p) {
+        const mt::Vec2 drawn = game.layer()->convertToWorldSpace(p);
+        game.tap(drawn.x, drawn.y);
+    }
     // The loading panel keeps the buttons disabled for the scene's first seconds.
     void waitForButtons() {
         for (int i = 0; i < 30 * 20 && !scene->buttonMenu->isEnabled(); ++i) game.advance(kFrame);
@@ -142,10 +149,11 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     down(kGlass);
     EXPECT_TRUE(scene->girlLips->isVisible());
     EXPECT_EQ(scene->glass->getLocalZOrder(), 5);
-    EXPECT_TRUE(handNear(kAway));
+    EXPECT_TRUE(handNear(kHandAtLips)) << "while it is held the hand shows where it goes";
     slide(kGlass, kMouth, 10);
     const double drank = effectTime(dir + "drink-jiuce.mp3");
     ASSERT_GT(drank, 0);
+    EXPECT_TRUE(handNear(kAway)) << "at her lips the hand goes";
     EXPECT_LT(drank, game.now()) << "contact comes before the drag ends";
     EXPECT_FALSE(scene->juiceArmed);
     EXPECT_EQ(scene->glass->getLocalZOrder(), 0);
@@ -179,7 +187,9 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     EXPECT_EQ(scene->chickenPiece->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(scene->chickenPiece->getLocalZOrder(), 5);
     EXPECT_TRUE(scene->girlLips->isVisible());
+    EXPECT_TRUE(handNear(kHandAtLips));
     slide(kPiece, kMouth, 10);
+    EXPECT_TRUE(handNear(kAway));
     game.advance(kFrame);
     up(kMouth);
     const double ate = effectTime(dir + "eat-1.mp3");
@@ -323,8 +333,8 @@ TEST_F(EatingScene, PlateTapOnThePieceLiftsAndPicksItUpInOneTouch) {
     up(kMouth);
 }
 
-// After a banner has been reported, the scene is squeezed below it: the glass is still picked up
-// at its laid-out place, put at the touch point itself and meets the lips by their laid-out box.
+// After a banner has been reported, the scene is squeezed below it: the glass is picked up where
+// it is drawn, stays under the finger and meets the lips where they are drawn.
 class SqueezedEatingScene : public EatingScene {
   protected:
     void SetUp() override {

@@ -296,6 +296,38 @@ TEST_F(TractorScene, TheHammerFollowsTheFingerInASqueezedScene) {
     director->getEventDispatcher()->dispatchTouchEnded(1, view({600, 300}));
 }
 
+// Once next is pressed the old scene is frozen for the fade: the can's pour, pressed just before,
+// starts no petrol loop, neither during the fade nor in the market scene.
+TEST_F(TractorScene, NextJustAfterThePetrolCanStartsNoPetrolLoop) {
+    playSteps(2);
+    const double t = game.now();
+    game.tap(381, 60);
+    game.tap(880, 490);
+    game.advance(4.0);
+    EXPECT_EQ(game.screen(), "GamePlaySceneMarketDelivery");
+    for (const std::string& file : game.effectsSince(t)) EXPECT_NE(file, kPetrol);
+}
+
+// Next 3.6 s into the drive, just before the breakdown: the breakdown does not fire during the
+// fade, so it neither cuts the selection click nor starts the engine sound over the market.
+TEST_F(TractorScene, NextJustBeforeTheBreakdownLeavesItUnfired) {
+    game.advance(3.0);
+    game.tap(462, 130);
+    game.advance(3.6 - kFrame);
+    const double t = game.now();
+    game.tap(880, 490);
+    const size_t stopsAtPress = stops();
+    game.advance(0.4);  // past the breakdown's time, still in the fade
+    EXPECT_FALSE(scene->engineDamage->isVisible()) << "the old scene, drawn frozen, shows no damage";
+    game.advance(1.6);
+    EXPECT_EQ(game.screen(), "GamePlaySceneMarketDelivery");
+    EXPECT_EQ(stops(), stopsAtPress) << "no stop of all effects after the press";
+    const std::vector<std::string> heard = game.effectsSince(t);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "sounds/selection.mp3");
+    for (const std::string& file : heard) EXPECT_NE(file, kEngineGas);
+}
+
 struct ButtonCase {
     mt::Vec2 button;
     const char* target;

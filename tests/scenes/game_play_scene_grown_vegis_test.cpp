@@ -52,7 +52,11 @@ protected:
         return std::abs(hand.x - at.x) <= 0.01f && std::abs(hand.y - at.y) <= 10.01f;
     }
     mt::Sprite* crop(int n) const { return scene->fieldCrops[n - 1]; }
-    void tapCrop(int n) { game.tap(crop(n)->getPositionX(), crop(n)->getPositionY()); }
+    // A tap where crop `n` is drawn (lower when the scene is squeezed).
+    void tapCrop(int n) {
+        const mt::Vec2 drawn = scene->convertToWorldSpace(crop(n)->getPosition());
+        game.tap(drawn.x, drawn.y);
+    }
     int openGroups() const {
         int open = 0;
         for (bool g : scene->groupOpen) open += g;
@@ -176,9 +180,9 @@ TEST_F(PackingScene, AFullTrolleyOnlyMakesTheSparkle) {
     EXPECT_TRUE(scene->touchSparkle->isActive());
 }
 
-// Once the loading panel closes the scene is squeezed below a known banner; a tap at a heap's
-// listed centre still hits it, though the squeezed picture is drawn lower.
-TEST_F(PackingScene, TapsMeetTheHeapsOfASqueezedSceneAtTheirListedPlaces) {
+// Once the loading panel closes the scene is squeezed below a known banner; a tap where a heap
+// is drawn hits it, and the sparkle shows there.
+TEST_F(PackingScene, TapsMeetTheHeapsOfASqueezedSceneWhereTheyAreDrawn) {
     mt::Settings::getInstance()->setBoolForKey("scaleY", true);
     mt::Settings::getInstance()->setIntegerForKey("adData", 64);
     introduce();

@@ -129,7 +129,8 @@ TEST_F(PhotoScene, SaveCapturesWithoutTheButtonsAndAsksToKeepThePhotoEachTime) {
         EXPECT_EQ(saved.rgba[static_cast<size_t>(640 - button.y) * 960 + static_cast<size_t>(button.x)], kPhotoPixel);
 }
 
-TEST_F(PhotoScene, AFailedCaptureSendsNothingAndLeavesOnlyTheBackKey) {
+// A failed capture sends nothing but brings the buttons back, so home still leads out.
+TEST_F(PhotoScene, AFailedCaptureSendsNothingLogsItAndGivesTheButtonsBack) {
     game.advance(0.5);
     // The capture cannot be put in place: a folder holds its name.
     mt::TextureCache::instance().waitForPending();
@@ -139,11 +140,13 @@ TEST_F(PhotoScene, AFailedCaptureSendsNothingAndLeavesOnlyTheBackKey) {
     tapSave();
     finishCapture();
     EXPECT_TRUE(game.sentNames(t).empty());
-    EXPECT_FALSE(scene->buttonMenu->isVisible()) << "the buttons stay hidden";
+    EXPECT_TRUE(game.logged("GamePlaySceneSnapShot: the photo could not be captured into " + photoPath()));
+    EXPECT_TRUE(scene->buttonMenu->isVisible());
     EXPECT_EQ(game.screen(), "GamePlaySceneSnapShot");
 
-    game.key(mt::KeyCode::KEY_BACK);
-    EXPECT_EQ(game.sentNames(t), std::vector<std::string>{"hideAd"}) << "the exit dialog opens";
+    game.tap(84, 220);
+    game.advance(1.0);
+    EXPECT_EQ(game.screen(), "MainMenu");
 }
 
 TEST_F(PhotoScene, HomeLeadsOnceToAFreshMainMenuThroughASlowFade) {

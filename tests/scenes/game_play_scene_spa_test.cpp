@@ -16,6 +16,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/particles/particle_system_quad.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/progress_timer.h"
@@ -79,21 +80,18 @@ class SpaScene : public ::testing::Test {
         scene = game.layerAs<GamePlaySceneSpa>();
     }
 
-    // Touches at the design point `p` (the scene compares it with the boxes unconverted, also
-    // when squeezed below the banner), through the same input path as a real one.
-    mt::Vec2 pixels(mt::Vec2 p) const { return mt::Director::getInstance()->getOpenGLView()->convertToView(p); }
+    // Touches where the layer's point `p` is drawn (lower once the scene is squeezed below the
+    // banner), through the same input path as a real one.
+    mt::Vec2 pixels(mt::Vec2 p) const {
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(game.layer()->convertToWorldSpace(p));
+    }
     static mt::EventDispatcher* dispatcher() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { dispatcher()->dispatchTouchBegan(1, pixels(p)); }
     void move(mt::Vec2 p) { dispatcher()->dispatchTouchMoved(1, pixels(p)); }
     void up(mt::Vec2 p) { dispatcher()->dispatchTouchEnded(1, pixels(p)); }
     void tap(mt::Vec2 p) {
         trigger = game.now();
-        game.tap(p.x, p.y);
-    }
-    // The menu's buttons are hit where they are drawn (lower once the scene is squeezed).
-    void tapButton(mt::Vec2 p) {
-        trigger = game.now();
-        const mt::Vec2 drawn = scene->convertToWorldSpace(p);
+        const mt::Vec2 drawn = game.layer()->convertToWorldSpace(p);
         game.tap(drawn.x, drawn.y);
     }
     // Touch down on `from`, one frame later a single move to `to`, released there.
@@ -143,7 +141,7 @@ class SpaScene : public ::testing::Test {
     std::vector<StepPlay> steps() {
         GamePlaySceneSpa* s = scene;
         std::vector<StepPlay> table(kStepCount);
-        table[kBrushButton] = {[this] { tapButton(kToolButton); },
+        table[kBrushButton] = {[this] { tap(kToolButton); },
                                {kSelection},
                                0.5,
                                [s] { return s->toolActive && s->toolState == 1; },
@@ -202,7 +200,7 @@ class SpaScene : public ::testing::Test {
                               EXPECT_EQ(s->pourBucket->getPosition(), kAway);
                               EXPECT_EQ(s->towelButton->getNumberOfRunningActions(), 1u);
                           }};
-        table[kTowelButton] = {[this] { tapButton(kToolButton); },
+        table[kTowelButton] = {[this] { tap(kToolButton); },
                                {kSelection},
                                0.5,
                                [s] { return s->toolActive && s->toolState == 2; },
@@ -475,7 +473,8 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
 }
 
 // With a banner reported, the scene is squeezed below it once the loading panel has gone; every
-// target is still hit, and every dragged tool rubs and drops, at its laid-out position.
+// target is hit, and every dragged tool rubs and drops, where it is drawn (the paint brush
+// waiting at (317, 368.5) and (357, 368.5) included).
 class SpaScenePlayed : public SpaScene, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
@@ -516,7 +515,7 @@ TEST_P(SpaScenePlayed, ToItsEndByInputsAtTheTargets) {
     }
 
     EXPECT_FLOAT_EQ(scene->getScaleY(), GetParam() ? 1.f - 100.f / 640.f : 1.f);
-    tapButton(scene->nextItem->getPosition());
+    tap(scene->nextItem->getPosition());
     game.advance(0.6);
     EXPECT_EQ(game.screen(), "GamePlaySceneCuttingCrop");
 }
@@ -542,7 +541,7 @@ TEST_F(SpaScene, EveryTouchMovesTheSparkleAndEarlyTapsDoNothing) {
     EXPECT_FALSE(scene->crankArmed || scene->bucketArmed || scene->toolActive || scene->pieceAvailable[1]);
 
     playUntil(kCrank);
-    tapButton(kToolButton);  // the brush button works once only
+    tap(kToolButton);  // the brush button works once only
     EXPECT_TRUE(effectsSince(trigger).empty());
     // The crank answers once; its tap and the bucket's leave the touch unclaimed, so the move
     // that follows stops nothing.
@@ -697,8 +696,10 @@ struct LeaveCase {
     int playedSteps;
     mt::Vec2 button;
     const char* target;
-    // The button is pressed right after the input of the step that follows the played ones.
+    // The button is pressed right after the input of the step that follows the played ones, or
+    // that many seconds after it.
     bool duringNextStep = false;
+    double pressAfter = 0;
 };
 
 class SpaSceneLeaving : public SpaScene, public ::testing::WithParamInterface<LeaveCase> {};
@@ -708,7 +709,10 @@ TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
     if (GetParam().playedSteps == 0) {
         EXPECT_EQ(effectsSince(0).size(), 13u) << "the spoken start and a cluck every 0.5 s";
     }
-    if (GetParam().duringNextStep) steps()[GetParam().playedSteps].input();
+    if (GetParam().duringNextStep) {
+        steps()[GetParam().playedSteps].input();
+        game.advance(GetParam().pressAfter);
+    }
     const double t = game.now();
     tap(GetParam().button);
     tap(GetParam().button);
@@ -725,6 +729,7 @@ TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
     // Work that was under way when the button was pressed starts no sound during the fade: a
     // loop started then would play on in the next scene with nothing left to stop it.
     for (const std::string& file : after) EXPECT_EQ(file.find(kSpa), std::string::npos) << file;
+    EXPECT_EQ(std::count(after.begin(), after.end(), "sounds/completion.mp3"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SpaSceneLeaving,
@@ -734,6 +739,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, SpaSceneLeaving,
                                            LeaveCase{kSecondHammer, {870, 490}, "GamePlaySceneCuttingCrop"},
                                            // Between the hammer's drop and its first blow.
                                            LeaveCase{
-                                               kFirstHammer, {870, 490}, "GamePlaySceneCuttingCrop", true}));
+                                               kFirstHammer, {870, 490}, "GamePlaySceneCuttingCrop", true},
+                                           // Just before piece 5's voice line (2 s after its drop).
+                                           LeaveCase{kPiece5, {80, 490}, "GamePlaySceneGrowing", true, 1.8},
+                                           // Just before the paint brush's completion (4.1 s after
+                                           // the last stroke).
+                                           LeaveCase{kSecondPaint, {870, 490}, "GamePlaySceneCuttingCrop",
+                                                     true, 3.9}));
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -89,16 +93,59 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
 };
 
+// Runs `open` with the standard error stream caught in a temporary file: the system's sound
+// libraries print their complaints straight onto it (ALSA a dozen lines when there is no card),
+// and they belong in the log, not on the player's terminal.
+template <typename F>
+bool withStderrCaught(std::vector<std::string>& lines, F open) {
+    std::fflush(stderr);
+    std::FILE* sink = std::tmpfile();
+    const int saved = sink ? ::dup(STDERR_FILENO) : -1;
+    if (saved < 0 || ::dup2(::fileno(sink), STDERR_FILENO) < 0) {
+        if (saved >= 0) ::close(saved);
+        if (sink) std::fclose(sink);
+        return open();
+    }
+    const bool ok = open();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::rewind(sink);
+    char line[512];
+    while (std::fgets(line, sizeof line, sink)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (!text.empty()) lines.push_back(text);
+    }
+    std::fclose(sink);
+    return ok;
+}
+
+bool openMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> createSdlAudioBackend() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("no audio device (%s); sound is off", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+    std::vector<std::string> chatter;
+    const bool opened = withStderrCaught(chatter, openMixer);
+    for (const std::string& line : chatter) log("audio: %s", line.c_str());
+    if (!opened) {
+        // Without a sound device the game runs on SDL's dummy driver, which plays silently but
+        // keeps the mixer's behaviour (music that ends, channels that run out).
+        log("no audio device (%s); sound is off", SDL_GetError());
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        const bool dummy = openMixer();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        // The one line the player sees (the log reaches the terminal only when asked for).
+        std::fprintf(stderr, "meadowtale: no sound device; sound is off\n");
+        if (!dummy) return nullptr;
     }
     Mix_AllocateChannels(kChannels);
     return std::make_unique<SdlAudioBackend>();

@@ -8,7 +8,9 @@
 
 namespace mt {
 
-// Null when no audio device can be opened.
+// Without a sound device it plays on SDL's dummy driver (silently) and prints one line, "sound is
+// off", on the standard error stream; what the sound libraries complain meanwhile goes to the
+// log. Null only when not even the dummy driver opens.
 std::unique_ptr<AudioBackend> createSdlAudioBackend();
 
 }  // namespace mt

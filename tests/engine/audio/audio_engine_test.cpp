@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/storage/file_utils.h"
 
@@ -103,6 +104,25 @@ TEST_P(AudioEngineTest, BackgroundMusicAndVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AudioEngineTest, ::testing::Values("null", "sdl"));
+
+// No device to open: the dummy driver stands in, and the terminal gets one line.
+TEST(SdlAudioEngineTest, WithoutASoundDeviceItRunsSilentlyAfterOneLine) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::vector<std::string> logged;
+    setLogSink([&](const std::string& line) { logged.push_back(line); });
+    setLogEcho(false);
+    ::testing::internal::CaptureStderr();
+    AudioEngine* audio = AudioEngine::getInstance();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(audio->getBackendName(), "sdl");
+    EXPECT_EQ(printed, "meadowtale: no sound device; sound is off\n");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.back().find("no audio device"), std::string::npos) << logged.back();
+    AudioEngine::destroyInstance();
+    setLogSink(nullptr);
+    setLogEcho(true);
+    unsetenv("SDL_AUDIODRIVER");
+}
 
 TEST(SdlAudioEngineTest, UndecodableFileIsLoggedAndGivesZero) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -8,6 +8,7 @@
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
 #include "engine/action/sequence.h"
+#include "engine/action/transform_actions.h"
 #include "engine/core/main_thread.h"
 #include "engine/director/gl_view.h"
 #include "engine/director/transition_fade.h"
@@ -237,6 +238,75 @@ TEST_F(DirectorTest, ExactFitViewOnA1280x720Window) {
         EXPECT_NEAR(back.x, c.view.x, 1e-3);
         EXPECT_NEAR(back.y, c.view.y, 1e-3);
     }
+}
+
+// Once a fade to another scene begins, nothing of the old scene runs again: no action step, no
+// call step (also of children added or actions run after the change began), no update. The fade
+// draws it frozen where it stood.
+TEST_F(DirectorTest, AFadeFreezesTheOutgoingSceneWhileStillDrawingIt) {
+    struct Ticker : Node {
+        int ticks = 0;
+        void update(float) override { ++ticks; }
+    };
+    CountingRenderer renderer;
+    director->setRenderer(&renderer);
+    director->setDrawEveryFrame(true);
+    Stage* old = Stage::create("old");
+    director->runWithScene(old);
+    Node* picture = old->getChildren().front();
+    auto* ticker = new Ticker();
+    ticker->autorelease();
+    old->addChild(ticker);
+    ticker->scheduleUpdate();
+    std::vector<std::string> calls;
+    picture->runAction(MoveBy::create(1.f, Vec2(300.f, 0.f)));
+    old->runAction(Sequence::create({DelayTime::create(0.2f), CallFunc::create([&] { calls.push_back("layer"); })}));
+    frames(3);
+    const int ticksBefore = ticker->ticks;
+
+    director->replaceScene(TransitionFade::create(1.f, Stage::create("next")));
+    // Code of the old scene that goes on after it asked for the change.
+    auto* late = Node::create();
+    picture->addChild(late);
+    late->runAction(CallFunc::create([&] { calls.push_back("late child"); }));
+    old->runAction(CallFunc::create([&] { calls.push_back("late action"); }));
+    const Vec2 at = picture->getPosition();
+
+    frames(10);
+    EXPECT_EQ(calls, std::vector<std::string>{});
+    EXPECT_EQ(ticker->ticks, ticksBefore);
+    EXPECT_EQ(picture->getPosition(), at);
+    ASSERT_EQ(renderer.last.quads().size(), 2u);
+    EXPECT_EQ(renderer.last.quads()[0].texture->getPath(), "old") << "still drawn, frozen";
+    EXPECT_TRUE(old->isPaused() && picture->isPaused() && late->isPaused());
+    frames(20);
+    EXPECT_EQ(calls, std::vector<std::string>{});
+}
+
+// Pausing is for a whole subtree and undone by resume, and a node that is paused but not yet
+// running stays paused when it enters.
+TEST_F(DirectorTest, PauseAndResumeATreeOfNodes) {
+    Stage* stage = Stage::create("s");
+    director->runWithScene(stage);
+    Node* branch = Node::create();
+    stage->addChild(branch);
+    Node* leaf = Node::create();
+    branch->addChild(leaf);
+    int steps = 0;
+    leaf->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++steps; })}));
+    branch->pause();
+    frames(6);
+    EXPECT_EQ(steps, 0);
+    Node* detached = Node::create();
+    detached->pause();
+    detached->runAction(CallFunc::create([&] { ++steps; }));
+    stage->addChild(detached);
+    frames(1);
+    EXPECT_EQ(steps, 0);
+    branch->resume();
+    detached->resume();
+    frames(4);
+    EXPECT_EQ(steps, 2);
 }
 
 TEST_F(DirectorTest, SchedulerCallsUpdateWhileRunningAndStopsAtOnce) {

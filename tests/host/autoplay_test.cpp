@@ -1,0 +1,481 @@
+// The autoplay: what it sees of a scene (the hands' tips, pulses, sways, what a full picture
+// covers), the gestures it makes on small made-up screens (a tap at the tip, a carry to where a
+// hand shows up, a rub there), the stuck detector, the random start that never says "yes", the
+// end of the day, and the whole day played by the built binary as a phone shows it.
+#include "host/autoplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "engine/action/actions.h"
+#include "engine/director/director.h"
+#include "engine/director/transition_fade.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/input/event_listener.h"
+#include "engine/input/touch.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "host/node_dump.h"
+#include "host_fixture.h"
+
+namespace {
+
+void pulse(mt::Node* node) {
+    node->runAction(mt::RepeatForever::create(mt::EaseBounceInOut::create(
+        mt::Sequence::create({mt::ScaleTo::create(0.5f, 1.f), mt::ScaleTo::create(0.5f, 0.8f)}))));
+}
+
+void sway(mt::Node* node) {
+    node->runAction(mt::RepeatForever::create(mt::EaseExponentialInOut::create(
+        mt::Sequence::create({mt::MoveBy::create(0.5f, {10, 0}), mt::MoveBy::create(0.5f, {-10, 0})}))));
+}
+
+void bob(mt::Node* node) {
+    node->runAction(mt::RepeatForever::create(mt::EaseExponentialInOut::create(
+        mt::Sequence::create({mt::MoveBy::create(0.5f, {0, -10}), mt::MoveBy::create(0.5f, {0, 10})}))));
+}
+
+mt::Sprite* addSprite(mt::Node* parent, const char* file, mt::Vec2 at, int z = 0) {
+    mt::Sprite* s = mt::Sprite::create(file);
+    s->setPosition(at);
+    parent->addChild(s, z);
+    return s;
+}
+
+// The touch hooks of a made-up screen, called with the point in the layer's own space.
+struct Hooks {
+    std::function<bool(mt::Vec2)> began = [](mt::Vec2) { return false; };
+    std::function<void(mt::Vec2)> moved = [](mt::Vec2) {};
+    std::function<void(mt::Vec2)> ended = [](mt::Vec2) {};
+};
+
+// A screen whose layer is squeezed as below a banner (y x 0.84): what the autoplay touches must
+// be where things are drawn, not where they are laid out.
+mt::Scene* squeezedScreen(const std::string& name, mt::Layer** layerOut, std::shared_ptr<Hooks> hooks) {
+    mt::Layer* layer = nullptr;
+    mt::Scene* scene = sceneWithLayer(name, &layer);
+    layer->setScaleY(0.84f);
+    auto* listener = mt::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [layer, hooks](mt::Touch* t, mt::Event*) {
+        return hooks->began(layer->convertToNodeSpace(t->getLocation()));
+    };
+    listener->onTouchMoved = [layer, hooks](mt::Touch* t, mt::Event*) {
+        hooks->moved(layer->convertToNodeSpace(t->getLocation()));
+    };
+    listener->onTouchEnded = [layer, hooks](mt::Touch* t, mt::Event*) {
+        hooks->ended(layer->convertToNodeSpace(t->getLocation()));
+    };
+    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                              layer);
+    *layerOut = layer;
+    return scene;
+}
+
+class AutoplayTest : public HostTest {
+  protected:
+    // Runs the autoplay on `makeScene()` as --autoplay does, for at most `seconds` of game time;
+    // what it printed goes to `printed`.
+    int autoplay(std::function<mt::Scene*()> makeScene, double seconds, int prefixEvents = 0,
+                 std::string* printed = nullptr) {
+        options.autoplay = true;
+        options.prefixEvents = prefixEvents;
+        options.seconds = seconds;
+        start(std::move(makeScene));
+        testing::internal::CaptureStdout();
+        const int status = runner->run(nullptr);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (printed) *printed = out;
+        return status;
+    }
+    std::vector<std::string> did() {
+        std::vector<std::string> out;
+        for (json_t* j : trace("autoplay")) out.push_back(text(j, "did"));
+        return out;
+    }
+};
+
+// --- What it sees
+
+TEST_F(AutoplayTest, SeesTheHandsTipsWhereTheyAreDrawnAndOnlyWhatIsInSight) {
+    mt::Layer* layer = nullptr;
+    start([&] {
+        mt::Scene* scene = sceneWithLayer("Seeing", &layer);
+        layer->setScaleY(0.84f);
+        addSprite(layer, "pointing-hand.png", {300, 400}, 10)->setName("down");
+        addSprite(layer, "pointing-hand2.png", {600, 300}, 10)->setName("left");
+        addSprite(layer, "pointing-hand.png", {1100, 1100}, 10);  // parked out of play
+        pulse(addSprite(layer, "back_btn.png", {100, 100}));
+        // A sprite that sways is no button; a menu item that does is one.
+        sway(addSprite(layer, "back_btn.png", {200, 100}));
+        mt::MenuItemImage* next = mt::MenuItemImage::create("next_btn.png", "next_btn.png", [](mt::Ref*) {});
+        next->setPosition(870, 490);
+        sway(next);
+        layer->addChild(mt::Menu::createWithItems({next}), 5);
+        // An empty bar shows nothing.
+        mt::ProgressTimer* bar = mt::ProgressTimer::create(mt::Sprite::create("back_btn.png"));
+        bar->setType(mt::ProgressTimer::Type::Bar);
+        bar->setPercentage(0);
+        bar->setPosition(500, 500);
+        layer->addChild(bar);
+        return scene;
+    });
+    play("wait 0.1");
+    host::Sight sight = host::look(host::shownScene());
+    ASSERT_EQ(sight.hands.size(), 2u);
+    // Down: 50 below its place; left: 50 left of it; both through the squeeze.
+    EXPECT_NEAR(sight.hands[0].tip.x, 300, 0.01);
+    EXPECT_NEAR(sight.hands[0].tip.y, (400 - 50) * 0.84, 10 * 0.84 + 0.01);  // it bobs by 10
+    EXPECT_NEAR(sight.hands[1].tip.x, 550, 0.01);
+    EXPECT_NEAR(sight.hands[1].tip.y, 300 * 0.84, 0.01);
+    ASSERT_EQ(sight.pulsing.size(), 1u);
+    EXPECT_EQ(sight.nodes[sight.pulsing[0]].picture, "back_btn.png");
+    ASSERT_EQ(sight.swaying.size(), 1u);
+    EXPECT_EQ(sight.nodes[sight.swaying[0]].picture, "next_btn.png");
+    for (const host::SeenNode& n : sight.nodes) EXPECT_NE(n.kind, "progress");
+    EXPECT_FALSE(sight.busy);
+
+    // A full-screen picture over them (the loading panel) hides every hint below it.
+    mt::Sprite* cover = addSprite(layer, "frame.png", {480, 320 / 0.84f}, 91);
+    cover->setScaleY(1.f / 0.84f);
+    sight = host::look(host::shownScene());
+    EXPECT_TRUE(sight.hands.empty());
+    EXPECT_TRUE(sight.pulsing.empty());
+    EXPECT_TRUE(sight.swaying.empty());
+    EXPECT_EQ(sight.describe(), "no hand on screen, nothing pulsing or swaying, no action under way");
+}
+
+// --- Gestures
+
+TEST_F(AutoplayTest, TapsWhereTheTipPointsOneHintAfterTheOther) {
+    auto hooks = std::make_shared<Hooks>();
+    std::vector<mt::Vec2> hits;
+    mt::Sprite *hand = nullptr, *first = nullptr, *second = nullptr;
+    hooks->began = [&](mt::Vec2 p) {
+        if (first->getBoundingBox().containsPoint(p)) {
+            hits.push_back(p);
+            hand->setPosition(1100, 1100);
+            // The next hint comes after a short sequence, as in the scenes.
+            hand->runAction(
+                mt::Sequence::create({mt::DelayTime::create(1.f), mt::Place::create({700, 350})}));
+            first->setPosition(-500, 0);
+        } else if (second->getBoundingBox().containsPoint(p)) {
+            hits.push_back(p);
+            hand->setPosition(1100, 1100);
+        }
+        return false;
+    };
+    const int status = autoplay(
+        [&] {
+            mt::Layer* layer = nullptr;
+            mt::Scene* scene = squeezedScreen("Tapping", &layer, hooks);
+            first = addSprite(layer, "back_btn.png", {300, 300});
+            second = addSprite(layer, "back_btn.png", {700, 300});
+            hand = addSprite(layer, "pointing-hand.png", {300, 350}, 10);
+            bob(hand);
+            return scene;
+        },
+        20);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_NEAR(hits[0].x, 300, 2);
+    EXPECT_NEAR(hits[1].x, 700, 2);
+    // Then nothing hints any more.
+    EXPECT_EQ(status, host::Autoplay::kStuckStatus);
+    // The first touch went down at the tip (a tap, or the press of a carry from there).
+    const std::vector<std::string> actions = did();
+    ASSERT_FALSE(actions.empty());
+    EXPECT_TRUE(actions[0].rfind("tap 300 ", 0) == 0 || actions[0].rfind("down 300 ", 0) == 0) << actions[0];
+}
+
+TEST_F(AutoplayTest, CarriesThePulsingThingToTheHandThatShowsUpAndRubsItThere) {
+    // Press the pulsing soap: it follows the finger and a hand shows the tub; over the tub it
+    // must be rubbed to and fro (40 moves over it) before the screen takes it.
+    auto hooks = std::make_shared<Hooks>();
+    mt::Sprite *hand = nullptr, *soap = nullptr, *tub = nullptr;
+    bool held = false, done = false;
+    int rubs = 0;
+    mt::Vec2 lastRub;
+    hooks->began = [&](mt::Vec2 p) {
+        if (done || !soap->getBoundingBox().containsPoint(p)) return false;
+        soap->stopAllActions();
+        soap->setScale(1.f);
+        held = true;
+        return true;
+    };
+    hooks->moved = [&](mt::Vec2 p) {
+        if (!held) return;
+        soap->setPosition(p);
+        if (!soap->getBoundingBox().intersectsRect(tub->getBoundingBox())) {
+            hand->setPosition(800, 250);  // pointing at the tub
+            return;
+        }
+        hand->setPosition(1100, 1100);
+        if (p.x != lastRub.x && ++rubs >= 40) {
+            done = true;
+            held = false;
+            soap->setPosition(1100, 1100);
+        }
+        lastRub = p;
+    };
+    hooks->ended = [&](mt::Vec2) {
+        if (!held) return;
+        held = false;
+        soap->setPosition(150, 300);
+        hand->setPosition(1100, 1100);
+        pulse(soap);
+    };
+    autoplay(
+        [&] {
+            mt::Layer* layer = nullptr;
+            mt::Scene* scene = squeezedScreen("Carrying", &layer, hooks);
+            tub = addSprite(layer, "back_btn.png", {800, 200});
+            soap = addSprite(layer, "next_btn.png", {150, 300});
+            pulse(soap);
+            hand = addSprite(layer, "pointing-hand.png", {1100, 1100}, 10);
+            return scene;
+        },
+        60);
+    EXPECT_TRUE(done) << "rubbed " << rubs << " times";
+    bool carried = false;
+    for (const std::string& d : did()) carried = carried || d.rfind("down 150 ", 0) == 0;
+    EXPECT_TRUE(carried);
+}
+
+// --- Stuck
+
+struct StuckCase {
+    const char* name;
+    // What the screen holds besides a still picture.
+    std::function<void(mt::Layer*)> build;
+    double seconds;  // of the run
+    int status;
+    double stuckAt;  // when the report says it got stuck (0: it does not)
+};
+
+class StuckTest : public AutoplayTest, public ::testing::WithParamInterface<StuckCase> {};
+
+TEST_P(StuckTest, ReportsTenQuietSecondsWithAShotAndADump) {
+    const StuckCase& c = GetParam();
+    std::string printed;
+    const int status = autoplay(
+        [&] {
+            mt::Layer* layer = nullptr;
+            mt::Scene* scene = sceneWithLayer("Quiet", &layer);
+            addSprite(layer, "back_btn.png", {300, 300});
+            c.build(layer);
+            return scene;
+        },
+        c.seconds, 0, &printed);
+    EXPECT_EQ(status, c.status);
+    const bool stuck = c.stuckAt > 0;
+    EXPECT_EQ(std::filesystem::exists(options.outDir + "/stuck.png"), stuck);
+    EXPECT_EQ(std::filesystem::exists(options.outDir + "/stuck.json"), stuck);
+    if (!stuck) {
+        EXPECT_EQ(printed.find("stuck in"), std::string::npos) << printed;
+        return;
+    }
+    const std::string head = "stuck in Quiet at ";
+    ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
+    EXPECT_NEAR(std::stod(printed.substr(head.size())), c.stuckAt, 0.05) << printed;
+    EXPECT_NE(printed.find(": no hand on screen, nothing pulsing or swaying, no action under way"),
+              std::string::npos);
+    std::vector<std::string> actions = did();
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back(), "stuck");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, StuckTest,
+    ::testing::Values(StuckCase{"nothing_hints", [](mt::Layer*) {}, 60, 3, 10.0},
+                      // A sequence under way is a hint: the ten seconds begin when it ends.
+                      StuckCase{"a_sequence_first",
+                                [](mt::Layer* layer) {
+                                    layer->runAction(mt::Sequence::create(
+                                        {mt::DelayTime::create(15.f), mt::CallFunc::create([] {})}));
+                                },
+                                60, 3, 15.0 + 10.0},
+                      // Something that pulses and never answers keeps it trying, not stuck.
+                      StuckCase{"a_pulse_that_never_answers",
+                                [](mt::Layer* layer) {
+                                    pulse(addSprite(layer, "next_btn.png", {600, 300}));
+                                },
+                                40, 1, 0}),
+    [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
+
+// --- The random start
+
+TEST_F(AutoplayTest, TheRandomStartNeverTouchesYesButDoesTouchAndPressKeys) {
+    auto hooks = std::make_shared<Hooks>();
+    std::vector<mt::Vec2> began;
+    mt::Sprite* yes = nullptr;
+    hooks->began = [&](mt::Vec2 p) {
+        began.push_back(p);
+        return true;
+    };
+    autoplay(
+        [&] {
+            mt::Layer* layer = nullptr;
+            mt::Scene* scene = squeezedScreen("Asking", &layer, hooks);
+            yes = addSprite(layer, "exitMenu/yes.png", {480, 320});
+            yes->setScale(4.f);  // 560 x 280 of the screen
+            return scene;
+        },
+        300, 200);
+    const mt::Rect box = yes->getBoundingBox();
+    int keys = 0, touches = 0;
+    for (const std::string& d : did()) {
+        keys += d.rfind("key ", 0) == 0;
+        touches += d.rfind("tap ", 0) == 0 || d.rfind("drag ", 0) == 0;
+    }
+    EXPECT_GT(keys, 10);
+    EXPECT_GT(touches, 100);
+    ASSERT_GT(began.size(), 100u);
+    for (mt::Vec2 p : began) EXPECT_FALSE(box.containsPoint(p)) << p.x << " " << p.y;
+}
+
+// --- The end of the day
+
+TEST_F(AutoplayTest, TheDayEndsAtHomeAfterThePhotoAndAWayBackIsTriedLast) {
+    // A screen with two pulsing buttons: one goes back to the start, the other on to the photo,
+    // whose swaying button leads home.
+    std::function<mt::Scene*()> choice, photo, home;
+    int backTaken = 0;
+    auto screenWith = [](const std::string& name,
+                         std::vector<std::pair<const char*, std::function<void()>>> buttons, bool swaying) {
+        mt::Layer* layer = nullptr;
+        mt::Scene* scene = sceneWithLayer(name, &layer);
+        mt::Menu* menu = mt::Menu::create();
+        float x = 300;
+        for (auto& button : buttons) {
+            const char* picture = button.first;
+            std::function<void()> go = button.second;
+            mt::MenuItemImage* item = mt::MenuItemImage::create(picture, picture, [go](mt::Ref*) { go(); });
+            item->setPosition(x, 300);
+            x += 300;
+            swaying ? sway(item) : pulse(item);
+            menu->addChild(item);
+        }
+        layer->addChild(menu);
+        return scene;
+    };
+    auto fadeTo = [](std::function<mt::Scene*()>& make) {
+        mt::Director::getInstance()->replaceScene(mt::TransitionFade::create(0.5f, make()));
+    };
+    home = [&] { return screenWith("MainMenu", {{"Main/play-btn.png", [&] { fadeTo(choice); }}}, true); };
+    choice = [&] {
+        return screenWith("Choosing",
+                          {{"8th/home-btn.png",
+                            [&] {
+                                ++backTaken;
+                                fadeTo(home);
+                            }},
+                           {"8th/camra-btn.png", [&] { fadeTo(photo); }}},
+                          false);
+    };
+    photo = [&] {
+        return screenWith("GamePlaySceneSnapShot", {{"8th/home-btn.png", [&] { fadeTo(home); }}}, true);
+    };
+    // Whatever the seed, the way back is taken at most once.
+    for (long seed : {1, 2, 3, 4}) {
+        backTaken = 0;
+        options.autoplaySeed = seed;
+        EXPECT_EQ(autoplay(home, 120), 0) << "seed " << seed;
+        EXPECT_LE(backTaken, 1) << "seed " << seed;
+        const std::vector<json_t*> entered = trace("entered");
+        ASSERT_FALSE(entered.empty());
+        EXPECT_EQ(text(entered.back(), "class"), "MainMenu");
+    }
+}
+
+// --- The whole day, as the binary plays it
+
+struct DayCase {
+    const char* name;
+    const char* flags;
+};
+
+class AutoplayDay : public ::testing::TestWithParam<DayCase> {};
+
+TEST_P(AutoplayDay, EndsAtHomeAfterThePhotoHavingEnteredEveryScene) {
+    char pattern[] = "/tmp/mt-autoplay-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    std::string output;
+    const int status = runBinary(
+        std::string("--headless --trace ") + dir + "/trace.jsonl --out " + dir + " " + GetParam().flags,
+        &output);
+    EXPECT_EQ(status, 0) << output;
+    std::ifstream in(dir + "/trace.jsonl");
+    std::vector<std::string> entered;
+    int actions = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        json_t* j = json_loads(line.c_str(), 0, nullptr);
+        ASSERT_TRUE(j) << line;
+        const std::string ev = json_string_value(json_object_get(j, "ev"));
+        if (ev == "entered") entered.push_back(json_string_value(json_object_get(j, "class")));
+        if (ev == "autoplay") ++actions;
+        json_decref(j);
+    }
+    ASSERT_GE(entered.size(), 2u);
+    EXPECT_EQ(entered.back(), "MainMenu");
+    EXPECT_EQ(entered[entered.size() - 2], "GamePlaySceneSnapShot");
+    for (const char* scene :
+         {"GamePlayScenePostComes", "GamePlaySceneGrowing", "GamePlaySceneSpa", "GamePlaySceneCuttingCrop",
+          "GamePlaySceneEating", "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket",
+          "GamePlaySceneMarketDelivery", "GamePlaySceneDressing"})
+        EXPECT_NE(std::find(entered.begin(), entered.end(), scene), entered.end()) << scene;
+    EXPECT_GT(actions, 50);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, AutoplayDay,
+    ::testing::Values(DayCase{"as_a_phone_shows_it", "--autoplay"},
+                      DayCase{"no_banner", "--autoplay 2 --banner 0"},
+                      DayCase{"screen_1280x720", "--autoplay 3 --screen 1280x720"},
+                      DayCase{"screen_2560x1600", "--autoplay 4 --screen 2560x1600"},
+                      DayCase{"after_a_random_start", "--autoplay 5 --prefix-events 40"}),
+    [](const ::testing::TestParamInfo<DayCase>& info) { return std::string(info.param.name); });
+
+// --- The command line
+
+TEST(AutoplayOptions, SeedIsOptionalAndTheRandomStartGoesWithIt) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok, autoplay;
+        long seed;
+        int prefix;
+    };
+    const Case cases[] = {
+        {{"--autoplay"}, true, true, 1, 0},
+        {{"--autoplay", "7"}, true, true, 7, 0},
+        {{"--autoplay", "--headless"}, true, true, 1, 0},
+        {{"--autoplay", "9", "--prefix-events", "20"}, true, true, 9, 20},
+        {{"--prefix-events", "20"}, false, false, 1, 0},
+        {{"--autoplay", "--prefix-events", "many"}, false, false, 1, 0},
+        {{"--autoplay", "--script", "day.txt"}, false, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("meadowtale")};
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        std::string error;
+        const std::optional<host::Options> o =
+            host::parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+        ASSERT_EQ(o.has_value(), c.ok) << c.args[0] << " " << error;
+        if (!o) continue;
+        EXPECT_EQ(o->autoplay, c.autoplay);
+        EXPECT_EQ(o->autoplaySeed, c.seed);
+        EXPECT_EQ(o->prefixEvents, c.prefix);
+    }
+}
+
+}  // namespace
