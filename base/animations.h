@@ -44,7 +44,4 @@ public:
     // `delay` seconds a frame, repeated `loops` times.
     void playAnimation(mt::Node* node, int count, const std::string& prefix, float delay, int loops,
                        bool reverse);
-
-private:
-    Music music_;
 };

@@ -12,7 +12,6 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
-#include "promo/exit_menu.h"
 
 namespace {
 
@@ -139,7 +138,7 @@ void loadAd::interstitialStep() {
 bool loadAd::exitDialogOpen() const {
     if (!adLayer) return false;
     for (mt::Node* child : adLayer->getChildren())
-        if (auto* dialog = dynamic_cast<exitMenu*>(child); dialog && dialog->exitPart.dialogOpen) return true;
+        if (auto* dialog = dynamic_cast<const loadAd*>(child); dialog && dialog->isDialogOpen()) return true;
     return false;
 }
 

@@ -52,6 +52,10 @@ public:
     mt::Vec2 logoPosition;
     mt::Vec2 titlePosition;
 
+    // True for a dialog of promo/ while it is open over the screen (the exit dialog says so); the
+    // loading panel then leaves the banner, the squeeze and the menu to it.
+    virtual bool isDialogOpen() const { return false; }
+
 private:
     // The scene's exit dialog (a child of `adLayer`) is open.
     bool exitDialogOpen() const;

@@ -3,9 +3,10 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/storage/settings.h"
 
-Music::Music(mt::Settings* store) : settings(store ? store : mt::Settings::getInstance()) {
-    musicOn = settings->getBoolForKey("soundState", false);
-    effectsOn = settings->getBoolForKey("effectState", false);
+Music::Music(mt::Settings* store) {
+    if (!store) store = mt::Settings::getInstance();
+    musicOn = store->getBoolForKey("soundState", false);
+    effectsOn = store->getBoolForKey("effectState", false);
     setbackGroundMusicVolume(musicOn ? 1.f : 0.f);
 }
 

@@ -9,8 +9,6 @@
 #include <string>
 
 namespace mt {
-class Menu;
-class MenuItemImage;
 class Settings;
 }  // namespace mt
 
@@ -30,8 +28,4 @@ public:
 
     bool musicOn = false;
     bool effectsOn = false;
-    // Reserved for a sound button; this game has none.
-    mt::MenuItemImage* soundItem = nullptr;
-    mt::Menu* soundMenu = nullptr;
-    mt::Settings* settings = nullptr;
 };

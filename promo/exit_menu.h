@@ -39,6 +39,7 @@ public:
     bool onTouchBegan(mt::Touch* touch, mt::Event* event) override;
     // Back/escape and backspace open or close the panel.
     void onKeyReleased(mt::KeyCode code, mt::Event* event) override;
+    bool isDialogOpen() const override { return exitPart.dialogOpen; }
 
     mt::EventListenerTouchOneByOne* touchListener = nullptr;
     mt::Layer* sceneLayer = nullptr;

@@ -99,11 +99,11 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         // The job holds the hand-over weakly: a picture whose texture is gone before its turn
         // comes (a scene left quickly) is not decoded at all.
         impl_->decoders.submit([path, maxSide, weak = std::weak_ptr<Texture2D::Pending>(pending)] {
-            std::shared_ptr<Texture2D::Pending> pending = weak.lock();
-            if (!pending) return;
+            std::shared_ptr<Texture2D::Pending> target = weak.lock();
+            if (!target) return;
             PixelBuffer pixels;
             bool ok = decodeFile(path, maxSide, pixels);
-            pending->finish(ok, std::move(pixels));
+            target->finish(ok, std::move(pixels));
         });
     } else {
         reportBrokenPicture(file, faultName(header.fault));

@@ -59,8 +59,6 @@ TEST(Music, LaterChangesOfTheSettingsReachOnlyNewObjects) {
     Music after;
     EXPECT_EQ(before.playEffect("sounds/selection.mp3"), 0u);
     EXPECT_NE(after.playEffect("sounds/selection.mp3"), 0u);
-    EXPECT_EQ(before.soundItem, nullptr);
-    EXPECT_EQ(before.soundMenu, nullptr);
 }
 
 }  // namespace

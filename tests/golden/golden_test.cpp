@@ -196,6 +196,6 @@ TEST_P(Golden, EveryShotMatchesItsReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(kRuns),
-                         [](const ::testing::TestParamInfo<GoldenRun>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenRun>& test) { return std::string(test.param.name); });
 
 }  // namespace

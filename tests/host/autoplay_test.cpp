@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     pulse(addSprite(layer, "next_btn.png", {600, 300}));
                                 },
                                 40, 1, 0}),
-    [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StuckCase>& test) { return std::string(test.param.name); });
 
 // --- The random start
 
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{"screen_1280x720", "--autoplay 3 --screen 1280x720"},
                       DayCase{"screen_2560x1600", "--autoplay 4 --screen 2560x1600"},
                       DayCase{"after_a_random_start", "--autoplay 5 --prefix-events 40"}),
-    [](const ::testing::TestParamInfo<DayCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DayCase>& test) { return std::string(test.param.name); });
 
 // --- The command line
 

@@ -152,6 +152,6 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
 INSTANTIATE_TEST_SUITE_P(Flags, WholeDay,
                          ::testing::Values(DayCase{"AsAPhoneShowsIt", "", "scale of scene 0.843750"},
                                            DayCase{"Unsqueezed", "--banner 0 --promo off", nullptr}),
-                         [](const ::testing::TestParamInfo<DayCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DayCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -73,6 +73,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, LogEcho,
                                            EchoCase{"HeadlessVerbose", false, true, false},
                                            EchoCase{"Window", true, false, false},
                                            EchoCase{"WindowVerbose", true, true, true}),
-                         [](const ::testing::TestParamInfo<EchoCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EchoCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

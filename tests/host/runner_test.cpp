@@ -56,12 +56,12 @@ protected:
             touches->onTouchMoved = [note](mt::Touch* t, mt::Event*) { note("moved", t); };
             touches->onTouchEnded = [note](mt::Touch* t, mt::Event*) { note("ended", t); };
             touches->onTouchCancelled = [note](mt::Touch* t, mt::Event*) { note("cancelled", t); };
-            auto* keys = mt::EventListenerKeyboard::create();
-            keys->onKeyPressed = [this](mt::KeyCode k, mt::Event*) { this->keys.push_back({k, true}); };
-            keys->onKeyReleased = [this](mt::KeyCode k, mt::Event*) { this->keys.push_back({k, false}); };
+            auto* keyboard = mt::EventListenerKeyboard::create();
+            keyboard->onKeyPressed = [this](mt::KeyCode k, mt::Event*) { keys.push_back({k, true}); };
+            keyboard->onKeyReleased = [this](mt::KeyCode k, mt::Event*) { keys.push_back({k, false}); };
             mt::EventDispatcher* d = mt::Director::getInstance()->getEventDispatcher();
             d->addEventListenerWithSceneGraphPriority(touches, layer);
-            d->addEventListenerWithSceneGraphPriority(keys, layer);
+            d->addEventListenerWithSceneGraphPriority(keyboard, layer);
             recordingLayer = layer;
             return scene;
         });

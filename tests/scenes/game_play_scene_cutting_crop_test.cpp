@@ -234,6 +234,6 @@ TEST_P(CuttingSceneChain, ButtonLeadsOnMidCutOnceAndLeavesNoSnippingBehind) {
 INSTANTIATE_TEST_SUITE_P(BackAndNext, CuttingSceneChain,
                          ::testing::Values(ChainCase{"Back", {80.f, 490.f}, "GamePlaySceneSpa"},
                                            ChainCase{"Next", {870.f, 490.f}, "GamePlaySceneEating"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

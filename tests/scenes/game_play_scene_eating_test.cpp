@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(GlassChickenIceCream, EatingSceneRelease,
                          ::testing::Values(ReleaseCase{"Glass", 0, kGlass, true, {247.f, 250.f}},
                                            ReleaseCase{"ChickenPiece", 2, kPiece, false, {}},
                                            ReleaseCase{"IceCream", 3, kIceCream, true, {697.f, 202.f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(EatingScene, TouchThatAteTheChickenDoesNotTakeTheIceCream) {
     playTo(2);
@@ -385,6 +385,6 @@ TEST_P(EatingSceneChain, ButtonLeadsOnMidMealOnceAndLeavesNoLineBehind) {
 INSTANTIATE_TEST_SUITE_P(BackAndNext, EatingSceneChain,
                          ::testing::Values(ChainCase{"Back", {80.f, 490.f}, "GamePlaySceneCuttingCrop"},
                                            ChainCase{"Next", {870.f, 490.f}, "GamePlaySceneGrownVegis"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

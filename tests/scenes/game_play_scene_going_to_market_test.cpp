@@ -19,6 +19,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
 #include "support/game_harness.h"
+#include "tractor_loads.h"
 
 namespace {
 
@@ -110,14 +111,22 @@ TEST_F(TractorScene, BuildsTheLoadedTractorOnTheRoad) {
     const Child children[] = {
         {scene->engineDamage, {809, 196}, 0, false},    {scene->tractorBack, {243, 201}, -2, true},
         {scene->tractorShadow, {448, 29}, -2, true},    {scene->tractorWheels[0], {848, 69}, 0, true},
-        {scene->tractorWheels[3], {70, 69}, 0, true},   {scene->tractorLoads[0], {46, 229}, -1, true},
-        {scene->tractorLoads[6], {404, 221}, -1, true}, {scene->engineSmoke, {800, 285}, -1, true},
+        {scene->tractorWheels[3], {70, 69}, 0, true},   {scene->engineSmoke, {800, 285}, -1, true},
     };
     for (const Child& c : children) {
         EXPECT_EQ(c.node->getParent(), scene->tractor);
         EXPECT_EQ(c.node->getPosition(), c.at);
         EXPECT_EQ(c.node->getLocalZOrder(), c.z);
         EXPECT_EQ(c.node->isVisible(), c.shown);
+    }
+    for (size_t n = 1; n <= scene->tractorLoads.size(); ++n) {
+        SCOPED_TRACE("basket " + std::to_string(n));
+        mt::Sprite* load = scene->tractorLoads[n - 1];
+        EXPECT_EQ(load->getPictureName(), "6th/trily/" + std::to_string(n) + ".png");
+        EXPECT_EQ(load->getParent(), scene->tractor);
+        EXPECT_EQ(load->getPosition(), kTractorLoadLayout[n - 1]);
+        EXPECT_EQ(load->getLocalZOrder(), -1);
+        EXPECT_TRUE(load->isVisible());
     }
     EXPECT_EQ(scene->tractorWheels[1]->getPictureName(), "6th/Market/troly/2.png");
     EXPECT_FALSE(scene->engineSmoke->isActive());

@@ -416,7 +416,7 @@ TEST_P(PlantingEntry, StartSpeechRepeatsOnlyWhileTheToolButtonIsUnused) {
 INSTANTIATE_TEST_SUITE_P(, PlantingEntry,
                          ::testing::Values(EntryCase{"ButtonsStillCovered", 2, false, 2},
                                            EntryCase{"PressedInTime", 3, true, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PlantingScene, TouchesOutOfTurnOnlyMoveTheSparkle) {
     start();
@@ -566,6 +566,6 @@ TEST_P(PlantingLeave, LeadsOutOnceAndTakesTheToolsWorkAlong) {
 INSTANTIATE_TEST_SUITE_P(, PlantingLeave,
                          ::testing::Values(LeaveCase{"Back", {80, 490}, "GamePlayScenePostComes"},
                                            LeaveCase{"Next", {870, 490}, "GamePlaySceneSpa"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
 #include "support/game_harness.h"
+#include "tractor_loads.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ TEST_F(MarketScene, BuildsTheStallAndTheFullTractorOutsideTheLeftEdge) {
         mt::Sprite* load = scene->tractorLoads[n - 1];
         EXPECT_EQ(load->getPictureName(), "6th/trily/" + std::to_string(n) + ".png");
         EXPECT_EQ(load->getParent(), scene->tractor);
+        EXPECT_EQ(load->getPosition(), kTractorLoadLayout[n - 1]) << "basket " << n;
         EXPECT_EQ(load->getLocalZOrder(), -1);
         EXPECT_TRUE(load->isVisible());
     }

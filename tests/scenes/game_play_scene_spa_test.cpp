@@ -521,8 +521,8 @@ TEST_P(SpaScenePlayed, ToItsEndByInputsAtTheTargets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Banner, SpaScenePlayed, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Squeezed" : "FullHeight";
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return test.param ? "Squeezed" : "FullHeight";
                          });
 
 TEST_F(SpaScene, EveryTouchMovesTheSparkleAndEarlyTapsDoNothing) {

@@ -286,7 +286,7 @@ TEST_P(LetterSceneLeftMidStep, NothingOfTheStepStartsDuringTheFade) {
 INSTANTIATE_TEST_SUITE_P(Steps, LetterSceneLeftMidStep,
                          ::testing::Values(PendingStep{"LetterBox", 1, {290, 300}, 2.2, "sounds/2nd-scene-letter/knocking-Sound.mp3"},
                                            PendingStep{"Girl", 4, {448, 323.5f}, 3.4, "sounds/completion.mp3"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LetterScene, BackEndsTheKnockingAndLeadsToAFreshMainMenu) {
     playSteps(2);  // knocking

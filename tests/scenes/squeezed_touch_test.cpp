@@ -154,7 +154,7 @@ TEST_P(SqueezedTap, TheDrawnTargetAnswersAndThePointJustBesideDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SqueezedTap, ::testing::ValuesIn(kTapCases),
-                         [](const ::testing::TestParamInfo<TapCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TapCase>& test) { return std::string(test.param.name); });
 
 // A scene, the steps that bring the thing up, the thing, and where it is dragged (layer space).
 struct DragCase {
@@ -211,6 +211,6 @@ TEST_P(SqueezedDrag, TheThingStaysUnderTheFinger) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SqueezedDrag, ::testing::ValuesIn(kDragCases),
-                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DragCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

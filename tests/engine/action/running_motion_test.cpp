@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, false, false, true, true, false},
         MotionCase{"a fade", [] { return FadeIn::create(2.f); }, false, false, false, true, false, false}),
-    [](const ::testing::TestParamInfo<MotionCase>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<MotionCase>& test) {
+        std::string name = test.param.name;
         for (char& ch : name)
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;

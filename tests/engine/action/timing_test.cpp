@@ -1,4 +1,5 @@
 // When the steps of sequences, spawns, repeats and eased containers happen.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -43,22 +44,48 @@ TEST_F(TimingTest, OneBigStepRunsEveryBoundaryInOrderAndPassesTimeOn) {
 }
 
 TEST_F(TimingTest, ForeverLoopDoesNotDriftOverTenMinutes) {
-    // A cloud crossing the sky in 15 s and starting over, at 30 frames a second.
-    Node* cloud = addNode({960, 500});
-    cloud->runAction(
-        RepeatForever::create(Sequence::create({MoveTo::create(15.f, {0, 500}), Place::create({960, 500})})));
-    // A pointing hand bobbing by a "by" action, one round a second.
-    Node* hand = addNode({300, 200});
-    hand->runAction(RepeatForever::create(
-        Sequence::create({MoveBy::create(0.5f, {0, 20}), MoveBy::create(0.5f, {0, -20})})));
+    // Frames of 1/30 s end exactly where every round ends; uneven ones mostly overshoot the end,
+    // so a loop that dropped the time left over there would fall behind a little every round.
+    const struct {
+        const char* what;
+        std::vector<float> pattern;  // the frames, repeated
+    } steppings[] = {
+        {"even frames", {kFrame}},
+        {"uneven frames", {5 / 128.f, 9 / 128.f, 3 / 128.f}},  // exact in binary: no rounding drift
+    };
+    for (const auto& stepping : steppings) {
+        SCOPED_TRACE(stepping.what);
+        double clock = 0;  // summed as the action manager sums
+        auto runTo = [&](double until) {
+            for (size_t i = 0; clock < until; i = (i + 1) % stepping.pattern.size()) {
+                frames(1, stepping.pattern[i]);
+                clock += stepping.pattern[i];
+            }
+        };
+        // A cloud crossing the sky in 15 s and starting over.
+        Node* cloud = addNode({960, 500});
+        cloud->runAction(
+            RepeatForever::create(Sequence::create({MoveTo::create(15.f, {0, 500}), Place::create({960, 500})})));
+        // A pointing hand bobbing by a "by" action, one round a second.
+        Node* hand = addNode({300, 200});
+        hand->runAction(RepeatForever::create(
+            Sequence::create({MoveBy::create(0.5f, {0, 20}), MoveBy::create(0.5f, {0, -20})})));
+        auto expectOnTime = [&] {
+            double inRound = std::fmod(clock, 15.0), inBob = std::fmod(clock, 1.0);
+            EXPECT_NEAR(cloud->getPositionX(), 960 - 64 * inRound, 0.5) << "at " << clock << " s";
+            double rise = inBob < 0.5 ? inBob : 1 - inBob;
+            EXPECT_NEAR(hand->getPositionY(), 200 + 40 * rise, 0.05) << "at " << clock << " s";
+        };
 
-    frames(40 * 450 + 225);  // 40 rounds of 15 s, then half a round
-    EXPECT_NEAR(cloud->getPositionX(), 480.f, 0.5f);
-    frames(225);
-    EXPECT_NEAR(cloud->getPositionX(), 960.f, 0.5f);  // back at the start of a round
-    EXPECT_NEAR(hand->getPositionY(), 200.f, 0.05f);
-    frames(15);
-    EXPECT_NEAR(hand->getPositionY(), 220.f, 0.05f);
+        runTo(40 * 15 + 7.5);  // 40 rounds of 15 s, then half a round
+        expectOnTime();
+        runTo(40 * 15 + 14);  // near the end of the next round
+        expectOnTime();
+        runTo(41 * 15 + 0.25);  // just into the round after
+        expectOnTime();
+        cloud->removeFromParent();
+        hand->removeFromParent();
+    }
 }
 
 TEST_F(TimingTest, RepeatHandsLeftOverTimeToTheNextRound) {

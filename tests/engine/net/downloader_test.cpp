@@ -10,6 +10,7 @@
 
 #include "engine/core/main_thread.h"
 #include "engine/core/trace.h"
+#include "support/fake_transport.h"
 #include "support/http_server.h"
 
 namespace mt {
@@ -156,29 +157,36 @@ TEST_F(DownloaderTest, FailedDownloadKeepsTheFileAlreadyInPlace) {
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"newImage.png"});
 }
 
-TEST_F(DownloaderTest, ShutdownWhilePendingSilencesCallbacksAndCleansUp) {
-    downloader->batchDownloadAsync({{server.url("/silent.png"), dir / "exitImage.png", "a"},
-                                    {server.url("/missing.png"), dir / "adImage.png", "b"}},
-                                   "exitLoader");
-    // Wait (without delivering) until the quick one's report is queued and the slow one is held
-    // by the server, then shut down.
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((main_thread::pendingCount() == 0 || server.requestCount("/silent.png") == 0) &&
-           std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(main_thread::pendingCount(), 0u);
-    downloader.reset();
-    EXPECT_EQ(Downloader::getTotalPendingCount(), 0u);
-    main_thread::runPending();
-    EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(filesInDir().empty());
-}
-
 TEST_F(DownloaderTest, SingleFileTaskReportsOnceUnderItsIdentifier) {
     auto task = downloader->createDownloadFileTask(server.url("/second.png"), dir / "second.png", "solo");
     EXPECT_EQ(task->identifier, "solo");
     ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }));
     EXPECT_EQ(log, std::vector<std::string>{"ok solo"});
+}
+
+// The same downloader on the fake transport: the moments between arrival and hand-over, without
+// a socket or waiting.
+class DownloaderOnFakeNetwork : public DownloaderTest {
+protected:
+    test::FakeNetwork network;
+};
+
+TEST_F(DownloaderOnFakeNetwork, ShutdownWhilePendingSilencesCallbacksAndCleansUp) {
+    downloader->batchDownloadAsync({{"http://cdn.invalid/missing.png", dir / "adImage.png", "b"},
+                                    {"http://cdn.invalid/slow.png", dir / "exitImage.png", "a"}},
+                                   "exitLoader");
+    ASSERT_EQ(network.pendingCount(), 2u);
+    network.answer(404, "not here");  // its report now waits for the main thread
+    ASSERT_GT(main_thread::pendingCount(), 0u);
+    const TransferSpec& slow = network.pending();
+    ASSERT_TRUE(slow.onData("half", 4, 8));  // half of it has arrived
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"exitImage.png.part"});
+    downloader.reset();
+    EXPECT_EQ(network.pendingCount(), 0u) << "the transfer was aborted";
+    EXPECT_EQ(Downloader::getTotalPendingCount(), 0u);
+    main_thread::runPending();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(filesInDir().empty()) << "no file and no temporary file";
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <optional>
-#include <thread>
 
 #include "engine/core/main_thread.h"
 #include "engine/core/trace.h"
 #include "engine/net/http_response.h"
+#include "support/fake_transport.h"
 #include "support/http_server.h"
 
 namespace mt {
@@ -163,33 +163,12 @@ TEST_F(HttpClientTest, ConnectTimeoutEndsARequestThatCannotConnect) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 }
 
-TEST_F(HttpClientTest, CompletionOfADestroyedOwnerIsDropped) {
-    auto* owner = new Owner();
+TEST_F(HttpClientTest, ShutdownAbortsAHangingTransferAtOnceAndALaterClientWorks) {
     bool ran = false;
     HttpRequest* request = HttpRequest::create();
-    request->setUrl(server.url("/ok"));
-    request->setResponseCallback(owner, [&](HttpClient*, HttpResponse*) { ran = true; });
-    HttpClient* client = HttpClient::getInstance();
-    client->send(request);
-    owner->release();
-    EXPECT_TRUE(pumpMainThreadUntil([&] { return client->getPendingCount() == 0; }));
-    EXPECT_FALSE(ran);
-}
-
-TEST_F(HttpClientTest, ShutdownEndsPendingRequestsAndALaterClientWorks) {
-    bool ran = false;
-    for (const char* path : {"/silent", "/ok"}) {
-        HttpRequest* request = HttpRequest::create();
-        request->setUrl(server.url(path));
-        request->setResponseCallback(nullptr, [&](HttpClient*, HttpResponse*) { ran = true; });
-        HttpClient::getInstance()->send(request);
-    }
-    // Let the quick one complete on the worker so that its completion is already queued (the
-    // queue is not run here, or the handler would be called before the shutdown).
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (main_thread::pendingCount() == 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(main_thread::pendingCount(), 1u);
+    request->setUrl(server.url("/silent"));
+    request->setResponseCallback(nullptr, [&](HttpClient*, HttpResponse*) { ran = true; });
+    HttpClient::getInstance()->send(request);
     auto started = std::chrono::steady_clock::now();
     HttpClient::destroyInstance();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
@@ -202,16 +181,125 @@ TEST_F(HttpClientTest, ShutdownEndsPendingRequestsAndALaterClientWorks) {
     EXPECT_EQ(out->code, 200);
 }
 
-TEST_F(HttpClientTest, TracesSendAndCompletion) {
+// What the client does with an answer, on the fake transport: no socket, no waiting.
+class HttpClientAnswerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        HttpClient::destroyInstance();
+        main_thread::runPending();
+        AutoreleasePool::current().clear();
+    }
+    HttpRequest* send(const std::string& url, Ref* owner, std::optional<Outcome>& out) {
+        HttpRequest* request = HttpRequest::create();
+        request->setUrl(url);
+        request->setTag("Get Response");
+        request->setResponseCallback(owner, [&out](HttpClient*, HttpResponse* response) {
+            const auto* data = response->getResponseData();
+            out = Outcome{response->getResponseCode(), response->isSucceed(), std::string(data->begin(), data->end()),
+                          response->getHttpRequest()->getTag()};
+        });
+        HttpClient::getInstance()->send(request);
+        return request;
+    }
+
+    test::FakeNetwork network;
+};
+
+TEST_F(HttpClientAnswerTest, TransferCarriesTheLimitsSetBeforeSending) {
+    HttpClient::getInstance()->setTimeoutForConnect(2);
+    HttpClient::getInstance()->setTimeoutForRead(7);
+    std::optional<Outcome> out;
+    send("http://promo.invalid/list", nullptr, out);
+    ASSERT_EQ(network.pendingCount(), 1u);
+    EXPECT_EQ(network.pending().url, "http://promo.invalid/list");
+    EXPECT_EQ(network.pending().connectTimeoutSeconds, 2);
+    EXPECT_EQ(network.pending().totalTimeoutSeconds, 7);
+    EXPECT_EQ(network.pending().maxBytes, static_cast<int64_t>(HttpClient::kMaxBodyBytes));
+}
+
+TEST_F(HttpClientAnswerTest, AnswerReachesTheHandlerOnlyOnTheMainThreadsTurn) {
+    struct Case {
+        const char* what;
+        TransferResult result;
+        std::string body;
+        long code;
+        bool succeed;
+        std::string seen;
+    };
+    auto result = [](long status, bool complete, bool tooLarge = false) {
+        TransferResult r;
+        r.status = status;
+        r.complete = complete;
+        r.tooLarge = tooLarge;
+        if (!complete) r.error = "transfer closed";
+        return r;
+    };
+    const Case cases[] = {
+        {"whole 200", result(200, true), "hello", 200, true, "hello"},
+        {"whole 404", result(404, true), "no such page", 404, false, "no such page"},
+        {"cut short", result(200, false), "hel", 0, false, ""},
+        {"over the cap", result(200, true, true), "", 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<Outcome> out;
+        send("http://promo.invalid/x", nullptr, out);
+        network.finish(c.result, c.body);
+        EXPECT_FALSE(out.has_value()) << "handed over by the next frame, not by the worker";
+        EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 1u);
+        main_thread::runPending();
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(out->code, c.code);
+        EXPECT_EQ(out->succeed, c.succeed);
+        EXPECT_EQ(out->body, c.seen);
+        EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+    }
+}
+
+TEST_F(HttpClientAnswerTest, CompletionOfADestroyedOwnerIsDropped) {
+    auto* owner = new Owner();
+    std::optional<Outcome> out;
+    send("http://promo.invalid/x", owner, out);
+    owner->release();
+    network.answer(200, "hello");
+    main_thread::runPending();
+    EXPECT_FALSE(out.has_value());
+    EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+}
+
+TEST_F(HttpClientAnswerTest, ShutdownDropsACompletionAlreadyQueuedAndCancelsTheRest) {
+    std::optional<Outcome> quick, slow;
+    send("http://promo.invalid/quick", nullptr, quick);
+    send("http://promo.invalid/slow", nullptr, slow);
+    network.answer(200, "hello");
+    ASSERT_EQ(main_thread::pendingCount(), 1u);
+    HttpClient::destroyInstance();
+    EXPECT_EQ(network.pendingCount(), 0u) << "the transport was told to abort";
+    main_thread::runPending();
+    EXPECT_FALSE(quick.has_value());
+    EXPECT_FALSE(slow.has_value());
+
+    std::optional<Outcome> later;
+    send("http://promo.invalid/later", nullptr, later);
+    network.answer(200, "again");
+    main_thread::runPending();
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ(later->body, "again");
+}
+
+TEST_F(HttpClientAnswerTest, TracesSendAndCompletion) {
     std::vector<std::string> events;
     setTraceSink([&](const char* ev, json_t* fields) {
         char* text = json_dumps(fields, JSON_COMPACT | JSON_SORT_KEYS);
         events.push_back(std::string(ev) + " " + text);
         std::free(text);
     });
-    get(server.url("/missing"));
+    std::optional<Outcome> out;
+    send("http://promo.invalid/missing", nullptr, out);
+    network.answer(404, "no such page");
+    main_thread::runPending();
     setTraceSink(nullptr);
-    std::string url = server.url("/missing");
+    const std::string url = "http://promo.invalid/missing";
     EXPECT_EQ(events, (std::vector<std::string>{"http {\"tag\":\"Get Response\",\"url\":\"" + url + "\"}",
                                                "http_done {\"status\":404,\"url\":\"" + url + "\"}"}));
 }

@@ -34,6 +34,9 @@ const BoxCase kBoxCases[] = {
      {0, 0},
      {},
      {200 - 53.033f, 100 - 53.033f, 106.066f, 106.066f}},
+    // Rotation turns the scaled (and skewed) node: applied first, it would stretch the wrong axis.
+    {"scaled (2, 1), then rotated 90", {0, 0}, {2, 1}, 90, {0, 0}, {}, {200, -100, 50, 200}},
+    {"skewed 45 in x, then rotated 90", {0, 0}, {1, 1}, 90, {45, 0}, {}, {200, -50, 50, 150}},
     {"skewed 45 in x: the top slides right", {0, 0}, {1, 1}, 0, {45, 0}, {}, {200, 100, 150, 50}},
     {"skewed 45 in y: the right edge rises", {0, 0}, {1, 1}, 0, {0, 45}, {}, {200, 100, 100, 150}},
     {"edge-on about the y axis", {0.5f, 0.5f}, {1, 1}, 0, {0, 0}, {0, 90, 0}, {200, 75, 0, 50}},
