@@ -1,77 +1,131 @@
-// How fast the headless runner plays the real game: game seconds per wall-clock second for a
-// script that plays the start-up to the main menu, then goes back and forth between the main
-// menu and the letter scene for five minutes of game time, with no shots; and the peak memory
-// of the run. Arg 0: no promotion server; arg 1: the bundled sample server (its answers pace
-// the clock to real time while they are outstanding).
-//   build/bench/bench_headless_speed
-#include <benchmark/benchmark.h>
+// How fast the headless runner plays the real game: the whole day (host/scripts/day.txt, every
+// scene and its shots) played by the built `meadowtale` program as a whole process, start-up and
+// shut-down included, in game seconds per wall-clock second. Several samples with the writable
+// folder on a disk (where the settings store's fsyncs cost what they cost) and several with it in
+// memory; the figures are the medians, with the peak memory of the runs. A third figure plays the
+// same day without its "shot" lines (on the disk), to show what the shots' PNG files cost.
+//   build-release/bench/bench_headless_speed [samples] [folder on disk]
+// The folder on disk defaults to /var/tmp. Output: a readable table, then one
+// "figure<TAB>value" line per figure after "--".
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "app/game_app.h"
-#include "engine/director/director.h"
-#include "host/headless_screen.h"
-#include "host/runner.h"
-#include "host/script.h"
+extern char** environ;
 
 namespace {
 
-constexpr double kGameSeconds = 300.0;
+struct Sample {
+    bool ok = false;
+    double wall = 0, game = 0, peakMiB = 0;
+};
 
-// Start-up, close the more-games advertisement, then: play, wait out the loading panel, back
-// to the menu (the letter scene is squeezed below the banner: its back button sits lower),
-// close the advertisement again.
-std::string backAndForth() {
-    std::string script = "wait 8\ntap 780 530\nwait 1\n";
-    for (double t = 9; t < kGameSeconds; t += 7.1) script += "tap 452 272\nwait 4.5\ntap 80 413\nwait 1.5\ntap 780 530\nwait 1\n";
-    return script;
-}
-
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-void BM_HeadlessSpeed(benchmark::State& state) {
-    std::string error;
-    const std::optional<host::Script> script = host::parseScript(backAndForth(), error);
-    if (!script) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        host::Options options;
-        options.headless = true;
-        options.assetsDir = MT_TEST_ASSETS;
-        options.promo = state.range(0) ? "embedded" : "off";
-        host::HeadlessScreen screen(options.screenWidth, options.screenHeight);
-        host::Runner runner(options, screen);
-        if (!runner.setUp(error)) {
-            state.SkipWithError(error.c_str());
-            return;
+// One run of the day with the writable folder (and the shots) inside `parent`.
+Sample playDay(const std::string& parent, const std::string& scriptPath) {
+    Sample s;
+    std::string pattern = parent + "/mt-bench-day-XXXXXX";
+    if (!mkdtemp(pattern.data())) return s;
+    const std::string dir = pattern, out = dir + "/out", writable = dir + "/writable", log = dir + "/summary.txt";
+    std::vector<std::string> args = {MT_HOST_BINARY, "--headless", "--banner",   "0",      "--promo", "off",
+                                     "--script",     scriptPath,    "--out",    out,      "--writable", writable};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        s.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        s.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        // "meadowtale: N frames, G s of game time, ..."
+        if (std::FILE* f = std::fopen(log.c_str(), "r")) {
+            unsigned long frames = 0;
+            s.ok = std::fscanf(f, "meadowtale: %lu frames, %lf s of game time", &frames, &s.game) == 2 &&
+                   WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            std::fclose(f);
         }
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadCpuSeconds();
-        runner.launch(std::make_unique<GameApp>());
-        runner.run(&*script);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double game = mt::Director::getInstance()->getTotalTime();
-        state.counters["game_seconds"] = game;
-        state.counters["game_s_per_wall_s"] = game / wall;
-        state.counters["main_thread_cpu_s"] = threadCpuSeconds() - cpuStart;
-        state.counters["scenes_entered"] = static_cast<double>(runner.summary().scenesEntered.size());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    posix_spawn_file_actions_destroy(&actions);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return s;
 }
-BENCHMARK(BM_HeadlessSpeed)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string disk = argc > 2 ? argv[2] : "/var/tmp";
+    // The day without its shots.
+    const std::string noShots = disk + "/mt-bench-day-" + std::to_string(getpid()) + ".txt";
+    {
+        std::FILE* in = std::fopen(MT_DAY_SCRIPT, "r");
+        std::FILE* out = std::fopen(noShots.c_str(), "w");
+        if (!in || !out) {
+            std::fprintf(stderr, "cannot make %s\n", noShots.c_str());
+            return 1;
+        }
+        char line[4096];
+        while (std::fgets(line, sizeof line, in))
+            if (std::strncmp(line, "shot ", 5) != 0) std::fputs(line, out);
+        std::fclose(in);
+        std::fclose(out);
+    }
+    struct Place {
+        const char* name;
+        std::string parent, script;
+        std::vector<double> speed, wall, peak;
+        double game = 0;
+    };
+    Place places[] = {{"disk", disk, MT_DAY_SCRIPT, {}, {}, {}},
+                      {"memory", "/dev/shm", MT_DAY_SCRIPT, {}, {}, {}},
+                      {"disk_no_shots", disk, noShots, {}, {}, {}}};
+    // The places take turns, so that a slow moment of the machine hits them all alike.
+    for (int i = 0; i < samples; ++i)
+        for (Place& p : places) {
+            Sample s = playDay(p.parent, p.script);
+            if (!s.ok) {
+                std::fprintf(stderr, "the day did not play to its end with the writable folder in %s\n",
+                             p.parent.c_str());
+                return 1;
+            }
+            p.speed.push_back(s.game / s.wall);
+            p.wall.push_back(s.wall);
+            p.peak.push_back(s.peakMiB);
+            p.game = s.game;
+        }
+    std::remove(noShots.c_str());
+    std::printf("the whole day, whole process, %d samples each, medians\n", samples);
+    std::printf("%-14s %-12s %10s %10s %16s %10s\n", "folder", "in", "game s", "wall s", "game s / wall s", "peak MiB");
+    for (Place& p : places)
+        std::printf("%-14s %-12s %10.1f %10.3f %16.0f %10.1f\n", p.name, p.parent.c_str(), p.game, median(p.wall),
+                    median(p.speed), median(p.peak));
+    std::printf("--\n");
+    for (Place& p : places) {
+        std::printf("day_%s_game_s_per_wall_s\t%.0f\n", p.name, median(p.speed));
+        std::printf("day_%s_wall_s\t%.3f\n", p.name, median(p.wall));
+        std::printf("day_%s_peak_rss_MiB\t%.1f\n", p.name, median(p.peak));
+    }
+    return 0;
+}

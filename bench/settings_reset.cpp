@@ -1,11 +1,15 @@
 // The policy screen's reset at every start writes its whole table of settings in a row, in one
-// frame. Measures that burst plus the frame end that makes it durable, and counts the fsyncs it
-// costs; for comparison, the same burst with a flush after every write.
+// frame. Measures the main thread's share of that burst plus the frame end that sends it to the
+// disk, the worst such frame, and the fsyncs it costs (the final flush included); for comparison,
+// the same burst with a flush after every write, and frames that each change a setting or two.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <filesystem>
 
 #include "engine/core/main_thread.h"
@@ -65,18 +69,45 @@ void run(benchmark::State& state, bool flushEach) {
     policyReset(s, false);
     s->flush();
     long fsyncsBefore = g_fsyncs;
+    double worst = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         policyReset(s, flushEach);
-        mt::main_thread::runFrameEndHooks();  // the frame ends: the store reaches the disk
+        mt::main_thread::runFrameEndHooks();  // the frame ends: the store is on its way to the disk
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["fsyncs_per_reset"] =
+    s->flush();
+    state.counters["fsyncs_per_frame"] =
         benchmark::Counter(static_cast<double>(g_fsyncs - fsyncsBefore) / static_cast<double>(state.iterations()));
+    state.counters["worst_frame_ms"] = worst;
 }
 
 void BM_PolicyResetOneFrame(benchmark::State& state) { run(state, false); }
+
+// Frames that each change a setting or two, as the scenes do: the main thread's share of each
+// frame's settings work (the writes and the frame end), and the worst frame of the run.
+void BM_SettingsWorstFrame(benchmark::State& state) {
+    BenchFolder folder;
+    mt::Settings* s = mt::Settings::getInstance();
+    double worst = 0;
+    int n = 0;
+    long fsyncsBefore = g_fsyncs;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        s->setIntegerForKey("totalCoins", ++n);
+        s->setBoolForKey("scene_" + std::to_string(n % 10), true);
+        mt::main_thread::runFrameEndHooks();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    s->flush();
+    state.counters["fsyncs_per_frame"] =
+        benchmark::Counter(static_cast<double>(g_fsyncs - fsyncsBefore) / static_cast<double>(state.iterations()));
+    state.counters["worst_frame_ms"] = worst;
+}
 void BM_PolicyResetFlushEachWrite(benchmark::State& state) { run(state, true); }
 
 BENCHMARK(BM_PolicyResetOneFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SettingsWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_PolicyResetFlushEachWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -27,8 +27,10 @@ class Renderer {
     virtual int pixelHeight() const = 0;
 };
 
-// Headless frames and captures; `w` x `h` window pixels.
-std::unique_ptr<Renderer> createSoftwareRenderer(int w, int h);
+// Headless frames and captures; `w` x `h` window pixels. The frame is drawn in bands on
+// `threads` threads (0: as many as the machine has, at most 8); the pixels are the same with any
+// number of threads.
+std::unique_ptr<Renderer> createSoftwareRenderer(int w, int h, int threads = 0);
 // Draws nothing; readPixels gives a black frame of the size.
 std::unique_ptr<Renderer> createNullRenderer(int w, int h);
 

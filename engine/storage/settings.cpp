@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,12 +54,103 @@ std::string validUtf8(const std::string& text) {
 
 }  // namespace
 
+// The store's writer thread: writes the newest snapshot handed over, one at a time. A caller that
+// must wait for the disk anyway (flush) writes the newest snapshot itself rather than waiting for
+// the thread to wake; writes never overlap and always go oldest to newest.
+class Settings::Writer {
+  public:
+    explicit Writer(std::string path) : path_(std::move(path)), thread_([this] { loop(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    // Replaces any snapshot the writer has not started on.
+    void submit(std::string text) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pending_ = std::move(text);
+            hasPending_ = true;
+            ++submitted_;
+        }
+        wake_.notify_one();
+    }
+    // Returns once every snapshot submitted so far is written (or replaced by a newer one that
+    // is), writing the newest one on the calling thread if the writer has not taken it yet.
+    void waitWritten() {
+        writeOne();
+        std::unique_lock<std::mutex> lock(mutex_);
+        written_.wait(lock, [this] { return finished_ == submitted_; });
+    }
+    // The error of the last write if it failed, once.
+    bool takeFailure(std::string& error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failed_) return false;
+        failed_ = false;
+        error = failure_;
+        return true;
+    }
+
+  private:
+    // Writes the pending snapshot, if any.
+    void writeOne() {
+        std::lock_guard<std::mutex> writing(writeMutex_);
+        std::string text;
+        uint64_t upTo;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!hasPending_) return;
+            text = std::move(pending_);
+            hasPending_ = false;
+            upTo = submitted_;
+        }
+        errno = 0;
+        const bool ok = FileUtils::writeFileAtomically(path_, text);
+        const std::string error = ok ? std::string() : std::strerror(errno);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = !ok;
+            failure_ = error;
+            finished_ = upTo;
+        }
+        written_.notify_all();
+    }
+    void loop() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || hasPending_; });
+                if (!hasPending_) return;  // stopping, and nothing is left to write
+            }
+            writeOne();
+        }
+    }
+
+    const std::string path_;
+    std::mutex writeMutex_;  // held for a whole write, taken before mutex_
+    std::mutex mutex_;
+    std::condition_variable wake_, written_;
+    std::string pending_;
+    bool hasPending_ = false;
+    uint64_t submitted_ = 0, finished_ = 0;
+    bool failed_ = false;
+    std::string failure_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 Settings* Settings::getInstance() {
     static bool hookInstalled = false;
     if (!hookInstalled) {
         hookInstalled = true;
         main_thread::addFrameEndHook([] {
-            if (g_instance && g_instance->isDirty()) g_instance->flush();
+            if (!g_instance) return;
+            g_instance->collectWriteResult();
+            g_instance->handOver();
         });
     }
     if (!g_instance) g_instance = new Settings(FileUtils::getInstance()->getWritablePath() + kFileName);
@@ -70,7 +165,10 @@ void Settings::destroyInstance() {
 
 Settings::Settings(std::string path) : path_(std::move(path)) { load(); }
 
-Settings::~Settings() { json_decref(values_); }
+Settings::~Settings() {
+    writer_.reset();  // writes what it still holds, then ends
+    json_decref(values_);
+}
 
 void Settings::load() {
     values_ = json_object();
@@ -170,17 +268,33 @@ void Settings::setStringForKey(const std::string& key, const std::string& value)
     put(key, json_stringn(text.data(), text.size()));
 }
 
-bool Settings::flush() {
-    if (!dirty_) return true;
+void Settings::handOver() {
+    if (!dirty_) return;
     char* text = json_dumps(values_, JSON_COMPACT | JSON_SORT_KEYS);
-    bool ok = text && FileUtils::writeFileAtomically(path_, text);
-    std::free(text);
-    if (!ok) {
-        log("cannot write the settings file %s: %s", path_.c_str(), std::strerror(errno));
-        return false;
+    if (!text) {
+        log("cannot write the settings file %s: out of memory", path_.c_str());
+        return;
     }
+    if (!writer_) writer_ = std::make_unique<Writer>(path_);
+    writer_->submit(text);
+    std::free(text);
     dirty_ = false;
-    return true;
+}
+
+bool Settings::collectWriteResult() {
+    std::string error;
+    if (!writer_ || !writer_->takeFailure(error)) return true;
+    log("cannot write the settings file %s: %s", path_.c_str(), error.c_str());
+    // The snapshot that failed is the newest handed over: the store is dirty again.
+    dirty_ = true;
+    return false;
+}
+
+bool Settings::flush() {
+    handOver();
+    if (!writer_) return true;
+    writer_->waitWritten();
+    return collectWriteResult();
 }
 
 }  // namespace mt

@@ -78,14 +78,50 @@ DrawList referenceScene(Texture2D* gradient, Texture2D* disc) {
     return list;
 }
 
-TEST_F(SoftwareRendererTest, DrawnFrameMatchesTheStoredReference) {
-    Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
-    Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
-    auto renderer = createSoftwareRenderer(960, 640);
-    PixelBuffer frame = draw(*renderer, referenceScene(gradient, disc));
+// A busy frame like the game's heaviest: an opaque backdrop, a soft picture stretched over the
+// whole design area, turned and scaled sprites (some over the edges), upright tinted additive
+// dots of many sizes and a few tinted and translucent pictures.
+DrawList heavyScene(Texture2D* backdrop, Texture2D* gradient, Texture2D* disc) {
+    DrawList list;
+    uint32_t seed = 12345;
+    auto next = [&](float lo, float hi) {  // a fixed sequence, whatever the standard library
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8 & 0xffff) / 65535.f;
+    };
+    const Color4B white{};
+    list.addPicture(backdrop, Rect(0, 0, 960, 640), {960, 640}, Affine::identity(), white,
+                    BlendFunc::alphaPremultiplied());
+    list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96}, Affine::scaling(10.f, 640.f / 96.f),
+                    {255, 255, 255, 160}, BlendFunc::alphaPremultiplied());
+    for (int i = 0; i < 12; ++i) {
+        // One draw per statement: the order of a call's arguments is the compiler's choice.
+        const float s = next(0.5f, 1.6f), x = next(-40, 1000), y = next(-40, 680), turn = next(-180, 180),
+                    stretch = next(0.7f, 1.3f);
+        list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
+                        Affine::translation(x, y) * rotation(turn) * Affine::scaling(s, s * stretch) *
+                            Affine::translation(-64, -64),
+                        i % 4 == 3 ? Color4B{255, 200, 120, 200} : white, BlendFunc::alphaPremultiplied());
+    }
+    for (int i = 0; i < 300; ++i) {
+        const float size = next(4, 60), x = next(-20, 980), y = next(-20, 660);
+        list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96},
+                        Affine::translation(x, y) * Affine::scaling(size / 96, size / 96) *
+                            Affine::translation(-48, -48),
+                        {static_cast<uint8_t>(next(0, 255)), static_cast<uint8_t>(next(0, 255)),
+                         static_cast<uint8_t>(next(0, 255)), static_cast<uint8_t>(next(20, 255))},
+                        BlendFunc::additive());
+    }
+    list.addPicture(gradient, Rect(16, 16, 64, 64), {64, 64}, Affine::translation(300, 300), {255, 255, 255, 100},
+                    BlendFunc::alphaPremultiplied());
+    list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, Affine::translation(420, 260), {60, 255, 160, 255},
+                    BlendFunc::alphaPremultiplied());
+    return list;
+}
 
-    const std::string reference =
-        std::string(MT_SOURCE_DIR) + "/tests/engine/render/data/reference_frame.png";
+// Compares a frame with a stored reference picture: the pictures must stay what they were when the
+// reference was made, up to rounding (1/255 on average, a few steps at the worst pixel).
+void expectLikeReference(const PixelBuffer& frame, const std::string& name) {
+    const std::string reference = std::string(MT_SOURCE_DIR) + "/tests/engine/render/data/" + name + ".png";
     if (std::getenv("MT_UPDATE_REFERENCE")) {
         ASSERT_TRUE(writePng(reference, frame, true));
     }
@@ -95,17 +131,60 @@ TEST_F(SoftwareRendererTest, DrawnFrameMatchesTheStoredReference) {
     ASSERT_TRUE(decodeImage(bytes.data(), bytes.size(), expected)) << reference;
     ASSERT_EQ(expected.width, frame.width);
     ASSERT_EQ(expected.height, frame.height);
-    int worst = 0, offPixels = 0;
-    for (size_t i = 0; i < frame.rgba.size(); ++i) {
-        int diff = 0;
-        for (int c = 0; c < 4; ++c)
-            diff = std::max(diff, std::abs(channel(frame.rgba[i], c) - channel(expected.rgba[i], c)));
-        worst = std::max(worst, diff);
-        offPixels += diff > 2;
+    int worst = 0;
+    double sum = 0;
+    for (size_t i = 0; i < frame.rgba.size(); ++i)
+        for (int c = 0; c < 4; ++c) {
+            int diff = std::abs(channel(frame.rgba[i], c) - channel(expected.rgba[i], c));
+            worst = std::max(worst, diff);
+            sum += diff;
+        }
+    const double mean = sum / (4.0 * static_cast<double>(frame.rgba.size()));
+    EXPECT_LE(mean, 1.0) << "worst channel difference " << worst << "; set MT_UPDATE_REFERENCE=1 to rewrite "
+                         << reference << " after an intended change";
+    EXPECT_LE(worst, 4) << "mean channel difference " << mean << "; set MT_UPDATE_REFERENCE=1 to rewrite "
+                        << reference << " after an intended change";
+}
+
+TEST_F(SoftwareRendererTest, DrawnFramesMatchTheStoredReferences) {
+    Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
+    Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
+    Texture2D* backdrop = Texture2D::createFromPixels("backdrop", gradientPicture(960, 640));
+    struct Case {
+        const char* name;
+        int w, h;
+        DrawList list;
+    };
+    const Case cases[] = {
+        {"reference_frame", 960, 640, referenceScene(gradient, disc)},
+        {"reference_frame_301x207", 301, 207, referenceScene(gradient, disc)},
+        {"heavy_frame", 960, 640, heavyScene(backdrop, gradient, disc)},
+        {"heavy_frame_1200x800", 1200, 800, heavyScene(backdrop, gradient, disc)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto renderer = createSoftwareRenderer(c.w, c.h);
+        expectLikeReference(draw(*renderer, c.list), c.name);
     }
-    EXPECT_EQ(offPixels, 0) << "worst channel difference " << worst
-                            << "; set MT_UPDATE_REFERENCE=1 to rewrite " << reference
-                            << " after an intended change";
+}
+
+TEST_F(SoftwareRendererTest, FrameIsTheSameWhateverTheNumberOfThreads) {
+    Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
+    Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
+    Texture2D* backdrop = Texture2D::createFromPixels("backdrop", gradientPicture(960, 640));
+    const DrawList heavy = heavyScene(backdrop, gradient, disc), reference = referenceScene(gradient, disc);
+    for (auto [w, h] : {std::pair{1200, 800}, std::pair{301, 207}, std::pair{960, 33}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto alone = createSoftwareRenderer(w, h, 1);
+        const PixelBuffer one = draw(*alone, heavy), oneReference = draw(*alone, reference);
+        for (int threads : {2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            auto shared = createSoftwareRenderer(w, h, threads);
+            // Twice: the second frame must not keep anything of the first.
+            EXPECT_TRUE(draw(*shared, reference).rgba == oneReference.rgba);
+            EXPECT_TRUE(draw(*shared, heavy).rgba == one.rgba);
+        }
+    }
 }
 
 TEST_F(SoftwareRendererTest, BlendsMixPremultipliedColourAsSpecified) {

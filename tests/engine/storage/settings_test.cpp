@@ -97,18 +97,49 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
     EXPECT_EQ(s->getDoubleForKey("nan", -1.0), -1.0);
 }
 
-TEST_F(SettingsTest, WritesReachTheFileAtFrameEndOrOnFlush) {
+TEST_F(SettingsTest, FrameEndHandsTheStoreToTheWriterAndFlushWaitsForTheDisk) {
     Settings* s = Settings::getInstance();
     s->setIntegerForKey("currentLevel", 1);
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(s->isDirty());
     main_thread::runFrameEndHooks();
+    EXPECT_FALSE(s->isDirty());  // handed over: the writer has it
+    EXPECT_TRUE(s->flush());      // nothing new, but it waits for that write
     EXPECT_EQ(readFile(file), "{\"currentLevel\":1}");
-    EXPECT_FALSE(s->isDirty());
 
-    s->setIntegerForKey("currentLevel", 2);
+    // Frames that end while the writer is busy: whatever is written in between, the file ends
+    // up holding the last store, and only the file is left in the folder.
+    for (int n = 2; n <= 40; ++n) {
+        s->setIntegerForKey("currentLevel", n);
+        main_thread::runFrameEndHooks();
+    }
+    s->setStringForKey("last", "x");
     EXPECT_TRUE(s->flush());
-    EXPECT_EQ(readFile(file), "{\"currentLevel\":2}");
+    EXPECT_EQ(readFile(file), "{\"currentLevel\":40,\"last\":\"x\"}");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsTest, FailedWriteIsLoggedAndTriedAgain) {
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& line) { lines.push_back(line); });
+    setLogEcho(false);
+    // The writer's temporary file cannot be made while a folder holds its name.
+    const fs::path blocker = dir / (std::string(Settings::kFileName) + ".tmp" + std::to_string(getpid()));
+    fs::create_directories(blocker / "inside");
+    Settings* s = Settings::getInstance();
+    s->setIntegerForKey("totalCoins", 5);
+    EXPECT_FALSE(s->flush());
+    EXPECT_TRUE(s->isDirty());
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("cannot write the settings file"), std::string::npos) << lines[0];
+
+    fs::remove_all(blocker);
+    main_thread::runFrameEndHooks();
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(readFile(file), "{\"totalCoins\":5}");
+    EXPECT_EQ(lines.size(), 1u);
+    setLogSink(nullptr);
+    setLogEcho(true);
 }
 
 TEST_F(SettingsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs every benchmark in bench/, then prints all their figures as
+# one table (benchmark, figure, value, unit). Each program's own output is kept in
+# build-release/bench-out/<name>.txt.
+#   tools/bench.sh [rounds]     rounds of the interleaved render figures (default 9)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds="${1:-9}"
+cmake --preset release >/dev/null
+cmake --build --preset release -j 8 >/dev/null
+bin=build-release/bench
+out=build-release/bench-out
+mkdir -p "$out"
+
+rows="$out/table.tsv"
+: >"$rows"
+for exe in "$bin"/bench_*; do
+    name=$(basename "$exe")
+    case "$name" in
+    bench_render_frame | bench_headless_speed)
+        # Programs of their own: the figures follow a "--" line, "figure<TAB>value".
+        arg=""
+        [ "$name" = bench_render_frame ] && arg="$rounds"
+        "$exe" $arg >"$out/$name.txt"
+        awk -v b="$name" -F'\t' 'seen { u = ($1 ~ /_ms$/) ? "ms" : ($1 ~ /_per_wall_s$/) ? "game s/s" : ($1 ~ /_s$/) ? "s" : ($1 ~ /MiB$/) ? "MiB" : "";
+                                       print b "\t" $1 "\t" $2 "\t" u }
+                                 /^--$/ { seen = 1 }' "$out/$name.txt" >>"$rows"
+        ;;
+    *)
+        # Google Benchmark programs: the median of repeated runs (or the one run), and every counter.
+        "$exe" --benchmark_format=csv 2>/dev/null >"$out/$name.txt"
+        awk -v b="$name" -F',' '
+            /^name,/ { for (i = 1; i <= NF; ++i) col[i] = $i; n = NF; header = 1; next }
+            !header { next }
+            {
+                id = $1; gsub(/"/, "", id)
+                if (id ~ /_(mean|stddev|cv)$/) next
+                sub(/_median$/, "", id)
+                if ($9 == "true") { print b "\t" id "\terror\t"; next }
+                print b "\t" id "\t" sprintf("%.3f", $3) "\t" $5
+                for (i = 11; i <= n; ++i) if ($i != "") { c = col[i]; gsub(/"/, "", c); print b "\t" id " " c "\t" sprintf("%.3f", $i) "\t" }
+            }' "$out/$name.txt" >>"$rows"
+        ;;
+    esac
+done
+printf '%-22s %-44s %12s %s\n' benchmark figure value unit
+awk -F'\t' '{ printf "%-22s %-44s %12s %s\n", $1, $2, $3, $4 }' "$rows"
