@@ -222,7 +222,17 @@ int Runner::run(const Script* script) {
 
 void Runner::finish() {
     writeShots();
+    settleShots();
     trace_->flush();
+}
+
+void Runner::settleShots() {
+    const ShotWriter::Outcome shots = shotWriter_.finish();
+    summary_.shotsWritten += shots.written;
+    for (const std::string& path : shots.failed) {
+        std::fprintf(stderr, "meadowtale: cannot write the shot %s\n", path.c_str());
+        ++summary_.filesFailed;
+    }
 }
 
 void Runner::execute(const ScriptCommand& c) {
@@ -436,8 +446,8 @@ void Runner::writeShots() {
     const bool grabbed = screen_.grab(frame, pixels);
     for (const std::string& name : pendingShots_) {
         const std::string path = outPath(name, ".png");
-        if (grabbed && mt::writePng(path, pixels, true)) {
-            ++summary_.shotsWritten;
+        if (grabbed) {
+            shotWriter_.write(path, pixels);
         } else {
             std::remove(path.c_str());
             std::fprintf(stderr, "meadowtale: cannot write the shot %s\n", path.c_str());

@@ -48,6 +48,7 @@
 #include "host/options.h"
 #include "host/promo_server.h"
 #include "host/script.h"
+#include "host/shot_writer.h"
 #include "host/trace_writer.h"
 
 namespace mt {
@@ -109,7 +110,11 @@ public:
         int dumpsWritten = 0;
         int filesFailed = 0;
     };
+    // Shots are encoded on their own threads: the summary counts those settled so far (all of
+    // them once the run has finished, or after `settleShots`).
     const Summary& summary() const { return summary_; }
+    // Waits for the shots taken so far to be written, and counts them.
+    void settleShots();
     std::string summaryText() const;
     // The exit status so far: the game's own when it ended the process; 1 when a shot or dump
     // could not be written; else 0.
@@ -150,6 +155,7 @@ private:
     std::string promoAddress_;
     bool outReady_ = false;
     std::vector<std::string> pendingShots_;
+    ShotWriter shotWriter_;  // encodes the shots taken; finish() waits for them
     // The touch in progress and who has it: the game, or the interstitial over it.
     bool touchDown_ = false;
     bool touchOnAd_ = false;

@@ -53,7 +53,7 @@ bool encode(std::FILE* file, const PixelBuffer& pixels, bool opaque, png_bytep r
 
 }  // namespace
 
-bool writePng(const std::string& path, const PixelBuffer& pixels, bool opaque) {
+bool writePng(const std::string& path, const PixelBuffer& pixels, bool opaque, bool durable) {
     if (pixels.width <= 0 || pixels.height <= 0 ||
         pixels.rgba.size() != static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height))
         return false;
@@ -62,7 +62,7 @@ bool writePng(const std::string& path, const PixelBuffer& pixels, bool opaque) {
     std::vector<png_byte> row(static_cast<size_t>(pixels.width) * 3);
     bool ok = encode(file, pixels, opaque, row.data());
     // On disk before the caller renames it into place: a crash leaves the old file or the new one.
-    ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0 && ok;
+    ok = std::fflush(file) == 0 && (!durable || ::fsync(fileno(file)) == 0) && ok;
     ok = std::fclose(file) == 0 && ok;
     return ok;
 }

@@ -1,7 +1,9 @@
 #include "engine/render/texture_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -61,7 +63,14 @@ struct TextureCache::Impl {
     // Keyed by the resolved path (by the name when there is no such file), so two names of one
     // file load it once.
     std::unordered_map<std::string, Texture2D*> textures;
-    WorkerPool decoders{2};
+    WorkerPool decoders{decoderThreads()};
+
+    // Pictures are decoded while a scene fades in; a phone has four to eight cores, and the
+    // frame waits for every picture it draws, so use what there is (never fewer than two).
+    static int decoderThreads() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores > 3 ? std::min(static_cast<int>(cores) - 1, 4) : 2;
+    }
 
     static std::string keyFor(const std::string& file) {
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);

@@ -71,6 +71,7 @@ void HostTest::play(const std::string& scriptText) {
     std::optional<host::Script> script = host::parseScript(scriptText, error);
     ASSERT_TRUE(script) << error;
     for (const host::ScriptCommand& c : script->commands) runner->execute(c);
+    runner->settleShots();
 }
 
 std::vector<json_t*> HostTest::trace() {
