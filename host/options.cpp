@@ -71,6 +71,8 @@ const char* usageText() {
            "  --autoplay [SEED]        play the whole day by following only the hints on screen (seed of\n"
            "                           the order in which it tries ambiguous hints, default 1)\n"
            "  --prefix-events K        with --autoplay: K random touches, drags and keys first\n"
+           "  --monkey SEED[:EVENTS]   random input across the whole day (default 2000 events), then a check\n"
+           "                           that the screen still has a way on\n"
            "  --check-assets DIR       check an asset folder against every file the game loads, print one\n"
            "                           line per finding and a summary, exit 1 when something is missing or\n"
            "                           unreadable (--json: the report as JSON)\n"
@@ -201,10 +203,24 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.prefixEvents = static_cast<int>(k);
+        } else if (arg == "--monkey") {
+            if (!value(v)) return std::nullopt;
+            const size_t colon = v.find(':');
+            long seed = 0, events = MonkeySpec{}.events;
+            if (!parseLong(v.substr(0, colon), seed) || seed < 0 ||
+                (colon != std::string::npos && (!parseLong(v.substr(colon + 1), events) || events < 0))) {
+                error = "--monkey needs SEED[:EVENTS] (whole numbers), not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.monkey = MonkeySpec{static_cast<unsigned long>(seed), events};
         } else {
             error = "unknown option " + arg;
             return std::nullopt;
         }
+    }
+    if (o.autoplay && o.monkey) {
+        error = "--autoplay and --monkey are two ways of playing: give one";
+        return std::nullopt;
     }
     if (o.autoplay && !o.scriptPath.empty()) {
         error = "--autoplay plays without a script";

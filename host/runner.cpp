@@ -29,6 +29,7 @@
 #include "engine/storage/settings.h"
 #include "host/asset_check.h"
 #include "host/autoplay.h"
+#include "host/monkey.h"
 #include "host/node_dump.h"
 #include "host/screen.h"
 #include "promo/promotion.h"
@@ -199,12 +200,18 @@ int Runner::run(const Script* script) {
         finish();
         return status != 0 ? status : exitStatus();
     }
-    if (!stopAt_ && !script && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
+    if (!stopAt_ && !script && !options_.monkey && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
     if (script) {
         for (const ScriptCommand& c : script->commands) {
             if (stopped_) break;
             execute(c);
         }
+    }
+    // The monkey plays after the script and ends the run when its events are done.
+    if (options_.monkey) {
+        const int monkeyStatus = stopped_ ? 0 : Monkey(*this, *options_.monkey).run();
+        finish();
+        return monkeyStatus != 0 ? monkeyStatus : exitStatus();
     }
     // Past the script: a headless run goes on only to --seconds; a window until it is closed.
     if (stopAt_ || screen_.isWindow()) frames(LONG_MAX);

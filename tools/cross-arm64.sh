@@ -103,7 +103,7 @@ for cc in "${compilers[@]}"; do
   step "aarch64 with $cc: configure and build"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-aarch64-linux-gnu.cmake" \
-    -DMT_CROSS_COMPILER="$cc" -DMT_ARM64_SYSROOT="$sysroot" -DMT_BUILD_BENCH=OFF \
+    -DMT_CROSS_COMPILER="$cc" -DMT_ARM64_SYSROOT="$sysroot" -DMT_BUILD_BENCH=OFF -DMT_WERROR=ON \
     -DMT_JNI_INCLUDE="$jdk_include" -DMT_ASSET_GENERATOR="$root/build/assets-build/mt_asset_generator" \
     -DMT_REFERENCE_BINARY="$root/build/meadowtale" >/dev/null
   cmake --build "$dir" -j "$jobs"
