@@ -46,9 +46,8 @@ constexpr std::chrono::microseconds kPollStep(500);
 
 mt::Director* director() { return mt::Director::getInstance(); }
 
-bool networkOrCaptureOutstanding() {
-    return mt::HttpClient::pendingCountOfInstance() > 0 || mt::Downloader::getTotalPendingCount() > 0 ||
-           mt::capture::pendingCount() > 0;
+bool networkOutstanding() {
+    return mt::HttpClient::pendingCountOfInstance() > 0 || mt::Downloader::getTotalPendingCount() > 0;
 }
 
 // A headless run's writable folder lives only as long as the run: it goes in memory where the
@@ -335,8 +334,14 @@ void Runner::frame() {
 }
 
 void Runner::pace() {
-    if (!screen_.isWindow() && !networkOrCaptureOutstanding()) {
+    if (!screen_.isWindow() && !networkOutstanding()) {
         pacing_ = false;
+        // A capture being encoded is waited for with the clock standing still, so that it is
+        // handed over at the next frame however fast the machine encodes: the game time of
+        // everything after it is the same on every machine.
+        while (mt::capture::pendingCount() > 0 && !mt::capture::wantsFrame() &&
+               mt::main_thread::pendingCount() == 0)
+            std::this_thread::sleep_for(kPollStep);
         return;
     }
     using namespace std::chrono;
