@@ -71,6 +71,8 @@ const char* usageText() {
            "  --autoplay [SEED]        play the whole day by following only the hints on screen (seed of\n"
            "                           the order in which it tries ambiguous hints, default 1)\n"
            "  --prefix-events K        with --autoplay: K random touches, drags and keys first\n"
+           "  --monkey SEED[:EVENTS]   random input across the whole day (default 2000 events), then a check\n"
+           "                           that the screen still has a way on\n"
            "  --check-assets DIR       check an asset folder against every file the game loads, print one\n"
            "                           line per finding and a summary, exit 1 when something is missing or\n"
            "                           unreadable (--json: the report as JSON)\n"
@@ -185,6 +187,18 @@ bool setPrefixEvents(Options& o, const std::string& v, std::string& error) {
     return true;
 }
 
+bool setMonkey(Options& o, const std::string& v, std::string& error) {
+    const size_t colon = v.find(':');
+    long seed = 0, events = MonkeySpec{}.events;
+    if (!parseLong(v.substr(0, colon), seed) || seed < 0 ||
+        (colon != std::string::npos && (!parseLong(v.substr(colon + 1), events) || events < 0))) {
+        error = "--monkey needs SEED[:EVENTS] (whole numbers), not \"" + v + "\"";
+        return false;
+    }
+    o.monkey = MonkeySpec{static_cast<unsigned long>(seed), events};
+    return true;
+}
+
 // --autoplay takes its seed only when the next word is a number (see parseOptions).
 const Flag kFlags[] = {
     {"--headless", false, [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
@@ -208,6 +222,7 @@ const Flag kFlags[] = {
     {"--seed", true, setSeed},
     {"--autoplay", false, [](Options& o, const std::string&, std::string&) { return o.autoplay = true; }},
     {"--prefix-events", true, setPrefixEvents},
+    {"--monkey", true, setMonkey},
 };
 
 const Flag* flagNamed(const std::string& name) {
@@ -218,6 +233,10 @@ const Flag* flagNamed(const std::string& name) {
 
 // Options that only make sense together, or not at all together.
 bool consistent(const Options& o, std::string& error) {
+    if (o.autoplay && o.monkey) {
+        error = "--autoplay and --monkey are two ways of playing: give one";
+        return false;
+    }
     if (o.autoplay && !o.scriptPath.empty()) {
         error = "--autoplay plays without a script";
         return false;

@@ -6,6 +6,12 @@
 
 namespace host {
 
+// --monkey SEED[:EVENTS]: random input (host/monkey.h).
+struct MonkeySpec {
+    unsigned long seed = 0;
+    long events = 2000;
+};
+
 struct Options {
     bool headless = false;
     std::string scriptPath;          // "" = none, "-" = standard input
@@ -24,6 +30,7 @@ struct Options {
     bool autoplay = false;
     long autoplaySeed = 1;
     int prefixEvents = 0;
+    std::optional<MonkeySpec> monkey;
     bool help = false;
     std::string checkAssetsDir;      // --check-assets: check this folder and exit
     bool json = false;               // --json: the check's report as JSON

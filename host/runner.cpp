@@ -29,6 +29,7 @@
 #include "engine/storage/settings.h"
 #include "host/asset_check.h"
 #include "host/autoplay.h"
+#include "host/monkey.h"
 #include "host/node_dump.h"
 #include "host/screen.h"
 
@@ -44,9 +45,8 @@ constexpr std::chrono::microseconds kPollStep(500);
 
 mt::Director* director() { return mt::Director::getInstance(); }
 
-bool networkOrCaptureOutstanding() {
-    return mt::HttpClient::pendingCountOfInstance() > 0 || mt::Downloader::getTotalPendingCount() > 0 ||
-           mt::capture::pendingCount() > 0;
+bool networkOutstanding() {
+    return mt::HttpClient::pendingCountOfInstance() > 0 || mt::Downloader::getTotalPendingCount() > 0;
 }
 
 // A headless run's writable folder lives only as long as the run: it goes in memory where the
@@ -206,12 +206,18 @@ int Runner::run(const Script* script) {
         finish();
         return status != 0 ? status : exitStatus();
     }
-    if (!stopAt_ && !script && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
+    if (!stopAt_ && !script && !options_.monkey && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
     if (script) {
         for (const ScriptCommand& c : script->commands) {
             if (stopped_) break;
             execute(c);
         }
+    }
+    // The monkey plays after the script and ends the run when its events are done.
+    if (options_.monkey) {
+        const int monkeyStatus = stopped_ ? 0 : Monkey(*this, *options_.monkey).run();
+        finish();
+        return monkeyStatus != 0 ? monkeyStatus : exitStatus();
     }
     // Past the script: a headless run goes on only to --seconds; a window until it is closed.
     if (stopAt_ || screen_.isWindow()) frames(LONG_MAX);
@@ -334,8 +340,14 @@ void Runner::frame() {
 }
 
 void Runner::pace() {
-    if (!screen_.isWindow() && !networkOrCaptureOutstanding()) {
+    if (!screen_.isWindow() && !networkOutstanding()) {
         pacing_ = false;
+        // A capture being encoded is waited for with the clock standing still, so that it is
+        // handed over at the next frame however fast the machine encodes: the game time of
+        // everything after it is the same on every machine.
+        while (mt::capture::pendingCount() > 0 && !mt::capture::wantsFrame() &&
+               mt::main_thread::pendingCount() == 0)
+            std::this_thread::sleep_for(kPollStep);
         return;
     }
     using namespace std::chrono;

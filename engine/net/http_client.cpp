@@ -1,5 +1,7 @@
 #include "engine/net/http_client.h"
 
+#include <strings.h>
+
 #include "engine/core/main_thread.h"
 #include "engine/core/trace.h"
 #include "engine/net/http_response.h"
@@ -9,6 +11,10 @@ namespace mt {
 namespace {
 
 HttpClient* g_instance = nullptr;
+
+bool isHttpUrl(const std::string& url) {
+    return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
+}
 
 std::string failureText(const TransferResult& result) {
     if (!result.error.empty()) return result.error;
@@ -48,6 +54,17 @@ void HttpClient::send(HttpRequest* request) {
     trace("http", fields);
 
     auto body = std::make_shared<std::vector<char>>();
+    // A URL that can never be fetched (no server address) fails without a transfer, handed over
+    // at the start of the next frame like any completion: the same frame every time, where a
+    // worker's answer would come whenever its thread gets to run.
+    if (!isHttpUrl(request->getUrl())) {
+        TransferResult refused;
+        refused.error = "only http and https URLs are fetched";
+        main_thread::post([this, alive = alive_, id, body, refused] {
+            if (*alive) complete(id, refused, std::move(*body));
+        });
+        return;
+    }
     TransferSpec spec;
     spec.url = request->getUrl();
     spec.connectTimeoutSeconds = connectTimeout_;

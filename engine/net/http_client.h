@@ -2,7 +2,8 @@
 //
 // Every request ends by itself: a connect timeout (default 4 s) and an overall limit (default
 // 10 s) bound it, so a server that accepts and never answers cannot keep it open. Only http and
-// https are allowed, also as redirect targets (redirects are followed). A body over 1 MiB is a
+// https are allowed, also as redirect targets (redirects are followed); a request for anything
+// else fails without a transfer, its completion handed over in the next frame. A body over 1 MiB is a
 // failure. Each completion is posted to the main thread and handed to the request's handler
 // only if its owner is still alive and the client has not been shut down since the request was
 // sent. Trace events: "http" {url, tag} when sent, "http_done" {url, status} when a completion

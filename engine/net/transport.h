@@ -34,7 +34,7 @@ class Transport {
 public:
     virtual ~Transport() = default;
     // Only http and https URLs are fetched (also on redirects); anything else ends at once with
-    // an error through onDone on the worker.
+    // an error through onDone, called on the caller's thread before start returns.
     virtual void start(TransferSpec spec) = 0;
     // Aborts every transfer; when it returns, no callback of theirs runs any more.
     virtual void cancelAll() = 0;

@@ -121,7 +121,9 @@ Comparison compare(cairo_surface_t* actual, cairo_surface_t* reference) {
 }
 
 int run(const std::string& args, std::string& output) {
-    const std::string command = MT_BINARY_DIR "/meadowtale --headless " + args + " 2>&1";
+    const std::string emulator = MT_TEST_EMULATOR;  // a cross build's program runs through it
+    const std::string command =
+        (emulator.empty() ? "" : emulator + " ") + MT_BINARY_DIR "/meadowtale --headless " + args + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char buf[4096];

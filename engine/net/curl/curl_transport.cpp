@@ -73,6 +73,15 @@ CurlTransport::~CurlTransport() {
 }
 
 void CurlTransport::start(TransferSpec spec) {
+    // Refused here rather than on the worker: the failure is reported before start returns,
+    // so it reaches the game at the same frame whatever the worker is doing.
+    if (!isHttpUrl(spec.url)) {
+        TransferResult refused;
+        refused.transportCode = CURLE_UNSUPPORTED_PROTOCOL;
+        refused.error = "only http and https URLs are fetched";
+        if (spec.onDone) spec.onDone(refused);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         incoming_.push_back(std::move(spec));
@@ -111,13 +120,6 @@ void CurlTransport::run() {
             fresh.swap(incoming_);
         }
         for (auto& spec : fresh) {
-            if (!isHttpUrl(spec.url)) {
-                TransferResult refused;
-                refused.transportCode = CURLE_UNSUPPORTED_PROTOCOL;
-                refused.error = "only http and https URLs are fetched";
-                if (spec.onDone) spec.onDone(refused);
-                continue;
-            }
             auto job = std::make_unique<Job>();
             job->spec = std::move(spec);
             CURL* e = job->easy = curl_easy_init();

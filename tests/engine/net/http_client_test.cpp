@@ -102,6 +102,23 @@ TEST_F(HttpClientTest, AnswersAndFaults) {
     EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
 }
 
+TEST_F(HttpClientTest, AURLThatCanNeverBeFetchedFailsAtTheNextHandOverWithoutATransfer) {
+    for (const char* url : {"", "/orchardwix_extra/universal/back_exit.xml", "ftp://example.org/x"}) {
+        SCOPED_TRACE(url);
+        std::optional<long> code;
+        HttpRequest* request = HttpRequest::create();
+        request->setUrl(url);
+        request->setResponseCallback(nullptr, [&code](HttpClient*, HttpResponse* r) { code = r->getResponseCode(); });
+        HttpClient::getInstance()->send(request);
+        EXPECT_FALSE(code.has_value());
+        // Already queued for the main thread when send returns: the next frame hands it over.
+        EXPECT_EQ(main_thread::runPending(), 1);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, 0);
+        EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+    }
+}
+
 TEST_F(HttpClientTest, ServerThatNeverAnswersEndsAtTheOverallTimeout) {
     HttpClient::getInstance()->setTimeoutForRead(1);
     auto started = std::chrono::steady_clock::now();

@@ -1,0 +1,71 @@
+# Checks the library a Java VM loads: it exports the native entry of the message bridge and
+# JNI_OnLoad, holds nothing of the desktop host (the host program, the window backend, the
+# sample promotion server), and needs no shared library beyond those the app ships.
+#   cmake -DREADELF=readelf -DLIBRARY=libmeadowtale_native.so [-DSANITIZED=ON] -P native_library_symbols.cmake
+foreach(var READELF LIBRARY)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+function(readelf out)
+  execute_process(COMMAND ${READELF} ${ARGN} ${LIBRARY} OUTPUT_VARIABLE text RESULT_VARIABLE status
+    ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${READELF} ${ARGN} ${LIBRARY} failed: ${err}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+
+# The entries the VM looks up: defined, global functions in the dynamic symbol table.
+readelf(dynamic --wide --dyn-syms)
+foreach(entry Java_com_orchardwix_Meadowtale_AndroidNDKHelper_CPPNativeCallHandler JNI_OnLoad)
+  if(NOT dynamic MATCHES "FUNC +GLOBAL +DEFAULT +[0-9]+ ${entry}\n")
+    list(APPEND faults "does not export ${entry}")
+  endif()
+endforeach()
+
+# Desktop-only code, by name: defined or merely used, in either symbol table.
+readelf(symbols --wide --syms --demangle)
+set(desktop_only "host::" "WindowRenderer" "createWindowRenderer" "httplib::" "SDL_CreateWindow" "SDL_CreateRenderer")
+foreach(name ${desktop_only})
+  string(FIND "${symbols}" "${name}" at)
+  if(NOT at EQUAL -1)
+    list(APPEND faults "holds desktop-only code: ${name}")
+  endif()
+endforeach()
+
+# The shared libraries it needs: the C and C++ runtimes and the libraries the app bundles.
+set(shipped
+  "libc\\.so\\..*" "libm\\.so\\..*" "libdl\\.so\\..*" "libpthread\\.so\\..*" "ld-linux-.*\\.so\\..*"
+  "libstdc\\+\\+\\.so\\..*" "libc\\+\\+_shared\\.so" "libgcc_s\\.so\\..*" "liblog\\.so" "libandroid\\.so"
+  "libSDL2(-2\\.0)?\\.so.*" "libSDL2_mixer(-2\\.0)?\\.so.*"
+  "libpixman-1\\.so.*" "libpng16\\.so.*" "libz\\.so.*" "libcurl\\.so.*" "libjansson\\.so.*" "libpugixml\\.so.*")
+if(SANITIZED)
+  list(APPEND shipped "libasan\\.so.*" "libubsan\\.so.*")  # a test build's own runtimes
+endif()
+readelf(dynamic_section --wide --dynamic)
+string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]+\\]" needed_lines "${dynamic_section}")
+set(needed "")
+foreach(line ${needed_lines})
+  string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" lib "${line}")
+  list(APPEND needed ${lib})
+  set(known FALSE)
+  foreach(pattern ${shipped})
+    if(lib MATCHES "^${pattern}$")
+      set(known TRUE)
+    endif()
+  endforeach()
+  if(NOT known)
+    list(APPEND faults "needs ${lib}, which the app does not ship")
+  endif()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "${LIBRARY}:\n  ${text}")
+endif()
+list(JOIN needed ", " text)
+message(STATUS "${LIBRARY} exports the Java entries; it needs ${text}")
