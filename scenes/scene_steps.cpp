@@ -107,13 +107,14 @@ bool SceneSteps::touchBegan(mt::Vec2 point) {
     if (s->gesture == SceneStep::Gesture::Tap) {
         if (s->sound) layer_->playEffect(s->sound, false);
         finish();
-        return false;
+        return s->touchGoesOn && waiting_ != kNone && touchBegan(point);
     }
-    if (!carried(s->gesture) || (held_ && !s->anyFinger)) return false;
+    if (!carried(s->gesture) || (held_ && !s->anyFinger && !s->belongsToLastTouch)) return false;
     if (s->sound) layer_->playEffect(s->sound, false);
     s->target->stopAllActions();
     s->target->setScale(1.f);
     held_ = true;
+    if (s->pickedUp) s->pickedUp();
     return true;
 }
 
@@ -136,10 +137,11 @@ void SceneSteps::touchMoved(mt::Vec2 point) {
 
 void SceneSteps::touchEnded() {
     const SceneStep* s = step();
-    if (!s || !carried(s->gesture)) return;
+    if (!s || !carried(s->gesture) || (s->belongsToLastTouch && !held_)) return;
     // Whatever the touch was, a target that waits goes back to its place and pulses again.
     s->target->setPosition(s->home);
-    hand_->setPosition(SceneFrame::kAway);
+    hand_->setPosition(s->hand);
     if (s->pulses) layer_->ScalingWithBounce(s->target);
     held_ = false;
+    if (s->letGo) s->letGo();
 }

@@ -9,10 +9,11 @@
 //
 // - Button: one of the scene's menu buttons; the menu gets the touch and the scene's button
 //   handler calls `complete`.
-// - Tap: a touch that begins on `target` ends the step; the touch is not claimed.
+// - Tap: a touch that begins on `target` ends the step; the touch is not claimed (with
+//   `touchGoesOn`, the same touch goes on to the step its end arms at once).
 // - Carry: a touch that begins on `target` picks it up (claimed); the target follows the finger
 //   and the hand shows `handWhileCarried` until the target's box meets one of `goals`, which
-//   ends the step. Letting go before sends the target back to `home`.
+//   ends the step. Letting go before sends the target back to `home` and the hand to its place.
 // - Rub: as Carry, but each move with contact is a rub (`rubbed` gets the count, which lasts
 //   over letting go) and the `rubs`-th one ends the step.
 //
@@ -55,6 +56,15 @@ struct SceneStep {
     // Carry and Rub: the target follows every finger the scene holds, not only the one that
     // picked it up.
     bool anyFinger = false;
+    // Carry: the target belongs to the touch that took it last: another touch on it takes it
+    // again, and a release while nobody holds it does nothing.
+    bool belongsToLastTouch = false;
+    // Tap: when the end arms the next step at once, the touch that ended it goes on to that step.
+    bool touchGoesOn = false;
+    // Carry and Rub: after the target is taken, and after it is let go (the cursor has put it
+    // back); null: nothing more.
+    std::function<void()> pickedUp;
+    std::function<void()> letGo;
     // Rub: how many rubs end the step, and what each rub does.
     int rubs = 0;
     std::function<void(int count)> rubbed;

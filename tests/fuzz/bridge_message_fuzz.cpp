@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     mt::Director::getInstance()->getRunningScene()->addChild(target);
     NDKHelper::RemoveAllSelectors();
     for (const char* name : {"returnFromBanner", "returnFromAD", "onCloseReturn", "fuzz"})
-        NDKHelper::AddSelector("fuzz", name, [](mt::Node*, const BridgeValue& data) { (void)walk(data); }, target);
+        NDKHelper::AddSelector(
+            "fuzz", name, [](mt::Node*, const BridgeValue& data) { (void)walk(data); }, target);
     return 0;
 }
 

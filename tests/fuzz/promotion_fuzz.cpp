@@ -16,8 +16,8 @@
 #include "engine/storage/settings.h"
 #include "fuzz_env.h"
 #include "promo/exit_panel.h"
-#include "promo/promotion_state.h"
 #include "promo/promotion.h"
+#include "promo/promotion_state.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ void answer(mt::TransferSpec& spec, const std::string* text) {
         result.tooLarge = true;
         result.complete = false;
     }
-    const int64_t announced = (control & 32) ? static_cast<int64_t>(body.size()) / 2 : static_cast<int64_t>(body.size());
+    const int64_t announced =
+        (control & 32) ? static_cast<int64_t>(body.size()) / 2 : static_cast<int64_t>(body.size());
     if (result.status != 0 && spec.onData) {
         const size_t first = (control & 16) ? body.size() / 2 : body.size();
         bool go = spec.onData(body.data(), first, announced);
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++next;
         }
         fuzz::frames(1);
-        if (mt::HttpClient::pendingCountOfInstance() == 0 && mt::Downloader::getTotalPendingCount() == 0) break;
+        if (mt::HttpClient::pendingCountOfInstance() == 0 && mt::Downloader::getTotalPendingCount() == 0)
+            break;
     }
     fuzz::frames(2);  // the ends of the batches are handed over a frame later
 
