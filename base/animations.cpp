@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/settings_keys.h"
 #include "engine/action/actions.h"
 #include "engine/director/director.h"
 #include "engine/director/transition_fade.h"
 #include "engine/storage/settings.h"
 
-Animations::Animations() { mt::Settings::getInstance()->setBoolForKey("touchState", true); }
+Animations::Animations() { mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, true); }
 
 Animations::~Animations() = default;
 
@@ -16,9 +17,9 @@ void Animations::runScene(mt::Scene* scene) {
     mt::Director::getInstance()->replaceScene(mt::TransitionFade::create(0.5f, scene));
 }
 
-void Animations::enableSceneTouch() { mt::Settings::getInstance()->setBoolForKey("touchState", true); }
+void Animations::enableSceneTouch() { mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, true); }
 
-void Animations::disableSceneTouch() { mt::Settings::getInstance()->setBoolForKey("touchState", false); }
+void Animations::disableSceneTouch() { mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, false); }
 
 void Animations::ScalingWithBounce(mt::Node* node) {
     auto* cycle = mt::Sequence::create({mt::ScaleTo::create(0.5f, 1.0f), mt::ScaleTo::create(0.5f, 0.8f)});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/settings_keys.h"
 #include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
 #include "engine/core/log.h"
@@ -26,6 +27,34 @@ float secondsSetting(const char* key, int def) {
     return static_cast<float>(std::max(mt::Settings::getInstance()->getIntegerForKey(key, def), 0));
 }
 
+// The panel's layout. It covers the whole screen above the scene (z 91); its pieces sit in the
+// middle of their parent's area, moved up by a share of its height in percent (negative: down):
+// the text panel and the strip by shares of the screen, the logo and the title by shares of the
+// text panel.
+constexpr const char* kPanelBackground = "Adloading/bg.png";
+constexpr int kPanelZ = 91;
+constexpr float kTextPanelUp = 13.f;
+constexpr float kStripUp = -34.f;
+constexpr double kLogoUp = 25.7;
+constexpr double kTitleUp = -3.7;
+
+mt::Vec2 middleUp(mt::Size area, float percent) {
+    return mt::Vec2(area.width * 0.5f, area.height * 0.5f + area.height * percent / 100);
+}
+
+// The text panel's shares are taken in double precision.
+mt::Vec2 middleUp(mt::Size area, double percent) {
+    const double w = area.width, h = area.height;
+    return mt::Vec2(static_cast<float>(w * 0.5), static_cast<float>(h * 0.5 + h * percent / 100));
+}
+
+mt::Sprite* addPicture(mt::Node* parent, const char* file, mt::Vec2 at, int z) {
+    mt::Sprite* sprite = mt::Sprite::create(file);
+    sprite->setPosition(at);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
 }  // namespace
 
 loadAd::~loadAd() = default;
@@ -37,45 +66,39 @@ void loadAd::loadInterAd(mt::Layer* layer, mt::Menu* menu) {
 }
 
 void loadAd::showImage() {
-    mt::Settings* settings = mt::Settings::getInstance();
-    const mt::Size v = mt::Director::getInstance()->getVisibleSize();
+    coverScene();
+    buildPanel();
+    startPanel();
+}
 
-    loadingBackground = mt::Sprite::create("Adloading/bg.png");
+void loadAd::coverScene() {
+    loadingBackground = mt::Sprite::create(kPanelBackground);
     loadingBackground->setPosition(0.f, 0.f);
     loadingBackground->setAnchorPoint(mt::Vec2(0.f, 0.f));
-    adLayer->addChild(loadingBackground, 91);
+    adLayer->addChild(loadingBackground, kPanelZ);
     if (adMenu) adMenu->setEnabled(false);
-
-    stripPosition = mt::Vec2(v.width * 0.5f, v.height * 0.5f - v.height * 34 / 100);
-    textPanelPosition = mt::Vec2(v.width * 0.5f, v.height * 0.5f + v.height * 13 / 100);
-
-    settings->setBoolForKey("isOnLoading", true);
+    mt::Settings::getInstance()->setBoolForKey(setting::kIsOnLoading, true);
     SendMessageWithParams("hideAd");
     adLayer->setScaleY(1.f);
+}
 
-    mt::Sprite* cover = mt::Sprite::create("Adloading/bg.png");
+void loadAd::buildPanel() {
+    const mt::Size v = mt::Director::getInstance()->getVisibleSize();
+    stripPosition = middleUp(v, kStripUp);
+    textPanelPosition = middleUp(v, kTextPanelUp);
+
+    mt::Sprite* cover = mt::Sprite::create(kPanelBackground);
     cover->setPosition(v.width * 0.5f, v.height * 0.5f);
     loadingBackground->addChild(cover, 1);
     if (v.width < v.height) cover->setRotation(90.f);
 
-    loadingTextPanel = mt::Sprite::create("Adloading/textBg.png");
-    loadingTextPanel->setPosition(textPanelPosition);
-    loadingBackground->addChild(loadingTextPanel, 2);
-    const mt::Size s = loadingTextPanel->getContentSize();
-    const double w = s.width, h = s.height;
-    logoPosition = mt::Vec2(static_cast<float>(w * 0.5), static_cast<float>(h * 0.5 + h * 25.7 / 100));
-    titlePosition = mt::Vec2(static_cast<float>(w * 0.5), static_cast<float>(h * 0.5 - h * 3.7 / 100));
-
-    loadingLogo = mt::Sprite::create("Adloading/pub.png");
-    loadingLogo->setPosition(logoPosition);
-    loadingTextPanel->addChild(loadingLogo, 2);
-    loadingTitle = mt::Sprite::create("Adloading/title.png");
-    loadingTitle->setPosition(titlePosition);
-    loadingTextPanel->addChild(loadingTitle, 2);
-
-    loadingStrip = mt::Sprite::create("Adloading/strip.png");
-    loadingStrip->setPosition(stripPosition);
-    loadingBackground->addChild(loadingStrip, 3);
+    loadingTextPanel = addPicture(loadingBackground, "Adloading/textBg.png", textPanelPosition, 2);
+    const mt::Size panel = loadingTextPanel->getContentSize();
+    logoPosition = middleUp(panel, kLogoUp);
+    titlePosition = middleUp(panel, kTitleUp);
+    loadingLogo = addPicture(loadingTextPanel, "Adloading/pub.png", logoPosition, 2);
+    loadingTitle = addPicture(loadingTextPanel, "Adloading/title.png", titlePosition, 2);
+    loadingStrip = addPicture(loadingBackground, "Adloading/strip.png", stripPosition, 3);
 
     loadingBar = mt::ProgressTimer::create(mt::Sprite::create("Adloading/bar.png"));
     loadingBar->setType(mt::ProgressTimer::Type::Bar);
@@ -94,16 +117,19 @@ void loadAd::showImage() {
         {mt::MoveBy::create(1.f, mt::Vec2(0.f, 10.f)), mt::MoveBy::create(1.f, mt::Vec2(0.f, -10.f))})));
     loadingTitle->runAction(mt::RepeatForever::create(mt::Sequence::create(
         {mt::MoveBy::create(2.1f, mt::Vec2(5.f, 0.f)), mt::MoveBy::create(2.1f, mt::Vec2(-5.f, 0.f))})));
+}
 
+void loadAd::startPanel() {
+    mt::Settings* settings = mt::Settings::getInstance();
     NDKHelper::RemoveSelectorsInGroup("AdSelectors");
     NDKHelper::AddSelector(
         "AdSelectors", "returnFromAD", [this](mt::Node* node, const BridgeValue& data) { returnFromAD(node, data); },
         adLayer);
     SendMessageWithParams("requestAdMobInterstitial", admobParams());
 
-    const int useCase = settings->getIntegerForKey("useCase", 2);
-    const float load = secondsSetting("load", 5);
-    const float show = secondsSetting("show", 1) + 1.f;
+    const int useCase = settings->getIntegerForKey(setting::kUseCase, 2);
+    const float load = secondsSetting(setting::kLoad, 5);
+    const float show = secondsSetting(setting::kShow, 1) + 1.f;
 
     if (useCase == 3) {
         adLayer->runAction(mt::Sequence::create({mt::DelayTime::create(0.2f),
@@ -143,7 +169,7 @@ bool loadAd::exitDialogOpen() const {
 }
 
 void loadAd::stepA() {
-    mt::Settings::getInstance()->setBoolForKey("isOnLoading", false);
+    mt::Settings::getInstance()->setBoolForKey(setting::kIsOnLoading, false);
     if (!exitDialogOpen()) SendMessageWithParams("showAd");
 }
 
@@ -176,6 +202,6 @@ void loadAd::onCloseReturn(mt::Node*, const BridgeValue&) {
     mt::log("i am called onCloseReturn");
     if (loadingBar) loadingBar->stopAllActions();
     if (!exitDialogOpen()) setSceneScale(adLayer);
-    mt::Settings::getInstance()->setBoolForKey("isOnLoading", false);
+    mt::Settings::getInstance()->setBoolForKey(setting::kIsOnLoading, false);
     stepC();
 }

@@ -32,7 +32,7 @@ public:
 
     // Remembers the scene layer and its button menu (may be null), then shows the panel.
     void loadInterAd(mt::Layer* layer, mt::Menu* menu);
-    // Builds the panel on `adLayer` and starts its timeline.
+    // Covers the scene with the panel on `adLayer`, builds it and starts its timeline.
     void showImage();
     void returnFromAD(mt::Node* node, const BridgeValue& data);
     // The interstitial has been closed: the panel goes at once.
@@ -57,6 +57,12 @@ public:
     virtual bool isDialogOpen() const { return false; }
 
 private:
+    // The panel's background goes over the scene: menu off, banner hidden, scene unsqueezed.
+    void coverScene();
+    // The panel's pictures, laid out on the visible size.
+    void buildPanel();
+    // Asks for the interstitial and paces the bar and the panel's close.
+    void startPanel();
     // The scene's exit dialog (a child of `adLayer`) is open.
     bool exitDialogOpen() const;
     void interstitialStep();

@@ -1,6 +1,8 @@
 #include "base/load_banner.h"
 
+#include "base/settings_keys.h"
 #include "bridge/ndk_helper.h"
+#include "bridge/settings_keys.h"
 #include "engine/core/log.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
@@ -9,7 +11,7 @@
 loadBanner::~loadBanner() = default;
 
 void loadBanner::loadBannerAd(mt::Node* layer) {
-    if (!mt::Settings::getInstance()->getBoolForKey("scaleY", false)) {
+    if (!mt::Settings::getInstance()->getBoolForKey(setting::kScaleY, false)) {
         bannerTarget = layer;
         setScale();
     } else {
@@ -27,14 +29,14 @@ void loadBanner::setScale() {
 
 void loadBanner::setSceneScale(mt::Node* layer) {
     mt::Settings* settings = mt::Settings::getInstance();
-    bool scaleY = settings->getBoolForKey("scaleY", false);
-    bool bannerAllowed = settings->getBoolForKey("bannerAllowed", false);
+    bool scaleY = settings->getBoolForKey(setting::kScaleY, false);
+    bool bannerAllowed = settings->getBoolForKey(setting::kBannerAllowed, false);
     if (scaleY) {
         SendMessageWithParams("showAd");
         mt::Director* director = mt::Director::getInstance();
         float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
         int sceneHeight = static_cast<int>(viewScale * director->getWinSizeInPixels().height);
-        int bannerHeight = settings->getIntegerForKey("adData", 0);
+        int bannerHeight = settings->getIntegerForKey(setting::kAdData, 0);
         double scale = 1.0 - static_cast<double>(bannerHeight) / sceneHeight;
         mt::log("ad size form java %f", static_cast<double>(bannerHeight));
         mt::log("device scene height %d", sceneHeight);

@@ -1,12 +1,13 @@
 #include "base/music.h"
 
+#include "base/settings_keys.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/storage/settings.h"
 
 Music::Music(mt::Settings* store) {
     if (!store) store = mt::Settings::getInstance();
-    musicOn = store->getBoolForKey("soundState", false);
-    effectsOn = store->getBoolForKey("effectState", false);
+    musicOn = store->getBoolForKey(setting::kSoundState, false);
+    effectsOn = store->getBoolForKey(setting::kEffectState, false);
     setbackGroundMusicVolume(musicOn ? 1.f : 0.f);
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "bridge/bridge_json.h"
+#include "bridge/settings_keys.h"
 #include "engine/action/action_instant.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -40,8 +41,8 @@ int parseHeight(const std::string& text) {
 
 void bannerSizeReport(int height) {
     mt::Settings* settings = mt::Settings::getInstance();
-    settings->setIntegerForKey("adData", height);
-    settings->setBoolForKey("scaleY", true);
+    settings->setIntegerForKey(setting::kAdData, height);
+    settings->setBoolForKey(setting::kScaleY, true);
     SendMessageWithParams("hideAd");
     mt::Director* director = mt::Director::getInstance();
     const float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
@@ -62,6 +63,8 @@ void NDKHelper::AddSelector(const std::string& group, const std::string& name, B
 void NDKHelper::RemoveSelectorsInGroup(const std::string& group) {
     std::erase_if(selectorList, [&](const NDKCallbackNode& e) { return e.group == group; });
 }
+
+void NDKHelper::RemoveAllSelectors() { selectorList.clear(); }
 
 void NDKHelper::handleIncoming(const std::string& text) {
     traceJson("bridge_in", text);

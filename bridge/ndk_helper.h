@@ -2,8 +2,8 @@
 //
 // Outgoing: `SendMessageWithParams` hands one JSON text to the Java class's static
 // "RecieveCppMessage". Incoming: the Java side calls the native entry (bridge/native_entry.cpp)
-// or, on a desktop, the host's stand-in calls `NDKHelper::handleIncoming` with the same JSON
-// text; the first callback entry registered under the message's name then runs on its target
+// or, on a desktop, the host's stand-in hands the same JSON text to `handleIncoming` (through
+// the game session, app/game_session.h); the first callback entry registered under the message's name then runs on its target
 // node as a one-shot action, i.e. on the engine thread at the target's next action step.
 //
 // Ownership: entries hold their target weakly. Scenes are replaced while their entries stay in
@@ -40,12 +40,17 @@ public:
     static void AddSelector(const std::string& group, const std::string& name, BridgeCallback callback,
                             mt::Node* target);
     static void RemoveSelectorsInGroup(const std::string& group);
+    // Empties the table (a new game session starts with none).
+    static void RemoveAllSelectors();
+    // The table as it stands, oldest entry first.
+    static const std::vector<NDKCallbackNode>& selectors() { return selectorList; }
 
     // One call from the Java side: `json` is {"calling_method_name": text,
     // "calling_method_params": any} as UTF-8. Malformed JSON is reported on stderr; anything
     // else that is not a usable message is dropped quietly.
     static void handleIncoming(const std::string& json);
 
+private:
     static std::vector<NDKCallbackNode> selectorList;
 };
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "bridge/ndk_helper.h"
+#include "app/game_session.h"
 #include "engine/platform/java_bridge.h"
 #include "engine/storage/file_utils.h"
 
@@ -85,10 +85,10 @@ void JavaStandIn::deliverDue() {
         const Answer answer = pending_.front().answer;
         pending_.erase(pending_.begin());
         if (answer == Answer::BannerReport) {
-            NDKHelper::handleIncoming(bannerReport(config_.bannerPx));
+            GameSession::deliverJavaMessage(bannerReport(config_.bannerPx));
         } else {
             interstitialUp_ = false;
-            NDKHelper::handleIncoming("{\"calling_method_name\":\"onCloseReturn\"}");
+            GameSession::deliverJavaMessage("{\"calling_method_name\":\"onCloseReturn\"}");
         }
     }
 }

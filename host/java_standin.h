@@ -1,6 +1,6 @@
 // The app's Java side as the desktop plays it: it receives every message the game sends through
 // mt::JavaBridge and answers as the phone's Java class would, only through the native entry
-// (NDKHelper::handleIncoming), never around the bridge.
+// (GameSession::deliverJavaMessage), never around the bridge.
 //
 // Answers, by the message's "calling_method_name":
 //   "loadAdMobBanner"          1 s later: the banner-size report, params {"bundleid": "<height>"}

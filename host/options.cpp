@@ -52,7 +52,8 @@ bool isServerAddress(const std::string& v) {
 const char* usageText() {
     return "usage: meadowtale [options]\n"
            "  --headless               no window: frames are stepped on a virtual clock (1/30 s) as fast as\n"
-           "                           the machine allows (at real time while a request, download or capture\n"
+           "                           the machine allows (at real time while a request, download or "
+           "capture\n"
            "                           is outstanding)\n"
            "  --script FILE            input script; \"-\" reads standard input\n"
            "  --seconds S              stop after S seconds of game time (headless default: when the script\n"
@@ -60,18 +61,21 @@ const char* usageText() {
            "  --trace FILE             write the trace as JSON Lines; \"-\" is standard output\n"
            "  --out DIR                where shot and dump files go (default ./out), created if missing\n"
            "  --assets DIR             asset root (default: the placeholder pack built with the project)\n"
-           "  --writable DIR           the app's writable folder (headless default: a fresh temporary folder,\n"
+           "  --writable DIR           the app's writable folder (headless default: a fresh temporary "
+           "folder,\n"
            "                           removed at the end; window default: the per-user data folder)\n"
            "  --screen WxH             window size in pixels (default 960x640)\n"
            "  --promo off|embedded|URL promotion server: none, the bundled sample server on loopback, or\n"
            "                           scheme://host[:port] (default: embedded)\n"
-           "  --banner PX              banner height reported after \"loadAdMobBanner\" (default 100; 0 = never)\n"
+           "  --banner PX              banner height reported after \"loadAdMobBanner\" (default 100; 0 = "
+           "never)\n"
            "  --interstitial S|never   seconds an interstitial stays up (default 2)\n"
            "  --seed N                 seed of the exit dialog's pseudo-random row (default 1)\n"
            "  --autoplay [SEED]        play the whole day by following only the hints on screen (seed of\n"
            "                           the order in which it tries ambiguous hints, default 1)\n"
            "  --prefix-events K        with --autoplay: K random touches, drags and keys first\n"
-           "  --monkey SEED[:EVENTS]   random input across the whole day (default 2000 events), then a check\n"
+           "  --monkey SEED[:EVENTS]   random input across the whole day (default 2000 events), then a "
+           "check\n"
            "                           that the screen still has a way on\n"
            "  --check-assets DIR       check an asset folder against every file the game loads, print one\n"
            "                           line per finding and a summary, exit 1 when something is missing or\n"
@@ -102,134 +106,180 @@ const char* usageText() {
            "             --out day --trace day/trace.jsonl --writable day/writable\n";
 }
 
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= argc) {
-                error = "missing value for " + arg;
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--check-assets") {
-            if (!value(o.checkAssetsDir)) return std::nullopt;
-        } else if (arg == "--json") {
-            o.json = true;
-        } else if (arg == "--verbose") {
-            o.verbose = true;
-        } else if (arg == "--script") {
-            if (!value(o.scriptPath)) return std::nullopt;
-        } else if (arg == "--trace") {
-            if (!value(o.tracePath)) return std::nullopt;
-        } else if (arg == "--out") {
-            if (!value(o.outDir)) return std::nullopt;
-        } else if (arg == "--assets") {
-            if (!value(o.assetsDir)) return std::nullopt;
-        } else if (arg == "--writable") {
-            if (!value(o.writableDir)) return std::nullopt;
-        } else if (arg == "--seconds") {
-            double s;
-            if (!value(v)) return std::nullopt;
-            if (!parseDouble(v, s)) {
-                error = "--seconds needs a number of seconds, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.seconds = s;
-        } else if (arg == "--screen") {
-            if (!value(v)) return std::nullopt;
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
-                h <= 0 || w > 16384 || h > 16384) {
-                error = "--screen needs WxH, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.screenWidth = w;
-            o.screenHeight = h;
-        } else if (arg == "--promo") {
-            if (!value(v)) return std::nullopt;
-            while (v.size() > 8 && v.back() == '/') v.pop_back();
-            if (v != "off" && v != "embedded" && !isServerAddress(v)) {
-                error = "--promo needs off, embedded or an http(s) address, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.promo = v;
-        } else if (arg == "--banner") {
-            long px;
-            if (!value(v)) return std::nullopt;
-            if (!parseLong(v, px) || px < 0 || px > 100000) {
-                error = "--banner needs a height in pixels, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.bannerPx = static_cast<int>(px);
-        } else if (arg == "--interstitial") {
-            if (!value(v)) return std::nullopt;
-            double s;
-            if (v == "never") {
-                o.interstitialSeconds.reset();
-            } else if (parseDouble(v, s)) {
-                o.interstitialSeconds = s;
-            } else {
-                error = "--interstitial needs seconds or never, not \"" + v + "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--seed") {
-            if (!value(v)) return std::nullopt;
-            if (!parseLong(v, o.seed)) {
-                error = "--seed needs an integer, not \"" + v + "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--autoplay") {
-            o.autoplay = true;
-            // The seed is optional: a following word that is no number is the next option.
-            long seed;
-            if (i + 1 < argc && parseLong(argv[i + 1], seed)) {
-                o.autoplaySeed = seed;
-                ++i;
-            }
-        } else if (arg == "--prefix-events") {
-            long k;
-            if (!value(v)) return std::nullopt;
-            if (!parseLong(v, k) || k < 0 || k > 1000000) {
-                error = "--prefix-events needs a number of events, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.prefixEvents = static_cast<int>(k);
-        } else if (arg == "--monkey") {
-            if (!value(v)) return std::nullopt;
-            const size_t colon = v.find(':');
-            long seed = 0, events = MonkeySpec{}.events;
-            if (!parseLong(v.substr(0, colon), seed) || seed < 0 ||
-                (colon != std::string::npos && (!parseLong(v.substr(colon + 1), events) || events < 0))) {
-                error = "--monkey needs SEED[:EVENTS] (whole numbers), not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.monkey = MonkeySpec{static_cast<unsigned long>(seed), events};
-        } else {
-            error = "unknown option " + arg;
-            return std::nullopt;
-        }
+namespace {
+
+// One option: its name, whether a value follows it, and what the value does to the options (false
+// with `error` set when the value does not fit).
+struct Flag {
+    const char* name;
+    bool takesValue;
+    bool (*apply)(Options& o, const std::string& v, std::string& error);
+};
+
+bool setSeconds(Options& o, const std::string& v, std::string& error) {
+    double s;
+    if (!parseDouble(v, s)) {
+        error = "--seconds needs a number of seconds, not \"" + v + "\"";
+        return false;
     }
+    o.seconds = s;
+    return true;
+}
+
+bool setScreen(Options& o, const std::string& v, std::string& error) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
+        h <= 0 || w > 16384 || h > 16384) {
+        error = "--screen needs WxH, not \"" + v + "\"";
+        return false;
+    }
+    o.screenWidth = w;
+    o.screenHeight = h;
+    return true;
+}
+
+bool setPromo(Options& o, const std::string& value, std::string& error) {
+    std::string v = value;
+    while (v.size() > 8 && v.back() == '/') v.pop_back();
+    if (v != "off" && v != "embedded" && !isServerAddress(v)) {
+        error = "--promo needs off, embedded or an http(s) address, not \"" + v + "\"";
+        return false;
+    }
+    o.promo = v;
+    return true;
+}
+
+bool setBanner(Options& o, const std::string& v, std::string& error) {
+    long px;
+    if (!parseLong(v, px) || px < 0 || px > 100000) {
+        error = "--banner needs a height in pixels, not \"" + v + "\"";
+        return false;
+    }
+    o.bannerPx = static_cast<int>(px);
+    return true;
+}
+
+bool setInterstitial(Options& o, const std::string& v, std::string& error) {
+    double s;
+    if (v == "never") {
+        o.interstitialSeconds.reset();
+    } else if (parseDouble(v, s)) {
+        o.interstitialSeconds = s;
+    } else {
+        error = "--interstitial needs seconds or never, not \"" + v + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool setSeed(Options& o, const std::string& v, std::string& error) {
+    if (!parseLong(v, o.seed)) {
+        error = "--seed needs an integer, not \"" + v + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool setPrefixEvents(Options& o, const std::string& v, std::string& error) {
+    long k;
+    if (!parseLong(v, k) || k < 0 || k > 1000000) {
+        error = "--prefix-events needs a number of events, not \"" + v + "\"";
+        return false;
+    }
+    o.prefixEvents = static_cast<int>(k);
+    return true;
+}
+
+bool setMonkey(Options& o, const std::string& v, std::string& error) {
+    const size_t colon = v.find(':');
+    long seed = 0, events = MonkeySpec{}.events;
+    if (!parseLong(v.substr(0, colon), seed) || seed < 0 ||
+        (colon != std::string::npos && (!parseLong(v.substr(colon + 1), events) || events < 0))) {
+        error = "--monkey needs SEED[:EVENTS] (whole numbers), not \"" + v + "\"";
+        return false;
+    }
+    o.monkey = MonkeySpec{static_cast<unsigned long>(seed), events};
+    return true;
+}
+
+// --autoplay takes its seed only when the next word is a number (see parseOptions).
+const Flag kFlags[] = {
+    {"--headless", false, [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
+    {"--help", false, [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"-h", false, [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"--check-assets", true,
+     [](Options& o, const std::string& v, std::string&) { return o.checkAssetsDir = v, true; }},
+    {"--json", false, [](Options& o, const std::string&, std::string&) { return o.json = true; }},
+    {"--verbose", false, [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
+    {"--script", true, [](Options& o, const std::string& v, std::string&) { return o.scriptPath = v, true; }},
+    {"--trace", true, [](Options& o, const std::string& v, std::string&) { return o.tracePath = v, true; }},
+    {"--out", true, [](Options& o, const std::string& v, std::string&) { return o.outDir = v, true; }},
+    {"--assets", true, [](Options& o, const std::string& v, std::string&) { return o.assetsDir = v, true; }},
+    {"--writable", true,
+     [](Options& o, const std::string& v, std::string&) { return o.writableDir = v, true; }},
+    {"--seconds", true, setSeconds},
+    {"--screen", true, setScreen},
+    {"--promo", true, setPromo},
+    {"--banner", true, setBanner},
+    {"--interstitial", true, setInterstitial},
+    {"--seed", true, setSeed},
+    {"--autoplay", false, [](Options& o, const std::string&, std::string&) { return o.autoplay = true; }},
+    {"--prefix-events", true, setPrefixEvents},
+    {"--monkey", true, setMonkey},
+};
+
+const Flag* flagNamed(const std::string& name) {
+    for (const Flag& f : kFlags)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+// Options that only make sense together, or not at all together.
+bool consistent(const Options& o, std::string& error) {
     if (o.autoplay && o.monkey) {
         error = "--autoplay and --monkey are two ways of playing: give one";
-        return std::nullopt;
+        return false;
     }
     if (o.autoplay && !o.scriptPath.empty()) {
         error = "--autoplay plays without a script";
-        return std::nullopt;
+        return false;
     }
     if (o.prefixEvents > 0 && !o.autoplay) {
         error = "--prefix-events goes with --autoplay";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const Flag* flag = flagNamed(arg);
+        if (!flag) {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+        std::string v;
+        if (flag->takesValue) {
+            if (i + 1 >= argc) {
+                error = "missing value for " + arg;
+                return std::nullopt;
+            }
+            v = argv[++i];
+        }
+        if (!flag->apply(o, v, error)) return std::nullopt;
+        // The autoplay's seed is optional: a following word that is no number is the next option.
+        long seed;
+        if (arg == "--autoplay" && i + 1 < argc && parseLong(argv[i + 1], seed)) {
+            o.autoplaySeed = seed;
+            ++i;
+        }
+    }
+    if (!consistent(o, error)) return std::nullopt;
     return o;
 }
 

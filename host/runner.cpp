@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "bridge/ndk_helper.h"
+#include "app/game_session.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -32,7 +32,6 @@
 #include "host/monkey.h"
 #include "host/node_dump.h"
 #include "host/screen.h"
-#include "promo/promotion.h"
 
 namespace host {
 namespace {
@@ -76,13 +75,7 @@ Runner::Runner(const Options& options, Screen& screen) : options_(options), scre
 Runner::~Runner() {
     // Nothing of the shutdown belongs in the trace.
     if (trace_) trace_->uninstall();
-    director()->reset();
-    NDKHelper::selectorList.clear();
-    Promotion::destroyInstance();
-    mt::HttpClient::destroyInstance();
-    mt::Settings::destroyInstance();
-    mt::AudioEngine::destroyInstance();
-    mt::TextureCache::instance().removeAllTextures();
+    if (session_) session_->shutDown();
     if (standIn_) standIn_->uninstall();
     if (mt::Platform::getHost() == this) mt::Platform::setHost(nullptr);
     if (promoServer_) promoServer_->stop();
@@ -98,6 +91,19 @@ Runner::~Runner() {
 bool Runner::setUp(std::string& error) {
     // The engine's log reaches the terminal only when asked for; the trace always has it.
     mt::setLogEcho(screen_.isWindow() && options_.verbose);
+    if (!openTrace(error) || !setUpFiles(error)) return false;
+    // The store is read afresh from this writable folder on first use.
+    mt::Settings::destroyInstance();
+    mt::AudioEngine::destroyInstance();
+    mt::AudioEngine::forceNullBackend(!screen_.isWindow());
+    srand48(options_.seed);
+    if (!startGame(error)) return false;
+    setUpDirector();
+    stopAt_ = options_.seconds;
+    return true;
+}
+
+bool Runner::openTrace(std::string& error) {
     // A trace beside the shots (out/trace.jsonl) must not need the folder made first.
     if (!options_.tracePath.empty() && options_.tracePath != "-") {
         const std::string folder = std::filesystem::path(options_.tracePath).parent_path().string();
@@ -109,7 +115,10 @@ bool Runner::setUp(std::string& error) {
         return false;
     }
     trace_->install();
+    return true;
+}
 
+bool Runner::setUpFiles(std::string& error) {
     const std::string assets = options_.assetsDir.empty() ? MT_DEFAULT_ASSETS : options_.assetsDir;
     std::error_code ec;
     if (!std::filesystem::is_directory(assets, ec)) {
@@ -137,13 +146,10 @@ bool Runner::setUp(std::string& error) {
         error = "cannot use the writable folder " + writable_;
         return false;
     }
-    // The store is read afresh from this writable folder on first use.
-    mt::Settings::destroyInstance();
-    mt::AudioEngine::destroyInstance();
-    mt::AudioEngine::forceNullBackend(!screen_.isWindow());
-    srand48(options_.seed);
+    return true;
+}
 
-    Promotion::destroyInstance();
+bool Runner::startGame(std::string& error) {
     if (options_.promo == "embedded") {
         promoServer_ = std::make_unique<PromoServer>();
         if (!promoServer_->start()) {
@@ -154,9 +160,8 @@ bool Runner::setUp(std::string& error) {
     } else if (options_.promo != "off") {
         promoAddress_ = options_.promo;
     }
-    Promotion::setServerAddress(promoAddress_);
+    session_ = std::make_unique<GameSession>(GameSession::Config{promoAddress_});
 
-    NDKHelper::selectorList.clear();
     JavaStandIn::Config java;
     java.bannerPx = options_.bannerPx;
     java.interstitialSeconds = options_.interstitialSeconds;
@@ -164,7 +169,10 @@ bool Runner::setUp(std::string& error) {
     standIn_->install();
     screen_.attach(standIn_.get());
     mt::Platform::setHost(this);
+    return true;
+}
 
+void Runner::setUpDirector() {
     mt::Director* d = director();
     d->reset();
     mt::GLView* view = mt::GLView::create("meadowtale");
@@ -178,8 +186,6 @@ bool Runner::setUp(std::string& error) {
         traceScene(entered ? "entered" : "scene", name);
         if (entered) summary_.scenesEntered.push_back(name);
     });
-    stopAt_ = options_.seconds;
-    return true;
 }
 
 bool Runner::launch(std::unique_ptr<mt::Application> app) {
@@ -277,7 +283,7 @@ void Runner::execute(const ScriptCommand& c) {
         writeDump(c.text);
         break;
     case K::Java:
-        NDKHelper::handleIncoming(c.text);
+        GameSession::deliverJavaMessage(c.text);
         break;
     case K::Quit:
         stop();

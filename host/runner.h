@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "engine/core/math.h"
 #include "engine/input/key_code.h"
 #include "engine/platform/platform.h"
@@ -132,6 +133,12 @@ public:
     void exitProcess(int status) override;
 
 private:
+    // The steps of setUp, in order: the trace; the asset root and the writable folder; the
+    // promotion server, the game session and the Java stand-in; the view and the renderer.
+    bool openTrace(std::string& error);
+    bool setUpFiles(std::string& error);
+    bool startGame(std::string& error);
+    void setUpDirector();
     void frame();
     // Keeps real time while the wall clock matters (a window, or outstanding network work).
     void pace();
@@ -150,6 +157,7 @@ private:
     std::unique_ptr<JavaStandIn> standIn_;
     std::unique_ptr<PromoServer> promoServer_;
     std::unique_ptr<mt::Application> app_;
+    std::unique_ptr<GameSession> session_;
     std::string writable_;
     bool ownsWritable_ = false;
     std::string promoAddress_;

@@ -1,6 +1,7 @@
 #include "promo/exit_menu.h"
 
 #include "base/screen_factory.h"
+#include "base/settings_keys.h"
 #include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
 #include "engine/director/director.h"
@@ -12,6 +13,8 @@
 #include "engine/scene/menu.h"
 #include "engine/storage/settings.h"
 #include "promo/promotion.h"
+#include "promo/promotion_state.h"
+#include "promo/settings_keys.h"
 
 exitMenu* exitMenu::createExitMenu(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
 
@@ -25,9 +28,9 @@ bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
     sceneLayer = layer;
 
     mt::Settings* settings = mt::Settings::getInstance();
-    onMainMenu = settings->getBoolForKey("isOnMain", false);
-    exitPart.onLoadingPanel = settings->getBoolForKey("isOnLoading", false);
-    exitImageReady = settings->getBoolForKey("downloadExitImageComplete", false);
+    onMainMenu = settings->getBoolForKey(setting::kIsOnMain, false);
+    exitPart.onLoadingPanel = settings->getBoolForKey(setting::kIsOnLoading, false);
+    exitImageReady = PromotionState::read().exitImageReady;
 
     touchListener = mt::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(true);
@@ -68,9 +71,8 @@ void exitMenu::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* respons
         loadDefault();
         return;
     }
-    mt::Settings* settings = mt::Settings::getInstance();
-    exitPart.buildPromotion(settings->getStringForKey("rulesExitMetaResponce", ""),
-                        settings->getStringForKey("exitImagePath", "NULL"));
+    const PromotionState stored = PromotionState::read();
+    exitPart.buildPromotion(stored.exitList, stored.exitImagePath);
     exitPart.dialogBusy = false;
     exitPart.dialogOpen = false;
     exitPart.listenForKeys();
@@ -98,7 +100,7 @@ void exitMenu::openPanel() {
 
 void exitMenu::restoreScene() {
     exitPart.dialogOpen = false;
-    exitPart.onLoadingPanel = mt::Settings::getInstance()->getBoolForKey("isOnLoading", false);
+    exitPart.onLoadingPanel = mt::Settings::getInstance()->getBoolForKey(setting::kIsOnLoading, false);
     SendMessageWithParams("showAd");
     setSceneScale(sceneLayer);
     if (onMainMenu || exitPart.onLoadingPanel) {

@@ -62,12 +62,12 @@ void ExitPanel::buildPlain() {
     exitAdTile0 = exitAdTile1 = nullptr;
 }
 
-void ExitPanel::buildPromotion(const std::string& storedExitList, const std::string& exitImagePath) {
+void ExitPanel::buildPromotion(const promo::ExitList& exitList, const std::string& exitImagePath) {
     loadFile("exitMenuLand.csb");
     rateButton = dialogRoot->getChildByPath("text/rateus");
     exitAdTile0 = dynamic_cast<mt::Sprite*>(dialogRoot->getChildByPath("text/exitAd_0"));
     exitAdTile1 = dynamic_cast<mt::Sprite*>(dialogRoot->getChildByPath("text/exitAd_1"));
-    exitAppIds = promo::decodeExitList(storedExitList).appIds;
+    exitAppIds = exitList.appIds;
 
     if (exitImagePath == "NULL") {
         // The landscape panel stays in the layer at its closed pose; the plain one is used. Its

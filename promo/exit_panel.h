@@ -21,6 +21,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/input/key_code.h"
+#include "promo/promo_lists.h"
 
 namespace mt {
 class EventListenerKeyboard;
@@ -51,9 +52,9 @@ public:
     void listenForKeys();
     // The plain panel from "exitMenu.csb".
     void buildPlain();
-    // The promotion panel from "exitMenuLand.csb", its store ids from the stored exit list and its
-    // tiles from `exitImagePath`; with "NULL" as path the plain panel's nodes take its place.
-    void buildPromotion(const std::string& storedExitList, const std::string& exitImagePath);
+    // The promotion panel from "exitMenuLand.csb", its store ids from the exit list and its tiles
+    // from `exitImagePath`; with "NULL" as path the plain panel's nodes take its place.
+    void buildPromotion(const promo::ExitList& exitList, const std::string& exitImagePath);
 
     // Draws a row of the exit picture for the tiles (lrand48); nothing without tiles.
     void chooseRow();

@@ -1,6 +1,7 @@
 #include "promo/main_ad.h"
 
 #include "base/screen_factory.h"
+#include "base/settings_keys.h"
 #include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
 #include "engine/core/log.h"
@@ -18,6 +19,8 @@
 #include "engine/timeline/timeline.h"
 #include "promo/promo_lists.h"
 #include "promo/promotion.h"
+#include "promo/promotion_state.h"
+#include "promo/settings_keys.h"
 
 namespace {
 
@@ -43,17 +46,18 @@ bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
     sceneLayer = layer;
     thumbCellSize = 150;
 
-    onMainMenu = store()->getBoolForKey("isOnMain", false);
-    exitImageReady = store()->getBoolForKey("downloadExitImageComplete", false);
-    adImageReady = store()->getBoolForKey("downloadAdImageComplete", false);
-    thumbImageReady = store()->getBoolForKey("downloadThumbImageComplete", false);
+    onMainMenu = store()->getBoolForKey(setting::kIsOnMain, false);
+    const PromotionState stored = PromotionState::read();
+    exitImageReady = stored.exitImageReady;
+    adImageReady = stored.adImageReady;
+    thumbImageReady = stored.thumbImageReady;
 
     touchListener = mt::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(true);
     touchListener->onTouchBegan = [this](mt::Touch* touch, mt::Event* event) { return onTouchBegan(touch, event); };
     mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
 
-    store()->setBoolForKey("isAdShowing", false);
+    store()->setBoolForKey(setting::kIsAdShowing, false);
 
     panelRoot = mt::SceneFile::createNode("mainAd.csb");
     panelRoot->setPosition(480, 320);
@@ -87,7 +91,7 @@ bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
 
     runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::CallFunc::create([this] { enableSceneTouch(); })}));
 
-    if (store()->getStringForKey("rulesMetaResponce", "NULL") == "NULL") {
+    if (!stored.promotionListStored) {
         loadDefault();
     } else {
         Promotion::requestList(this, Promotion::kPromotionListPath,
@@ -110,7 +114,7 @@ void mainAd::loadDefault() {
     if (privacyButton) privacyButton->setVisible(false);
     enableSceneTouch();
     setScaleY(1);
-    store()->setBoolForKey("isAdShowing", true);
+    store()->setBoolForKey(setting::kIsAdShowing, true);
     policyShowing = true;
     runAction(mt::Sequence::create({
         mt::DelayTime::create(0.1f),
@@ -124,23 +128,23 @@ void mainAd::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response)
         return;
     }
     // The stored list is decoded, not the body: the request only proves the server reachable.
-    const std::string stored = store()->getStringForKey("rulesMetaResponce", "NULL");
-    if (stored.empty() || stored == "NULL") {
+    const PromotionState stored = PromotionState::read();
+    if (!stored.promotionList) {
         if (newAppsIcon) newAppsIcon->setOpacity(0);
         loadDefault();
         return;
     }
-    const promo::PromotionList list = promo::decodePromotionList(stored);
+    const promo::PromotionList& list = *stored.promotionList;
     firstSwitchOn = list.firstSwitchOn;
     secondSwitchOn = list.secondSwitchOn;
     // A value that is no number leaves the pacing as it was.
-    if (list.useCase) store()->setIntegerForKey("useCase", useCase = *list.useCase);
-    if (list.load) store()->setIntegerForKey("load", load = *list.load);
-    if (list.show) store()->setIntegerForKey("show", show = *list.show);
+    if (list.useCase) store()->setIntegerForKey(setting::kUseCase, useCase = *list.useCase);
+    if (list.load) store()->setIntegerForKey(setting::kLoad, load = *list.load);
+    if (list.show) store()->setIntegerForKey(setting::kShow, show = *list.show);
     newAppIds = list.newAppIds;
     adAppId = list.adAppId;
 
-    const std::string thumbPath = store()->getStringForKey("newImagePath", "NULL");
+    const std::string& thumbPath = stored.thumbImagePath;
     if (thumbImageReady && thumbPath != "NULL" && newAppsIcon) {
         newAppsIcon->setTexture(thumbPath);
         showThumbCell(0);
@@ -156,10 +160,10 @@ void mainAd::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response)
 
     if (!(firstSwitchOn && secondSwitchOn)) {
         if (privacyButton) privacyButton->setVisible(firstSwitchOn);
-        store()->setBoolForKey("isAdShowing", true);
+        store()->setBoolForKey(setting::kIsAdShowing, true);
     }
 
-    const std::string adPath = store()->getStringForKey("adImagePath", "NULL");
+    const std::string& adPath = stored.adImagePath;
     if (adImageReady && adPath != "NULL" && adPanel) {
         adPanel->setTexture(adPath);
         enableSceneTouch();
@@ -202,8 +206,8 @@ void mainAd::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* response
         loadDefault2();
         return;
     }
-    exitPart.buildPromotion(store()->getStringForKey("rulesExitMetaResponce", ""),
-                        store()->getStringForKey("exitImagePath", "NULL"));
+    const PromotionState stored = PromotionState::read();
+    exitPart.buildPromotion(stored.exitList, stored.exitImagePath);
     exitPart.dialogBusy = false;
     exitPart.dialogOpen = false;
     exitPart.listenForKeys();
@@ -232,7 +236,7 @@ void mainAd::closeAdvertisement() {
     panelTimeline->play("adOutGoing", false);
     reenableAfter(0.5f, [this] {
         exitPart.dialogOpen = false;
-        store()->setBoolForKey("isAdShowing", false);
+        store()->setBoolForKey(setting::kIsAdShowing, false);
     });
 }
 
@@ -242,7 +246,7 @@ void mainAd::closePrivacyByKey() {
     policyShowing = false;
     if (policyLink) policyLink->setVisible(false);
     panelTimeline->play("policyOutGoing", false);
-    reenableAfter(0.5f, [] { store()->setBoolForKey("isAdShowing", false); });
+    reenableAfter(0.5f, [] { store()->setBoolForKey(setting::kIsAdShowing, false); });
 }
 
 void mainAd::closePrivacy() {
@@ -251,7 +255,7 @@ void mainAd::closePrivacy() {
     if (policyLink) policyLink->setVisible(false);
     policyShowing = false;
     panelTimeline->play("policyOutGoing", false);
-    reenableAfter(0.5f, [] { store()->setBoolForKey("isAdShowing", false); });
+    reenableAfter(0.5f, [] { store()->setBoolForKey(setting::kIsAdShowing, false); });
 }
 
 void mainAd::openExit() {
@@ -275,7 +279,7 @@ void mainAd::openExit() {
 
 void mainAd::closeExitByKey() {
     exitPart.dialogOpen = false;
-    exitPart.onLoadingPanel = store()->getBoolForKey("isOnLoading", false);
+    exitPart.onLoadingPanel = store()->getBoolForKey(setting::kIsOnLoading, false);
     // The main menu keeps the banner hidden: no "showAd" here.
     if (onMainMenu || exitPart.onLoadingPanel) {
         SendMessageWithParams("hideAd");
@@ -321,62 +325,75 @@ void mainAd::onKeyReleased(mt::KeyCode code, mt::Event*) {
 bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
     // Design coordinates are the panel root's: the file's root covers the design area.
     const mt::Vec2 point = mt::Director::getInstance()->convertToGL(touch->getLocationInView());
-    const bool privacyHidden = privacyButton && !privacyButton->isVisible();
+    // The first part that answers takes the touch from the rest; none claims it, so the menu's
+    // own buttons get it too unless they are disabled.
+    if (advertisementTouched(point)) return false;
+    if (!exitPart.dialogOpen && panelTouched(point)) return false;
+    exitButtonsTouched(point);
+    return false;
+}
 
-    if (advertisementUp() && adCloseButton && contains(adCloseButton, adPanel->convertToNodeSpace(point))) {
+bool mainAd::advertisementTouched(mt::Vec2 point) {
+    if (!advertisementUp()) return false;
+    if (adCloseButton && contains(adCloseButton, adPanel->convertToNodeSpace(point))) {
         closeAdvertisement();
-        return false;
+        return true;
     }
-    if (advertisementUp() && contains(adPanel, point)) {
+    if (!contains(adPanel, point)) return false;
+    disableSceneTouch();
+    panelTimeline->play("adOutGoing", false);
+    reenableAfter(0.5f, [this] {
+        exitPart.dialogOpen = false;
+        ExitPanel::openStorePage(adAppId);
+        store()->setBoolForKey(setting::kIsAdShowing, false);
+    });
+    return true;
+}
+
+bool mainAd::panelTouched(mt::Vec2 point) {
+    const bool privacyHidden = privacyButton && !privacyButton->isVisible();
+    if (newAppsIcon && newAppsIcon->isVisible() && !policyShowing && contains(newAppsIcon, point)) {
         disableSceneTouch();
-        panelTimeline->play("adOutGoing", false);
-        reenableAfter(0.5f, [this] {
-            exitPart.dialogOpen = false;
-            ExitPanel::openStorePage(adAppId);
-            store()->setBoolForKey("isAdShowing", false);
+        // The app whose cell is shown at the tap, even if the icon moves on before the call.
+        reenableAfter(0.5f, {}, [appId = newAppIds[static_cast<size_t>(thumbCell)]] {
+            ExitPanel::openStorePage(appId);
         });
-        return false;
+        return true;
     }
-    if (!exitPart.dialogOpen) {
-        if (newAppsIcon && newAppsIcon->isVisible() && !policyShowing && contains(newAppsIcon, point)) {
-            disableSceneTouch();
-            // The app whose cell is shown at the tap, even if the icon moves on before the call.
-            reenableAfter(0.5f, {}, [appId = newAppIds[static_cast<size_t>(thumbCell)]] {
-                ExitPanel::openStorePage(appId);
-            });
-            return false;
-        }
-        if (privacyButton && privacyButton->isVisible() && contains(privacyButton, point)) {
-            disableSceneTouch();
-            privacyButton->setVisible(false);
-            if (policyLink) policyLink->setVisible(true);
-            panelTimeline->play("policyInComing", false);
-            store()->setBoolForKey("isAdShowing", true);
-            policyShowing = true;
-            reenableAfter(0.5f);
-            return false;
-        }
-        // The privacy panel's buttons answer only while it is up: off screen they are no
-        // buttons, however the boxes lie.
-        if (policyShowing && privacyHidden &&
-            (contains(policyCloseButton, point) || contains(policyOkButton, point))) {
-            closePrivacy();
-            return false;
-        }
-        if (policyShowing && privacyHidden && policyLink && policyLink->isVisible() && contains(policyLink, point)) {
-            policyLink->setVisible(false);
-            mt::log("current opacity = %d", policyLink->getOpacity());
-            disableSceneTouch();
-            mt::log("me clicked");
-            mt::Platform::openURL(Promotion::privacyPolicyAddress());
-            reenableAfter(0.2f);
-            policyShowing = false;
-            panelTimeline->play("policyOutGoing", false);
-            applySwitchRule();
-            return false;
-        }
+    if (privacyButton && privacyButton->isVisible() && contains(privacyButton, point)) {
+        disableSceneTouch();
+        privacyButton->setVisible(false);
+        if (policyLink) policyLink->setVisible(true);
+        panelTimeline->play("policyInComing", false);
+        store()->setBoolForKey(setting::kIsAdShowing, true);
+        policyShowing = true;
+        reenableAfter(0.5f);
+        return true;
     }
-    if (exitPart.dialogBusy) return false;
+    // The privacy panel's buttons answer only while it is up: off screen they are no buttons,
+    // however the boxes lie.
+    if (!policyShowing || !privacyHidden) return false;
+    if (contains(policyCloseButton, point) || contains(policyOkButton, point)) {
+        closePrivacy();
+        return true;
+    }
+    if (policyLink && policyLink->isVisible() && contains(policyLink, point)) {
+        policyLink->setVisible(false);
+        mt::log("current opacity = %d", policyLink->getOpacity());
+        disableSceneTouch();
+        mt::log("me clicked");
+        mt::Platform::openURL(Promotion::privacyPolicyAddress());
+        reenableAfter(0.2f);
+        policyShowing = false;
+        panelTimeline->play("policyOutGoing", false);
+        applySwitchRule();
+        return true;
+    }
+    return false;
+}
+
+void mainAd::exitButtonsTouched(mt::Vec2 point) {
+    if (exitPart.dialogBusy) return;
     for (ExitPanel::Button button : exitPart.buttonsAt(point)) {
         switch (button) {
         case ExitPanel::Button::No:
@@ -398,8 +415,7 @@ bool mainAd::onTouchBegan(mt::Touch* touch, mt::Event*) {
             break;
         case ExitPanel::Button::Yes:
             ExitPanel::quitGame();
-            return false;
+            return;
         }
     }
-    return false;
 }

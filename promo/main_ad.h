@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/load_ad.h"
+#include "engine/core/math.h"
 #include "promo/exit_panel.h"
 
 namespace mt {
@@ -79,6 +80,14 @@ public:
 
 private:
     bool advertisementUp() const;
+    // The touch hook's parts, in the order they are asked; each is true when it took the touch.
+    // The advertisement (its cross, then the picture) while it is up.
+    bool advertisementTouched(mt::Vec2 point);
+    // While the exit panel is closed: the new-apps icon, the privacy button, the privacy panel's
+    // buttons and link.
+    bool panelTouched(mt::Vec2 point);
+    // The exit panel's buttons.
+    void exitButtonsTouched(mt::Vec2 point);
     // The privacy button shows when field 1 is "on" or field 2 is not.
     void applySwitchRule();
     void showThumbCell(int cell);

@@ -1,5 +1,6 @@
 #include "promo/promotion.h"
 
+#include "base/settings_keys.h"
 #include "engine/core/log.h"
 #include "engine/net/downloader.h"
 #include "engine/net/http_client.h"
@@ -9,6 +10,8 @@
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
 #include "promo/promo_lists.h"
+#include "promo/promotion_state.h"
+#include "promo/settings_keys.h"
 
 namespace {
 
@@ -44,11 +47,13 @@ struct BatchKeys {
     const char* listKey;
 };
 constexpr BatchKeys kBatches[] = {
-    {"exitLoader", "exitImage.png", "exitImagePath", "downloadExitImageComplete", "rulesExitMetaResponce"},
-    {"promotionLoader", "adImage.png", "adImagePath", "downloadAdImageComplete", "rulesMetaResponce"},
+    {"exitLoader", "exitImage.png", setting::kExitImagePath, setting::kDownloadExitImageComplete,
+     setting::kRulesExitMetaResponce},
+    {"promotionLoader", "adImage.png", setting::kAdImagePath, setting::kDownloadAdImageComplete,
+     setting::kRulesMetaResponce},
     // The thumbnail sheet is an extra of the promotion list: its failure keeps the list, and its
     // completion key is still false from the start of the download.
-    {"thumbLoader", "newImage.png", "newImagePath", "downloadThumbImageComplete", nullptr},
+    {"thumbLoader", "newImage.png", setting::kNewImagePath, setting::kDownloadThumbImageComplete, nullptr},
 };
 
 const BatchKeys* keysOf(const std::string& batchId) {
@@ -122,16 +127,17 @@ void Promotion::requestList(mt::Ref* owner, const char* path, mt::HttpResponseHa
     request->setTag("Get Response");
     request->setResponseCallback(owner, std::move(handler));
     mt::HttpClient* client = mt::HttpClient::getInstance();
-    client->send(request);
+    // The client reads its timeouts when a request is sent.
     client->setTimeoutForConnect(kTimeoutSeconds);
+    client->send(request);
 }
 
 void Promotion::callForLinks() {
-    mt::Settings* settings = mt::Settings::getInstance();
-    if (!settings->getBoolForKey("downloadExitImageComplete", false)) {
+    const PromotionState stored = PromotionState::read();
+    if (!stored.exitImageReady) {
         requestList(this, kExitListPath, [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
     }
-    if (!(settings->getBoolForKey("downloadAdImageComplete", false) && settings->getBoolForKey("laodingImages", false))) {
+    if (!(stored.adImageReady && stored.loadingImages)) {
         requestList(this, kPromotionListPath,
                     [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted2(c, r); });
     }
@@ -140,26 +146,27 @@ void Promotion::callForLinks() {
 void Promotion::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response) {
     mt::Settings* settings = mt::Settings::getInstance();
     if (!answered(response)) {
-        settings->setBoolForKey("laodingImages", false);
+        settings->setBoolForKey(setting::kLaodingImages, false);
         return;
     }
-    settings->setStringForKey("rulesExitMetaResponce", bodyOf(response));
-    exitImageUrl = promo::decodeExitList(settings->getStringForKey("rulesExitMetaResponce")).imageUrl;
+    settings->setStringForKey(setting::kRulesExitMetaResponce, bodyOf(response));
+    exitImageUrl = promo::decodeExitList(settings->getStringForKey(setting::kRulesExitMetaResponce)).imageUrl;
     downLoadImageExit();
 }
 
 void Promotion::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* response) {
     mt::Settings* settings = mt::Settings::getInstance();
     if (!answered(response)) {
-        settings->setBoolForKey("laodingImages", false);
+        settings->setBoolForKey(setting::kLaodingImages, false);
         return;
     }
-    settings->setStringForKey("rulesMetaResponce", bodyOf(response));
-    const promo::PromotionList list = promo::decodePromotionList(settings->getStringForKey("rulesMetaResponce"));
+    settings->setStringForKey(setting::kRulesMetaResponce, bodyOf(response));
+    const promo::PromotionList list =
+        promo::decodePromotionList(settings->getStringForKey(setting::kRulesMetaResponce));
     // A value that is no number leaves the pacing as it was.
-    if (list.useCase) settings->setIntegerForKey("useCase", useCase = *list.useCase);
-    if (list.load) settings->setIntegerForKey("load", load = *list.load);
-    if (list.show) settings->setIntegerForKey("show", show = *list.show);
+    if (list.useCase) settings->setIntegerForKey(setting::kUseCase, useCase = *list.useCase);
+    if (list.load) settings->setIntegerForKey(setting::kLoad, load = *list.load);
+    if (list.show) settings->setIntegerForKey(setting::kShow, show = *list.show);
     thumbImageUrl = list.thumbImageUrl;
     if (!thumbImageUrl.empty()) downLoadImageThumb();
     adImageUrl = list.adImageUrl;
@@ -183,7 +190,7 @@ void Promotion::downloadPicture(bool& started, const std::string& url, const cha
 void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const std::vector<std::string>& fileNames,
                                      const std::string& batchId) {
     if (!downloader) return;
-    mt::Settings::getInstance()->setBoolForKey("laodingImages", true);
+    mt::Settings::getInstance()->setBoolForKey(setting::kLaodingImages, true);
     const std::string folder = mt::FileUtils::getInstance()->getWritablePath();
     std::vector<mt::DownloadUnit> units;
     // The URLs come from the server's lists; the downloader refuses anything but http and https
@@ -191,8 +198,8 @@ void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const
     for (size_t i = 0; i < urls.size() && i < fileNames.size(); ++i) {
         units.push_back(mt::DownloadUnit{urls[i], folder + fileNames[i], urls[i]});
     }
-    downloader->batchDownloadAsync(units, batchId);
     downloader->setConnectionTimeout(kTimeoutSeconds);
+    downloader->batchDownloadAsync(units, batchId);
 }
 
 void Promotion::successCallback(const std::string&, const std::string&, const std::string& customId) {

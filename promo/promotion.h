@@ -1,7 +1,8 @@
 // The promotion service: fetches the promotion list and the exit list from the promotion server,
 // keeps their raw text in the settings store and downloads the three promotion pictures (exit
 // sheet, advertisement, thumbnail sheet) into the writable folder. The exit dialogs and the
-// more-games panel decide from the keys it leaves whether to show promotional content.
+// more-games panel decide from what it leaves (read through `PromotionState`) whether to show
+// promotional content.
 //
 // One process-wide object (`instance()`), the only game object that outlives scenes. It owns its
 // downloader; HTTP and download completions are bound to it and arrive on the main thread.

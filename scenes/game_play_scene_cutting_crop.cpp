@@ -1,5 +1,8 @@
 #include "scenes/game_play_scene_cutting_crop.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
@@ -15,12 +18,6 @@
 using pictures::addSky;
 using pictures::addSprite;
 
-namespace {
-
-const mt::Vec2 kAway(1100.f, 1100.f);
-
-}  // namespace
-
 mt::Scene* GamePlaySceneCuttingCrop::createScene() {
     return createScreenScene<GamePlaySceneCuttingCrop>("GamePlaySceneCuttingCrop");
 }
@@ -31,17 +28,22 @@ GamePlaySceneCuttingCrop* GamePlaySceneCuttingCrop::create() {
 
 bool GamePlaySceneCuttingCrop::init() {
     if (!loadAd::init()) return false;
-    cutterArmed = false;
-    grassArmed = false;
     auto handler = [this](mt::Ref* sender) { eventHandler(sender); };
     buildFrame(this, handler);
     // Made only now that the frame has emptied the texture cache, so its pictures are cached with
     // the scene's others; the loading panel disables the whole menu, this button too.
     toolButton = mt::MenuItemImage::create("4th/tool-butn.png", "4th/tool-butn.png", handler);
     toolButton->setPosition(80.f, 354.f);
-    ScalingWithBounce(toolButton);
     buttonMenu->addChild(toolButton);
     buildPictures();
+    const char* selection = "sounds/selection.mp3";
+    std::vector<SceneStep> table(kStepCount);
+    table[kToolButton] = SceneStep::button("tool button", toolButton, [this] { pressTool(); });
+    table[kCutter] = SceneStep::tap("cutter", grassCutter, kAway, selection, [this] { tapCutter(); });
+    table[kCutter].pulses = true;
+    table[kGrass] = SceneStep::tap("grass", tallGrass, {477.f, 286.f}, selection, [this] { tapGrass(); });
+    steps.setUp(this, pointingHand, std::move(table));
+    steps.arm(kToolButton);
     return true;
 }
 
@@ -71,19 +73,7 @@ void GamePlaySceneCuttingCrop::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneCuttingCrop::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's space (the frame converts every touch), where the boxes are laid out.
-    const mt::Vec2 point = touch->getLocation();
-    touchSparkle->setPosition(point);
-    touchSparkle->resetSystem();
-    if (cutterArmed && grassCutter->getBoundingBox().containsPoint(point)) {
-        cutterArmed = false;
-        tapCutter();
-    }
-    if (grassArmed && tallGrass->getBoundingBox().containsPoint(point)) {
-        grassArmed = false;
-        tapGrass();
-    }
-    return false;
+    return steps.touchBegan(sparkleAt(touch));
 }
 
 void GamePlaySceneCuttingCrop::pressTool() {
@@ -92,16 +82,13 @@ void GamePlaySceneCuttingCrop::pressTool() {
     toolButton->stopAllActions();
     toolButton->setScale(1.f);
     MoveInWithElasticity(grassCutter, 619.f, 72.f, 0.5f);
-    runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-                                        ScalingWithBounce(grassCutter);
-                                        cutterArmed = true;
-                                    })}));
+    runAction(mt::Sequence::create(
+        {mt::DelayTime::create(0.5f), mt::CallFunc::create([this] { steps.arm(kCutter); })}));
 }
 
 // The cutter sweeps the field in three legs while the grass shortens to 30 % over 4 s; the last
 // call, 4.5 s after the tap, lands as the grass reaches 30 %.
 void GamePlaySceneCuttingCrop::tapCutter() {
-    playEffect("sounds/selection.mp3", false);
     grassCutter->stopAllActions();
     grassCutter->setScale(1.f);
     auto legTo = [this](float x, float y) {
@@ -123,19 +110,14 @@ void GamePlaySceneCuttingCrop::tapCutter() {
              stopAllEffect();
              grassCutter->stopAllActions();
              grassCutter->setPosition(kAway);
-             pointingHand->setPosition(477.f, 286.f);
-             grassArmed = true;
+             steps.arm(kGrass);
          })}));
 }
 
 void GamePlaySceneCuttingCrop::tapGrass() {
-    playEffect("sounds/selection.mp3", false);
     cutGrass->setVisible(true);
     tallGrass->setVisible(false);
-    pointingHand->setPosition(kAway);
-    celebrationBurst->resetSystem();
-    horiZontalExponentialMovement(nextItem);
-    playEffect("sounds/completion.mp3", false);
+    celebrate(this);
 }
 
 void GamePlaySceneCuttingCrop::eventHandler(mt::Ref* sender) {
@@ -145,6 +127,6 @@ void GamePlaySceneCuttingCrop::eventHandler(mt::Ref* sender) {
     } else if (sender == nextItem) {
         leaveThrough(nextItem, &GamePlaySceneEating::createScene);
     } else if (sender == toolButton) {
-        pressTool();
+        steps.complete(kToolButton);
     }
 }

@@ -8,7 +8,8 @@
 #pragma once
 
 #include "base/load_ad.h"
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
+#include "scenes/scene_steps.h"
 
 namespace mt {
 class Event;
@@ -22,6 +23,9 @@ class Touch;
 
 class GamePlaySceneCuttingCrop : public loadAd, public SceneFrame {
   public:
+    // The steps in play order.
+    enum Step { kToolButton, kCutter, kGrass, kStepCount };
+
     static mt::Scene* createScene();
     static GamePlaySceneCuttingCrop* create();
 
@@ -29,7 +33,7 @@ class GamePlaySceneCuttingCrop : public loadAd, public SceneFrame {
     bool init() override;
     // The spoken start, once the scene has faded in.
     void onEnterTransitionDidFinish() override;
-    // Moves the sparkle to the touch and fires the armed step under it; never claims the touch.
+    // Moves the sparkle to the touch and takes the waiting step's tap; never claims the touch.
     bool onTouchBegan(mt::Touch* touch, mt::Event* event) override;
     void onTouchCancelled(mt::Touch* touch, mt::Event* event) override { onTouchEnded(touch, event); }
     void eventHandler(mt::Ref* sender);
@@ -45,10 +49,7 @@ class GamePlaySceneCuttingCrop : public loadAd, public SceneFrame {
     mt::Sprite* cutGrass = nullptr;
     mt::Sprite* pointingHand = nullptr;
 
-    // A tap on the cutter starts the cutting.
-    bool cutterArmed = false;
-    // A tap on the grass finishes the scene.
-    bool grassArmed = false;
+    SceneSteps steps;
 
   private:
     void buildPictures();

@@ -128,8 +128,7 @@ void GamePlaySceneDressing::gridFunOut() {
 }
 
 bool GamePlaySceneDressing::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's space (the frame converts every touch), where the boxes are laid out.
-    const mt::Vec2 point = touch->getLocation();
+    const mt::Vec2 point = sparkleAt(touch);  // the dressing scene has no sparkle
     if (pageUp->isVisible() && pageUp->getBoundingBox().containsPoint(point)) {
         turnPage((pickerPage + 1) % kPageCount);
         return false;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/load_ad.h"
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 #include "engine/core/math.h"
 
 namespace mt {

@@ -1,5 +1,8 @@
 #include "scenes/game_play_scene_eating.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
@@ -16,7 +19,6 @@ using pictures::addSprite;
 
 namespace {
 
-const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kMouth(480.f, 377.5f);
 const mt::Vec2 kGlassHome(246.f, 158.5f);
 const mt::Vec2 kPieceHome(633.f, 206.5f);
@@ -44,13 +46,46 @@ GamePlaySceneEating* GamePlaySceneEating::create() {
 
 bool GamePlaySceneEating::init() {
     if (!loadAd::init()) return false;
-    juiceArmed = true;
-    plateArmed = false;
-    chickenArmed = false;
-    iceCreamArmed = false;
     buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
     buildPictures();
+    steps.setUp(this, pointingHand, stepTable());
+    steps.arm(kGlass);
     return true;
+}
+
+SceneStep GamePlaySceneEating::feed(const char* name, mt::Sprite* item, mt::Vec2 home, mt::Vec2 hand,
+                                    std::function<void()> done) {
+    SceneStep s =
+        SceneStep::carry(name, item, home, {girlLips}, kHandAtLips, "sounds/selection.mp3", std::move(done));
+    s.hand = hand;
+    s.pulses = false;
+    s.belongsToLastTouch = true;
+    // While an item is held the hand points at her lips, where it goes; she shows them.
+    s.pickedUp = [this, item] {
+        item->setLocalZOrder(5);
+        pointingHand->setPosition(kHandAtLips);
+        girlLips->setVisible(true);
+    };
+    s.letGo = [this, item] {
+        girlLips->setVisible(false);
+        item->setLocalZOrder(0);
+    };
+    return s;
+}
+
+std::vector<SceneStep> GamePlaySceneEating::stepTable() {
+    std::vector<SceneStep> table(kStepCount);
+    table[kGlass] = feed("glass", glass, kGlassHome, kHandAtGlass, [this] { drinkJuice(); });
+    // The piece appears beside the plate; a touch that also lies on it picks it up at once.
+    table[kPlate] = SceneStep::tap("plate", plateChicken, kHandAtPlate, "sounds/selection.mp3", [this] {
+        chickenPiece->setVisible(true);
+        steps.arm(kChicken);
+    });
+    table[kPlate].touchGoesOn = true;
+    table[kChicken] = feed("chicken", chickenPiece, kPieceHome, kAway, [this] { eatChicken(); });
+    table[kChicken].pulses = true;
+    table[kIceCream] = feed("ice cream", iceCream, kIceCreamHome, kHandAtIceCream, [this] { eatIceCream(); });
+    return table;
 }
 
 void GamePlaySceneEating::buildPictures() {
@@ -90,98 +125,27 @@ void GamePlaySceneEating::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     playEffect("sounds/5th-scene-eating/speaking/start.mp3", false);
     runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
-                                        if (juiceArmed)
+                                        if (steps.waiting() == kGlass)
                                             playEffect("sounds/5th-scene-eating/speaking/juice.mp3", false);
                                     })}));
 }
 
-// Touch points come in the layer's space (the frame converts them): the boxes are compared
-// with them and a dragged item is put at them, so it stays under the finger.
 bool GamePlaySceneEating::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = touch->getLocation();
-    touchSparkle->setPosition(point);
-    touchSparkle->resetSystem();
-
-    if (juiceArmed && glass->getBoundingBox().containsPoint(point)) {
-        playEffect("sounds/selection.mp3", false);
-        pointingHand->setPosition(kHandAtLips);
-        girlLips->setVisible(true);
-        glass->setLocalZOrder(5);
-        heldItem = glass;
-        return true;
-    }
-    // The piece appears beside the plate; a touch that also lies on it picks it up at once.
-    if (plateArmed && plateChicken->getBoundingBox().containsPoint(point)) {
-        playEffect("sounds/selection.mp3", false);
-        plateArmed = false;
-        pointingHand->setPosition(kAway);
-        chickenPiece->setVisible(true);
-        ScalingWithBounce(chickenPiece);
-        chickenArmed = true;
-    }
-    if (chickenArmed && chickenPiece->getBoundingBox().containsPoint(point)) {
-        playEffect("sounds/selection.mp3", false);
-        chickenPiece->setLocalZOrder(5);
-        chickenPiece->stopAllActions();
-        chickenPiece->setScale(1.f);
-        pointingHand->setPosition(kHandAtLips);
-        girlLips->setVisible(true);
-        heldItem = chickenPiece;
-        return true;
-    }
-    if (iceCreamArmed && iceCream->getBoundingBox().containsPoint(point)) {
-        playEffect("sounds/selection.mp3", false);
-        girlLips->setVisible(true);
-        iceCream->setLocalZOrder(5);
-        pointingHand->setPosition(kHandAtLips);
-        heldItem = iceCream;
-        return true;
-    }
-    return false;
+    return steps.touchBegan(sparkleAt(touch));
 }
 
 void GamePlaySceneEating::onTouchMoved(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = touch->getLocation();
-    auto dragTouchesLips = [this, point](mt::Sprite* item) {
-        item->setPosition(point);
-        return item->getBoundingBox().intersectsRect(girlLips->getBoundingBox());
-    };
-    if (holding(glass, juiceArmed)) {
-        if (dragTouchesLips(glass)) drinkJuice();
-    } else if (holding(chickenPiece, chickenArmed)) {
-        if (dragTouchesLips(chickenPiece)) eatChicken();
-    } else if (holding(iceCream, iceCreamArmed)) {
-        if (dragTouchesLips(iceCream)) eatIceCream();
-    }
+    steps.touchMoved(touch->getLocation());
 }
 
 void GamePlaySceneEating::onTouchEnded(mt::Touch*, mt::Event*) {
-    if (holding(glass, juiceArmed)) {
-        girlLips->setVisible(false);
-        pointingHand->setPosition(kHandAtGlass);
-        glass->setPosition(kGlassHome);
-        glass->setLocalZOrder(0);
-    } else if (holding(chickenPiece, chickenArmed)) {
-        girlLips->setVisible(false);
-        pointingHand->setPosition(kAway);
-        chickenPiece->setPosition(kPieceHome);
-        ScalingWithBounce(chickenPiece);
-        chickenPiece->setLocalZOrder(0);
-    } else if (holding(iceCream, iceCreamArmed)) {
-        girlLips->setVisible(false);
-        pointingHand->setPosition(kHandAtIceCream);
-        iceCream->setPosition(kIceCreamHome);
-        iceCream->setLocalZOrder(0);
-    }
-    heldItem = nullptr;
+    steps.touchEnded();
 }
 
 // The glass tilts at her lips and empties over 3 s, then stands back in its place, empty.
 void GamePlaySceneEating::drinkJuice() {
-    pointingHand->setPosition(kAway);
     playEffect("sounds/5th-scene-eating/drink-jiuce.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
-    juiceArmed = false;
     glass->setLocalZOrder(0);
     glass->runAction(mt::Sequence::create(
         {mt::MoveTo::create(0.5f, mt::Vec2(531.f, 310.f)), mt::RotateTo::create(0.5f, -15.81f),
@@ -191,16 +155,13 @@ void GamePlaySceneEating::drinkJuice() {
              celebrationBurst->resetSystem();
              glass->setRotation(0.f);
              glass->setPosition(kGlassHome);
-             pointingHand->setPosition(kHandAtPlate);
-             plateArmed = true;
+             steps.arm(kPlate);
              girlLips->setVisible(false);
              playEffect("sounds/5th-scene-eating/speaking/chicken.mp3", false);
          })}));
 }
 
 void GamePlaySceneEating::eatChicken() {
-    pointingHand->setPosition(kAway);
-    chickenArmed = false;
     chickenPiece->setLocalZOrder(0);
     playEffect("sounds/5th-scene-eating/eat-1.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
@@ -209,16 +170,13 @@ void GamePlaySceneEating::eatChicken() {
                                   stopAllEffect();
                                   girlLips->setVisible(false);
                                   celebrationBurst->resetSystem();
-                                  iceCreamArmed = true;
-                                  pointingHand->setPosition(kHandAtIceCream);
+                                  steps.arm(kIceCream);
                                   playEffect("sounds/5th-scene-eating/speaking/custard.mp3", false);
                               })}));
 }
 
 // After the ice cream the popup grows for 1 s and stays; 3 s after it began the scene is done.
 void GamePlaySceneEating::eatIceCream() {
-    pointingHand->setPosition(kAway);
-    iceCreamArmed = false;
     playEffect("sounds/5th-scene-eating/eat-2.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
     iceCream->setLocalZOrder(0);
@@ -230,10 +188,8 @@ void GamePlaySceneEating::eatIceCream() {
                               mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
                                   cropsPopup->setVisible(false);
                                   stopAllEffect();
-                                  playEffect("sounds/completion.mp3", false);
                                   girlLips->setVisible(false);
-                                  celebrationBurst->resetSystem();
-                                  horiZontalExponentialMovement(nextItem);
+                                  celebrate(this);
                               })}));
 }
 

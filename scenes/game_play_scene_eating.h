@@ -4,16 +4,20 @@
 // cream, after which a picture pops up and the scene is completed. The pointing hand shows what
 // to take, speech names each item, a star burst marks each one eaten. Next leads on at any moment.
 //
-// A touch that begins on the waiting item picks it up; its moves drag that item, and the first
-// contact with the lips eats it. The touch keeps to the item it picked up: once that item is
-// eaten, its further moves and its release do nothing, even when the next item is offered
-// meanwhile.
+// The scene is its step table (`Step`). A touch that begins on the waiting item picks it up;
+// its moves drag that item, and the first contact with the lips eats it. The touch keeps to the
+// item it picked up: once that item is eaten, its further moves and its release do nothing, even
+// when the next item is offered meanwhile.
 //
 // Ownership: every node belongs to the layer's tree; the members are plain pointers into it.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "base/load_ad.h"
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
+#include "scenes/scene_steps.h"
 
 namespace mt {
 class Event;
@@ -26,6 +30,9 @@ class Touch;
 
 class GamePlaySceneEating : public loadAd, public SceneFrame {
   public:
+    // The steps in play order.
+    enum Step { kGlass, kPlate, kChicken, kIceCream, kStepCount };
+
     static mt::Scene* createScene();
     static GamePlaySceneEating* create();
 
@@ -62,23 +69,15 @@ class GamePlaySceneEating : public loadAd, public SceneFrame {
     mt::Sprite* cropsPopup = nullptr;
     mt::Sprite* pointingHand = nullptr;
 
-    // The glass can be picked up and dragged.
-    bool juiceArmed = true;
-    // A tap on the chicken on the plate lifts a piece off.
-    bool plateArmed = false;
-    // The chicken piece can be picked up and dragged.
-    bool chickenArmed = false;
-    // The ice cream can be picked up and dragged.
-    bool iceCreamArmed = false;
+    SceneSteps steps;
 
   private:
     void buildPictures();
+    std::vector<SceneStep> stepTable();
+    // An item to feed her: carried from `home` to her lips.
+    SceneStep feed(const char* name, mt::Sprite* item, mt::Vec2 home, mt::Vec2 hand,
+                   std::function<void()> done);
     void drinkJuice();
     void eatChicken();
     void eatIceCream();
-    // True while `item` was picked up by the current touch and still waits to be eaten.
-    bool holding(const mt::Sprite* item, bool armed) const { return heldItem == item && armed; }
-
-    // The item the claimed touch picked up, or null.
-    mt::Sprite* heldItem = nullptr;
 };

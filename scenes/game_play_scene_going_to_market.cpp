@@ -18,8 +18,6 @@ using pictures::addSprite;
 
 namespace {
 
-// The parking place of whatever is out of play, the hand included.
-const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
 const mt::Vec2 kHammerPlace(415.f, 70.f);
 const char* const kPickSound = "sounds/selectiomn.mp3";
 
@@ -104,10 +102,7 @@ void GamePlaySceneGoingToMarket::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGoingToMarket::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's space (the frame converts every touch), where the boxes are laid out.
-    const mt::Vec2 point = touch->getLocation();
-    touchSparkle->setPosition(point);
-    touchSparkle->resetSystem();
+    const mt::Vec2 point = sparkleAt(touch);
 
     if (startOpen && tractor->getBoundingBox().containsPoint(point)) {
         startOpen = false;
@@ -131,7 +126,7 @@ bool GamePlaySceneGoingToMarket::onTouchBegan(mt::Touch* touch, mt::Event*) {
 }
 
 void GamePlaySceneGoingToMarket::startDriving() {
-    handTo(kOutOfPlay);
+    handTo(kAway);
     playEffect("sounds/7th-scene-car-engine/truck-sound.mp3", true);
     for (mt::Sprite* wheel : tractorWheels) wheel->runAction(mt::RepeatForever::create(mt::RotateBy::create(1.f, 360.f)));
     backgroundStrip->runAction(
@@ -169,7 +164,7 @@ void GamePlaySceneGoingToMarket::onTouchMoved(mt::Touch* touch, mt::Event*) {
 
     hammerOpen = false;
     hammer->setPosition(870.f, 200.f);
-    handTo(kOutOfPlay);
+    handTo(kAway);
     playEffect("sounds/4rth-scene-spa-hen/house-making/Hammer.mp3", true);
     hammer->runAction(mt::Sequence::create(
         {mt::Repeat::create(
@@ -185,7 +180,7 @@ void GamePlaySceneGoingToMarket::onTouchEnded(mt::Touch*, mt::Event*) {
     if (!hammerOpen) return;
     hammer->setPosition(kHammerPlace);
     ScalingWithBounce(hammer);
-    handTo(kOutOfPlay);
+    handTo(kAway);
 }
 
 void GamePlaySceneGoingToMarket::repair() {
@@ -193,7 +188,7 @@ void GamePlaySceneGoingToMarket::repair() {
     stopAllEffect();
     engineDamage->setTexture("7th/look2/troly/reapar.png");
     celebrationBurst->resetSystem();
-    hammer->setPosition(kOutOfPlay);
+    hammer->setPosition(kAway);
     MoveInWithElasticity(petrolCan, 381.f, 60.f, 0.5f);
 }
 
@@ -210,7 +205,7 @@ void GamePlaySceneGoingToMarket::pourPetrol() {
              stopAllEffect();
              for (mt::Node* node : {static_cast<mt::Node*>(fuelTube), static_cast<mt::Node*>(fuelGauge),
                                     static_cast<mt::Node*>(petrolCan)})
-                 node->setPosition(kOutOfPlay);
+                 node->setPosition(kAway);
              driveOpen = true;
              handTo({478.f, 274.f});
          })}));
@@ -218,11 +213,9 @@ void GamePlaySceneGoingToMarket::pourPetrol() {
 
 void GamePlaySceneGoingToMarket::driveToMarket() {
     playEffect(kPickSound, false);
-    handTo(kOutOfPlay);
+    handTo(kAway);
     tractor->runAction(mt::Sequence::create({mt::MoveTo::create(0.5f, mt::Vec2(2000.f, 130.f)), mt::CallFunc::create([this] {
-                                                 celebrationBurst->resetSystem();
-                                                 horiZontalExponentialMovement(nextItem);
-                                                 playEffect("sounds/completion.mp3", false);
+                                                 celebrate(this);
                                              })}));
 }
 

@@ -18,7 +18,6 @@ using pictures::addSprite;
 namespace {
 
 const mt::Vec2 kToolWaits(360.f, 358.f);
-const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
 const mt::Vec2 kToolButton(70.f, 328.f);
 // Below this height the pipe is lowered into its pouring position.
 constexpr float kPouringLine = 211.f;
@@ -159,12 +158,7 @@ void GamePlaySceneGrowing::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGrowing::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's space (the frame converts every touch), where the boxes are laid out.
-    const mt::Vec2 point = touch->getLocation();
-    if (touchSparkle) {
-        touchSparkle->setPosition(point);
-        touchSparkle->resetSystem();
-    }
+    const mt::Vec2 point = sparkleAt(touch);
     if (!toolArmed) return false;
     if (fieldStep >= 0 && fieldStep < kHoles) {
         if (digTool->getBoundingBox().containsPoint(point)) {
@@ -287,7 +281,7 @@ void GamePlaySceneGrowing::digDone(int hole) {
     }
     celebrationBurst->resetSystem();
     fieldStep = kHoles;
-    digTool->setPosition(kOutOfPlay);
+    digTool->setPosition(kAway);
     toolItem->setVisible(false);
     offerToolButton(seedItem);
     playEffect("sounds/3rd-scene-planting/speaking/seed.mp3", false);
@@ -320,7 +314,7 @@ void GamePlaySceneGrowing::pourDone(int hole) {
     fieldStep = kWatering;
     stopAllEffect();
     seedBasket->setRotation(0.f);
-    seedBasket->setPosition(kOutOfPlay);
+    seedBasket->setPosition(kAway);
     celebrationBurst->resetSystem();
     offerToolButton(waterItem);
     playEffect("sounds/3rd-scene-planting/speaking/water.mp3", false);
@@ -337,7 +331,7 @@ void GamePlaySceneGrowing::loopFallingSeeds(int hole) {
 void GamePlaySceneGrowing::watered() {
     shower->stopSystem();
     stopAllEffect();
-    wateringPipe->setPosition(kOutOfPlay);
+    wateringPipe->setPosition(kAway);
     toolArmed = false;
     fieldStep = kWatered;
     celebrationBurst->resetSystem();
@@ -358,8 +352,7 @@ void GamePlaySceneGrowing::finale() {
          mt::DelayTime::create(2.f), mt::CallFunc::create([this] {
              speechBubble->setVisible(false);
              speechText->setVisible(false);
-             celebrationBurst->resetSystem();
-             horiZontalExponentialMovement(nextItem);
+             celebrate(this, false);
          })}));
 }
 

@@ -16,7 +16,7 @@
 #include <array>
 
 #include "base/load_ad.h"
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 #include "engine/core/math.h"
 
 namespace mt {

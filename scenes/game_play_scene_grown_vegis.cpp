@@ -19,9 +19,6 @@ using pictures::addSprite;
 
 namespace {
 
-// The parking place of whatever is out of play, the hand included.
-const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
-
 const mt::Vec2 kFieldCropPositions[GamePlaySceneGrownVegis::kCropCount] = {
     {33.f, 315.f},  {85.f, 199.f},  {114.f, 133.f}, {180.f, 344.5f}, {255.f, 245.5f},
     {297.f, 188.5f}, {343.f, 333.f}, {417.f, 249.f}, {471.f, 199.f},  {481.f, 373.f},
@@ -38,7 +35,7 @@ struct Group {
 const Group kGroups[GamePlaySceneGrownVegis::kGroupCount] = {
     {{1, 2, 3}, {192.f, 391.f}}, {{4, 5, 6}, {349.f, 399.f}}, {{7, 8, 9}, {481.f, 418.f}},
     {{10, 11}, {639.f, 439.f}},  {{12, 13}, {747.f, 458.5f}}, {{14}, {870.f, 438.f}},
-    {{15}, kOutOfPlay}};
+    {{15}, SceneFrame::kAway}};
 
 }  // namespace
 
@@ -84,7 +81,7 @@ void GamePlaySceneGrownVegis::buildPictures() {
         trolleyLoads[n - 1] = load;
     }
 
-    pointingHand = addSprite(this, "pointing-hand.png", kOutOfPlay, 10);
+    pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);
     verticalExponentialMovementDown(pointingHand);
 }
 
@@ -113,10 +110,7 @@ void GamePlaySceneGrownVegis::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGrownVegis::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's space (the frame converts every touch), where the boxes are laid out.
-    const mt::Vec2 point = touch->getLocation();
-    touchSparkle->setPosition(point);
-    touchSparkle->resetSystem();
+    const mt::Vec2 point = sparkleAt(touch);
     // One touch may clear several groups: collecting a group opens the next, which is checked
     // against the same point.
     for (int g = 0; g < kGroupCount; ++g)
@@ -139,8 +133,7 @@ void GamePlaySceneGrownVegis::collectGroup(int group) {
     if (group + 1 < kGroupCount) {
         groupOpen[group + 1] = true;
     } else {
-        celebrationBurst->resetSystem();
-        horiZontalExponentialMovement(nextItem);
+        celebrate(this, false);
     }
 }
 

@@ -17,8 +17,6 @@ using pictures::addSprite;
 
 namespace {
 
-// The parking place of whatever is out of play, the hand included.
-const mt::Vec2 kOutOfPlay(1100.f, 1100.f);
 const char* const kGoodsSound = "sounds/6th-a-scene-market-reached/selection-things-sound.mp3";
 
 }  // namespace
@@ -66,7 +64,7 @@ void GamePlaySceneMarketDelivery::buildPictures() {
     girlEyes = addSprite(this, "6th/Market/eye.png", {172.f, 356.5f});
     girlEyes->setVisible(false);
 
-    pointingHand = addSprite(this, "pointing-hand.png", kOutOfPlay, 10);
+    pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);
     verticalExponentialMovementDown(pointingHand);
 }
 
@@ -95,10 +93,7 @@ void GamePlaySceneMarketDelivery::arrive() {
 }
 
 bool GamePlaySceneMarketDelivery::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's space (the frame converts every touch), where the boxes are laid out.
-    const mt::Vec2 point = touch->getLocation();
-    touchSparkle->setPosition(point);
-    touchSparkle->resetSystem();
+    const mt::Vec2 point = sparkleAt(touch);
 
     if (unloadOpen && trolleyArea.containsPoint(point)) {
         unloadOpen = false;
@@ -113,7 +108,7 @@ bool GamePlaySceneMarketDelivery::onTouchBegan(mt::Touch* touch, mt::Event*) {
 
 void GamePlaySceneMarketDelivery::unload() {
     playEffect(kGoodsSound, false);
-    handTo(kOutOfPlay);
+    handTo(kAway);
     for (mt::Sprite* load : tractorLoads) load->setVisible(false);
     unloadedGoods->setVisible(true);
     runAction(mt::Sequence::create({mt::DelayTime::create(0.3f), mt::CallFunc::create([this] { depart(); }),
@@ -134,15 +129,14 @@ void GamePlaySceneMarketDelivery::park() {
 void GamePlaySceneMarketDelivery::display() {
     playEffect("sounds/selection.mp3", false);
     playEffect(kGoodsSound, false);
-    handTo(kOutOfPlay);
+    handTo(kAway);
     unloadedGoods->setVisible(false);
     stallFruits->setVisible(true);
     runAction(mt::Sequence::create({mt::DelayTime::create(0.3f), mt::CallFunc::create([this] { completion(); })}));
 }
 
 void GamePlaySceneMarketDelivery::completion() {
-    celebrationBurst->resetSystem();
-    horiZontalExponentialMovement(nextItem);
+    celebrate(this, false);
 }
 
 void GamePlaySceneMarketDelivery::turnWheels() {

@@ -1,5 +1,8 @@
 #include "scenes/game_play_scene_post_comes.h"
 
+#include <string>
+#include <vector>
+
 #include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
@@ -12,12 +15,6 @@
 using pictures::addSky;
 using pictures::addSprite;
 
-namespace {
-
-const mt::Vec2 kHandAway(1100.f, 1100.f);
-
-}  // namespace
-
 mt::Scene* GamePlayScenePostComes::createScene() {
     return createScreenScene<GamePlayScenePostComes>("GamePlayScenePostComes");
 }
@@ -29,6 +26,7 @@ bool GamePlayScenePostComes::init() {
     letterboxRect = mt::Rect(252.f, 206.5f, 79.f, 193.5f);
     buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
     buildPictures();
+    steps.setUp(this, pointingHand, stepTable());
 
     van->runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
                                              playEffect("sounds/2nd-scene-letter/truck-sound.mp3", false);
@@ -37,8 +35,7 @@ bool GamePlayScenePostComes::init() {
                                          mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
                                              stopAllEffect();
                                              stopTires();
-                                             handTo(558.f, 432.f);
-                                             vanTappable = true;
+                                             steps.arm(kVan);
                                          })}));
     return true;
 }
@@ -72,40 +69,35 @@ void GamePlayScenePostComes::buildPictures() {
     tireRight = addSprite(van, "2nd/van/tire.png", {560.f, 43.f});
     spinTires();
 
-    pointingHand = addSprite(this, "pointing-hand.png", kHandAway, 10);
+    pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);
     verticalExponentialMovementDown(pointingHand);
     openLetter = addSprite(this, "2nd/open-letter.png", {450.f, 256.f}, 10);
     openLetter->setScale(0.f);
 }
 
+std::vector<SceneStep> GamePlayScenePostComes::stepTable() {
+    std::vector<SceneStep> table(kStepCount);
+    table[kVan] = SceneStep::tap("van", van, {558.f, 432.f}, "sounds/2nd-scene-letter/door-open-Sound.mp3",
+                                 [this] { tapVan(); });
+    table[kLetterbox] = SceneStep::tap("letter box", letterboxMouth, {312.f, 396.f},
+                                       "sounds/2nd-scene-letter/letter-box-open.mp3", [this] { tapLetterbox(); });
+    // The letter box is hit by a fixed area, not by the flap's picture.
+    table[kLetterbox].area = letterboxRect;
+    // The knocking stops when the door is tapped; nothing plays.
+    table[kDoor] = SceneStep::tap("door", door, {433.f, 446.5f}, nullptr, [this] { tapDoor(); });
+    table[kPostman] = SceneStep::tap("postman", postmanBody, {750.f, 350.5f},
+                                     "sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3",
+                                     [this] { tapPostman(); });
+    table[kGirl] = SceneStep::tap("girl", girl, {532.f, 487.f}, "sounds/2nd-scene-letter/speaking/letter-note.mp3",
+                                  [this] { tapGirl(); });
+    return table;
+}
+
 bool GamePlayScenePostComes::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = touch->getLocation();
-    if (touchSparkle) {
-        touchSparkle->setPosition(point);
-        touchSparkle->resetSystem();
-    }
-    if (vanTappable && van->getBoundingBox().containsPoint(point)) {
-        vanTappable = false;
-        tapVan();
-    } else if (letterboxTappable && letterboxRect.containsPoint(point)) {
-        letterboxTappable = false;
-        tapLetterbox();
-    } else if (doorTappable && door->getBoundingBox().containsPoint(point)) {
-        doorTappable = false;
-        tapDoor();
-    } else if (postmanTappable && postmanBody->getBoundingBox().containsPoint(point)) {
-        postmanTappable = false;
-        tapPostman();
-    } else if (girlTappable && girl->getBoundingBox().containsPoint(point)) {
-        girlTappable = false;
-        tapGirl();
-    }
-    return false;
+    return steps.touchBegan(sparkleAt(touch));
 }
 
 void GamePlayScenePostComes::tapVan() {
-    playEffect("sounds/2nd-scene-letter/door-open-Sound.mp3", false);
-    handTo(kHandAway.x, kHandAway.y);
     postmanBody->setVisible(true);
     postmanBlink->setVisible(true);
     postmanBlink->runAction(mt::RepeatForever::create(mt::Blink::create(3.f, 2)));
@@ -114,16 +106,13 @@ void GamePlayScenePostComes::tapVan() {
                                              spinTires();
                                          }),
                                          mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
-                                             letterboxTappable = true;
-                                             handTo(312.f, 396.f);
+                                             steps.arm(kLetterbox);
                                              stopTires();
                                          })}));
 }
 
 void GamePlayScenePostComes::tapLetterbox() {
-    handTo(kHandAway.x, kHandAway.y);
     postmanBody->setLocalZOrder(3);
-    playEffect("sounds/2nd-scene-letter/letter-box-open.mp3", false);
     letterboxMouth->runAction(mt::Sequence::create(
         {mt::DelayTime::create(0.3f), mt::ScaleTo::create(0.5f, letterboxMouth->getScaleX(), 0.f),
          mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
@@ -131,44 +120,36 @@ void GamePlayScenePostComes::tapLetterbox() {
                  {mt::ScaleTo::create(1.f, 1.f), mt::MoveTo::create(1.f, mt::Vec2(554.f, 408.f))}));
          }),
          mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
-             doorTappable = true;
-             handTo(433.f, 446.5f);
+             steps.arm(kDoor);
              playEffect("sounds/2nd-scene-letter/knocking-Sound.mp3", true);
          })}));
 }
 
 void GamePlayScenePostComes::tapDoor() {
     stopAllEffect();
-    handTo(kHandAway.x, kHandAway.y);
     door->runAction(mt::Sequence::create({mt::RotateBy::create(0.5f, mt::Vec3(0.f, 90.f, 0.f)),
                                           mt::CallFunc::create([this] { girl->setLocalZOrder(3); })}));
     girl->runAction(mt::Sequence::create(
         {mt::DelayTime::create(0.5f),
          mt::Spawn::create({mt::MoveTo::create(0.5f, mt::Vec2(448.f, 323.5f)), mt::ScaleTo::create(0.5f, 1.f)}),
          mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-             postmanTappable = true;
              pointingHand->setTexture("pointing-hand2.png");
              pointingHand->stopAllActions();
              horiZontalExponentialMovementBack(pointingHand);
-             handTo(750.f, 350.5f);
+             steps.arm(kPostman);
          })}));
 }
 
 void GamePlayScenePostComes::tapPostman() {
-    playEffect("sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3", false);
-    handTo(kHandAway.x, kHandAway.y);
     girlLetter->setVisible(true);
     postmanLetter->setVisible(false);
     runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-                                        girlTappable = true;
-                                        handTo(532.f, 487.f);
+                                        steps.arm(kGirl);
                                     })}));
 }
 
 void GamePlayScenePostComes::tapGirl() {
-    handTo(kHandAway.x, kHandAway.y);
     girlLetter->setVisible(false);
-    playEffect("sounds/2nd-scene-letter/speaking/letter-note.mp3", false);
     openLetter->runAction(mt::Sequence::create(
         {mt::ScaleTo::create(1.f, 1.f), mt::DelayTime::create(2.f),
          mt::CallFunc::create([this] { openLetter->runAction(mt::ScaleTo::create(0.5f, 0.f)); }),
@@ -176,12 +157,9 @@ void GamePlayScenePostComes::tapGirl() {
 }
 
 void GamePlayScenePostComes::completion() {
-    playEffect("sounds/completion.mp3", false);
-    celebrationBurst->resetSystem();
-    horiZontalExponentialMovement(nextItem);
+    celebrate(this);
 }
 
-void GamePlayScenePostComes::handTo(float x, float y) { pointingHand->setPosition(x, y); }
 
 void GamePlayScenePostComes::spinTires() {
     for (mt::Sprite* tire : {tireLeft, tireRight})

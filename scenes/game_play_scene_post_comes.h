@@ -1,12 +1,15 @@
 // The letter scene, first mini-game of the day: the postman's van drives up, the letter box
 // opens and a letter comes out, knocking is heard until the child opens the door, the girl comes
-// out, takes the letter and reads it. Each step is one tap on the target the pointing hand
-// shows; the step's timed sequence arms the next one. Next leads to the planting scene at any
+// out, takes the letter and reads it. The scene is its step table (`Step`): each step is one tap
+// on the target the pointing hand shows; the step's timed sequence arms the next one. Next leads to the planting scene at any
 // moment, back to the main menu.
 #pragma once
 
+#include <vector>
+
 #include "base/load_ad.h"
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
+#include "scenes/scene_steps.h"
 
 namespace mt {
 class Event;
@@ -18,12 +21,15 @@ class Touch;
 
 class GamePlayScenePostComes : public loadAd, public SceneFrame {
 public:
+    // The steps in play order.
+    enum Step { kVan, kLetterbox, kDoor, kPostman, kGirl, kStepCount };
+
     static mt::Scene* createScene();
     static GamePlayScenePostComes* create();
 
     GamePlayScenePostComes() = default;
     bool init() override;
-    // Moves the sparkle to the touch, fires the armed step under it; never claims the touch.
+    // Moves the sparkle to the touch, takes the waiting step's tap; never claims the touch.
     bool onTouchBegan(mt::Touch* touch, mt::Event* event) override;
     void onTouchCancelled(mt::Touch* touch, mt::Event* event) override { onTouchEnded(touch, event); }
     void eventHandler(mt::Ref* sender);
@@ -48,21 +54,17 @@ public:
     // The letter box is hit by this fixed area, not by the flap's picture.
     mt::Rect letterboxRect;
 
-    bool vanTappable = false;
-    bool letterboxTappable = false;
-    bool doorTappable = false;
-    bool postmanTappable = false;
-    bool girlTappable = false;
+    SceneSteps steps;
 
 private:
     void buildPictures();
+    std::vector<SceneStep> stepTable();
     void tapVan();
     void tapLetterbox();
     void tapDoor();
     void tapPostman();
     void tapGirl();
     void completion();
-    void handTo(float x, float y);
     void spinTires();
     void stopTires();
 };

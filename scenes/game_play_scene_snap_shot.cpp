@@ -1,6 +1,6 @@
 #include "scenes/game_play_scene_snap_shot.h"
 
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 #include "base/screen_factory.h"
 #include "bridge/ndk_helper.h"
 #include "engine/core/log.h"

@@ -21,7 +21,8 @@ using pictures::addSprite;
 
 namespace {
 
-const mt::Vec2 kAway(1100.f, 1100.f);
+using Gesture = SceneStep::Gesture;
+
 const char* const kSelection = "sounds/selection.mp3";
 const std::string kHut = "4th/look1/hut making/";
 
@@ -31,15 +32,18 @@ const mt::Vec2 kToolReturns(177.f, 368.5f);
 // The hand while a bird tool is dragged off the birds, and while a hut object is dragged.
 const mt::Vec2 kHandAtBirds(544.f, 367.f);
 const mt::Vec2 kHandAtHut(774.f, 373.f);
+// The hand at the crank and at the raised bucket while they wait.
+const mt::Vec2 kHandAtCrank(262.f, 355.f);
+const mt::Vec2 kHandAtBucket(123.f, 322.f);
 
 const mt::Vec2 kPieceWaits(534.f, 310.f);
-// Where each piece settles on the hut (entry n for piece n).
-const mt::Vec2 kPieceTargets[6] = {
-    {}, {823.f, 289.f}, {823.f, 288.f}, {822.f, 291.f}, {819.f, 295.f}, {814.f, 298.f}};
-const mt::Vec2 kNailWaits[3] = {{}, {241.f, 104.5f}, {295.5f, 101.5f}};
+// Where each piece settles on the hut.
+const mt::Vec2 kPieceTargets[GamePlaySceneSpa::kPieceCount] = {
+    {823.f, 289.f}, {823.f, 288.f}, {822.f, 291.f}, {819.f, 295.f}, {814.f, 298.f}};
+const mt::Vec2 kNailWaits[GamePlaySceneSpa::kNailCount] = {{241.f, 104.5f}, {295.5f, 101.5f}};
 const mt::Vec2 kHammerWaits(369.f, 325.f);
-// Where the hammer strikes nail 1 and nail 2.
-const mt::Vec2 kStrikeAt[3] = {{}, {750.f, 382.f}, {810.f, 364.f}};
+// Where the hammer strikes each nail.
+const mt::Vec2 kStrikeAt[GamePlaySceneSpa::kNailCount] = {{750.f, 382.f}, {810.f, 364.f}};
 const mt::Vec2 kPaintBrushDips(246.f, 304.f);
 const mt::Vec2 kPaintBrushWaitsToStroke(246.f, 330.f);
 
@@ -52,14 +56,6 @@ mt::ProgressTimer* addBar(mt::Node* parent, const std::string& file, float x, fl
     bar->setPosition(x, y);
     parent->addChild(bar, 0);
     return bar;
-}
-
-bool hit(const mt::Node* node, mt::Vec2 point) {
-    return node->getBoundingBox().containsPoint(point);
-}
-
-bool touches(const mt::Node* a, const mt::Node* b) {
-    return a->getBoundingBox().intersectsRect(b->getBoundingBox());
 }
 
 // Opacities follow the levels' low 8 bits.
@@ -95,7 +91,6 @@ bool GamePlaySceneSpa::init() {
     brushButton =
         mt::MenuItemImage::create("4th/look1/brush-button.png", "4th/look1/brush-button.png", handler);
     brushButton->setPosition(885.f, 319.f);
-    ScalingWithBounce(brushButton);
     towelButton =
         mt::MenuItemImage::create("4th/look1/towal-button.png", "4th/look1/towal-button.png", handler);
     towelButton->setPosition(885.f, 319.f);
@@ -108,7 +103,59 @@ bool GamePlaySceneSpa::init() {
     buildHut();
     pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);
     verticalExponentialMovementDown(pointingHand);
+    steps.setUp(this, pointingHand, stepTable());
+    steps.arm(kBrushButton);
     return true;
+}
+
+std::vector<SceneStep> GamePlaySceneSpa::stepTable() {
+    auto rub = [this](const char* name, mt::Sprite* tool, const char* sound,
+                      void (GamePlaySceneSpa::*rubbed)(int), void (GamePlaySceneSpa::*done)()) {
+        SceneStep s = SceneStep::carry(name, tool, kToolReturns, {cock, hen}, kHandAtBirds, sound,
+                                       [this, done] { (this->*done)(); });
+        s.gesture = Gesture::Rub;
+        s.anyFinger = true;
+        s.rubs = kRubs;
+        s.rubbed = [this, rubbed](int count) { (this->*rubbed)(count); };
+        return s;
+    };
+    auto onHut = [this](const char* name, mt::Sprite* object, mt::Vec2 home, std::function<void()> done) {
+        return SceneStep::carry(name, object, home, {hutBase}, kHandAtHut, kSelection, std::move(done));
+    };
+    auto paint = [this](const char* name, std::function<mt::FiniteTimeAction*()> sequence) {
+        SceneStep s = SceneStep::tap(name, paintBrush, kAway, kSelection,
+                                     [this, sequence] { startPainting(sequence()); });
+        s.pulses = true;
+        return s;
+    };
+
+    std::vector<SceneStep> table(kStepCount);
+    table[kBrushButton] =
+        SceneStep::button("brush button", brushButton, [this] { takeTool(brushButton, brush, kBrushing); });
+    // Picking up the brush plays nothing; the towel plays the selection sound.
+    table[kBrushing] =
+        rub("brushing", brush, nullptr, &GamePlaySceneSpa::brushRubbed, &GamePlaySceneSpa::washingDone);
+    table[kCrank] = SceneStep::tap("crank", wellCrank, kHandAtCrank, kSelection, [this] { tapCrank(); });
+    table[kBucket] = SceneStep::tap("bucket", wellBucket, kHandAtBucket, kSelection, [this] { tapBucket(); });
+    table[kTowelButton] =
+        SceneStep::button("towel button", towelButton, [this] { takeTool(towelButton, towel, kDrying); });
+    table[kDrying] =
+        rub("drying", towel, kSelection, &GamePlaySceneSpa::towelRubbed, &GamePlaySceneSpa::dryingDone);
+    for (int n = 0; n < kPieceCount; ++n)
+        table[kPiece1 + n] = onHut("hut piece", hutPieces[n], kPieceWaits, [this, n] { dropPiece(n); });
+    for (int k = 0; k < kNailCount; ++k)
+        table[kNail1 + k] = onHut("nail", nails[k], kNailWaits[k], [this, k] { dropNail(k); });
+    for (int stroke = 0; stroke < kNailCount; ++stroke) {
+        // The hammer follows any finger the scene holds, not only the one that took it.
+        table[kFirstHammer + stroke] =
+            onHut("hammer", hammer, kHammerWaits, [this, stroke] { strike(stroke); });
+        table[kFirstHammer + stroke].anyFinger = true;
+    }
+    table[kFirstDip] = paint("first dip", [this] { return dip(kFirstPaint); });
+    table[kFirstPaint] = paint("first paint", [this] { return firstStroke(); });
+    table[kSecondDip] = paint("second dip", [this] { return dip(kSecondPaint); });
+    table[kSecondPaint] = paint("second paint", [this] { return secondStroke(); });
+    return table;
 }
 
 void GamePlaySceneSpa::buildPictures() {
@@ -120,7 +167,7 @@ void GamePlaySceneSpa::buildPictures() {
     hen = addSprite(this, "4th/look1/hen.png", {636.f, 254.5f});
     cockBubbles = addSprite(this, "4th/bubbleSponge.png", {453.f, 241.f});
     henBubbles = addSprite(this, "4th/bubbleSponge.png", {666.f, 231.f});
-    setOpacities(cockBubbles, henBubbles, bubbleLevel);
+    setOpacities(cockBubbles, henBubbles, 0);
     cockDirt = addSprite(this, "4th/look1/dirt.png", {441.f, 197.5f});
     henDirt = addSprite(this, "4th/look1/dirt.png", {679.f, 226.f});
 
@@ -157,20 +204,20 @@ void GamePlaySceneSpa::buildHut() {
     hutLayer8 = addSprite(this, kHut + "hut/8-8.png", {816.f, 304.f});
     hutLayer9 = addSprite(this, kHut + "hut/9-9.png", {817.f, 304.f});
     for (mt::Sprite* layer : {hutBase, hutLayer8, hutLayer9}) layer->setVisible(false);
-    for (int n = 1; n <= 5; ++n)
-        hutPieces[n] = addSprite(this, kHut + "hut/" + std::to_string(n) + ".png", {-500.f, 310.f});
+    for (int n = 0; n < kPieceCount; ++n)
+        hutPieces[n] = addSprite(this, kHut + "hut/" + std::to_string(n + 1) + ".png", {-500.f, 310.f});
     hutLayer7 = addSprite(this, kHut + "hut/7.png", {823.f, 289.f});
     hutLayer7->setVisible(false);
     // The marks fill from the bottom, so taking them to 0 % sinks the nail from its head down.
-    nailMarks[1] = addBar(this, kHut + "nail.png", 822.f, 361.f, mt::Vec2(0.f, 0.f));
-    nailMarks[2] = addBar(this, kHut + "nail.png", 889.f, 341.5f, mt::Vec2(0.f, 0.f));
-    for (int k = 1; k <= 2; ++k) {
-        nailMarks[k]->setPercentage(100.f);
-        nailMarks[k]->setVisible(false);
+    nailMarks[0] = addBar(this, kHut + "nail.png", 822.f, 361.f, mt::Vec2(0.f, 0.f));
+    nailMarks[1] = addBar(this, kHut + "nail.png", 889.f, 341.5f, mt::Vec2(0.f, 0.f));
+    for (mt::ProgressTimer* mark : nailMarks) {
+        mark->setPercentage(100.f);
+        mark->setVisible(false);
     }
     tray = addSprite(this, kHut + "tray.png", {-500.f, 94.f});
-    nails[1] = addSprite(this, kHut + "nail.png", {-500.f, 105.f});
-    nails[2] = addSprite(this, kHut + "nail.png", {-500.f, 94.f});
+    nails[0] = addSprite(this, kHut + "nail.png", {-500.f, 105.f});
+    nails[1] = addSprite(this, kHut + "nail.png", {-500.f, 94.f});
     hammer = addSprite(this, kHut + "hamr.png", {-500.f, 325.f});
     paintBucket = addSprite(this, kHut + "brush/11.png", {-500.f, 113.5f});
     paintBrush = addSprite(this, kHut + "brush/brush.png", {-500.f, 368.5f});
@@ -192,68 +239,33 @@ void GamePlaySceneSpa::eventHandler(mt::Ref* sender) {
     } else if (sender == nextItem) {
         leaveThrough(nextItem, &GamePlaySceneCuttingCrop::createScene);
     } else if (sender == brushButton) {
-        takeTool(brushButton, brush, 1);
+        steps.complete(kBrushButton);
     } else if (sender == towelButton) {
-        takeTool(towelButton, towel, 2);
+        steps.complete(kTowelButton);
     }
 }
 
-void GamePlaySceneSpa::takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int state) {
+void GamePlaySceneSpa::takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int step) {
     button->setEnabled(false);
     button->setScale(1.f);
     button->setVisible(false);
     MoveInWithElasticity(tool, kToolArrives.x, kToolArrives.y, 0.5f);
-    runAction(mt::Sequence::create({wait(0.5f), call([this, tool, state] {
-                                        ScalingWithBounce(tool);
-                                        toolState = state;
-                                        toolActive = true;
-                                    })}));
+    runAction(mt::Sequence::create({wait(0.5f), call([this, step] { steps.arm(step); })}));
 }
 
 bool GamePlaySceneSpa::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    // In the layer's space (the frame converts every touch), where the boxes are laid out.
-    const mt::Vec2 point = touch->getLocation();
-    touchSparkle->setPosition(point);
-    touchSparkle->resetSystem();
-
-    if (toolActive && toolState == 1 && hit(brush, point)) {
-        brush->stopAllActions();
-        brush->setScale(1.f);
-        return true;
-    }
-    if (crankArmed && hit(wellCrank, point)) {
-        crankArmed = false;
-        tapCrank();
-    }
-    if (bucketArmed && hit(wellBucket, point)) {
-        bucketArmed = false;
-        tapBucket();
-    }
-    if (toolActive && toolState == 2 && hit(towel, point)) {
-        playEffect(kSelection, false);
-        towel->stopAllActions();
-        towel->setScale(1.f);
-        return true;
-    }
-    return hutTouchBegan(point);
+    return steps.touchBegan(sparkleAt(touch));
 }
 
 void GamePlaySceneSpa::tapCrank() {
-    playEffect(kSelection, false);
-    handAway();
     runAction(mt::Sequence::create({wait(0.5f), call([this] {
                                         playAnimation(wellCrank, 4, "4th/look1/water/", 0.5f, 1, false);
                                         wellBucket->runAction(mt::MoveBy::create(2.f, mt::Vec2(0.f, 114.f)));
                                     }),
-                                    wait(2.f), call([this] {
-                                        handTo(123.f, 322.f);
-                                        bucketArmed = true;
-                                    })}));
+                                    wait(2.f), call([this] { steps.arm(kBucket); })}));
 }
 
 void GamePlaySceneSpa::tapBucket() {
-    playEffect(kSelection, false);
-    handAway();
     wellBucket->setVisible(false);
     runAction(mt::Sequence::create({wait(0.2f),
                                     call([this] { MoveInWithElasticity(pourBucket, 570.f, 444.f, 0.5f); }),
@@ -268,86 +280,71 @@ void GamePlaySceneSpa::tapBucket() {
                                         pourBucket->setPosition(kAway);
                                         towelButton->setVisible(true);
                                         towelButton->setEnabled(true);
-                                        ScalingWithBounce(towelButton);
+                                        steps.arm(kTowelButton);
                                     })}));
 }
 
 void GamePlaySceneSpa::onTouchMoved(mt::Touch* touch, mt::Event*) {
     const mt::Vec2 point = touch->getLocation();
-    // Each block that is not the active tool's silences the scene: this cuts the other tool's
-    // loop, and while neither tool is active any sound at all.
-    if (toolActive && toolState == 1) {
-        brushMove(point);
-    } else {
-        rubSoundOn = false;
-        stopAllEffect();
+    // Two passes silence the scene, one for each rubbing tool, each skipped while its own tool
+    // rubs, in the tools' order around the rub: the towel's pass cuts the soap loop in the very
+    // move that starts it, the towel's own loop starts after the brush's pass; while neither
+    // tool rubs, both passes run.
+    switch (steps.waiting()) {
+        case kBrushing:
+            steps.touchMoved(point);
+            silence();
+            break;
+        case kDrying:
+            silence();
+            steps.touchMoved(point);
+            break;
+        default:
+            silence();
+            silence();
+            steps.touchMoved(point);
     }
-    if (toolActive && toolState == 2) {
-        towelMove(point);
-    } else {
-        rubSoundOn = false;
-        stopAllEffect();
-    }
-    hutTouchMoved(point);
 }
 
-bool GamePlaySceneSpa::rubWith(mt::Sprite* tool, mt::Vec2 point) {
-    tool->setPosition(point);
-    handTo(kHandAtBirds.x, kHandAtBirds.y);
-    // A move that touches both birds counts once.
-    if (!touches(tool, cock) && !touches(tool, hen)) return false;
-    handAway();
-    return true;
+void GamePlaySceneSpa::silence() {
+    rubSoundOn = false;
+    stopAllEffect();
 }
 
-void GamePlaySceneSpa::brushMove(mt::Vec2 point) {
-    if (!rubWith(brush, point)) return;
-    --dirtLevel;
-    ++bubbleLevel;
-    setOpacities(cockBubbles, henBubbles, bubbleLevel);
-    setOpacities(cockDirt, henDirt, dirtLevel);
+void GamePlaySceneSpa::brushRubbed(int count) {
+    setOpacities(cockBubbles, henBubbles, count);
+    setOpacities(cockDirt, henDirt, 255 - count);
     if (!rubSoundOn) {
         rubSoundOn = true;
         bubbleEmitter->resetSystem();
         playEffect("sounds/4rth-scene-spa-hen/soap-sponge.mp3", true);
     }
-    if (dirtLevel < 100) washingDone();
 }
 
 void GamePlaySceneSpa::washingDone() {
     stopAllEffect();
     rubSoundOn = false;
-    dirtLevel = 0;
-    bubbleLevel = 255;
-    setOpacities(cockBubbles, henBubbles, bubbleLevel);
-    setOpacities(cockDirt, henDirt, dirtLevel);
+    setOpacities(cockBubbles, henBubbles, 255);
+    setOpacities(cockDirt, henDirt, 0);
     celebrationBurst->resetSystem();
     brush->setPosition(kAway);
-    toolActive = false;
-    crankArmed = true;
-    handTo(262.f, 355.f);
+    steps.arm(kCrank);
 }
 
-void GamePlaySceneSpa::towelMove(mt::Vec2 point) {
-    if (!rubWith(towel, point)) return;
-    --towelLevel;
-    setOpacities(cockBubbles, henBubbles, towelLevel);
+void GamePlaySceneSpa::towelRubbed(int count) {
+    setOpacities(cockBubbles, henBubbles, 255 - count);
     if (!rubSoundOn) {
         rubSoundOn = true;
         playEffect("sounds/4rth-scene-spa-hen/towel.mp3", true);
     }
-    if (towelLevel < 100) dryingDone();
 }
 
 void GamePlaySceneSpa::dryingDone() {
     rubSoundOn = false;
     stopAllEffect();
-    towelLevel = 0;
-    setOpacities(cockBubbles, henBubbles, towelLevel);
+    setOpacities(cockBubbles, henBubbles, 0);
     celebrationBurst->resetSystem();
     towel->setPosition(kAway);
-    toolActive = false;
-    toolState = -1;
     // The birds leave and the first hut piece comes in.
     runAction(mt::Sequence::create(
         {wait(0.5f), call([this] {
@@ -356,137 +353,54 @@ void GamePlaySceneSpa::dryingDone() {
              hen->setPosition(kAway);
              for (mt::Sprite* layer : {hutBase, hutLayer8, hutLayer9}) layer->setVisible(true);
          }),
-         wait(0.5f), call([this] { MoveInWithElasticity(hutPieces[1], kPieceWaits.x, kPieceWaits.y, 0.5f); }),
+         wait(0.5f), call([this] { MoveInWithElasticity(hutPieces[0], kPieceWaits.x, kPieceWaits.y, 0.5f); }),
          wait(0.5f), call([this] {
-             ScalingWithBounce(hutPieces[1]);
-             pieceAvailable[1] = true;
+             steps.arm(kPiece1);
              playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/start.mp3", false);
          })}));
 }
 
 void GamePlaySceneSpa::onTouchEnded(mt::Touch*, mt::Event*) {
-    if (toolActive && toolState == 1) returnTool(brush);
-    if (toolActive && toolState == 2) returnTool(towel);
-    hutTouchEnded();
-}
-
-void GamePlaySceneSpa::returnTool(mt::Sprite* tool) {
-    tool->setPosition(kToolReturns);
-    handAway();
-    ScalingWithBounce(tool);
     // A looping rub sound goes on until the next move stops it.
-    rubSoundOn = false;
-}
-
-bool GamePlaySceneSpa::hutTouchBegan(mt::Vec2 point) {
-    for (int n = 1; n <= 5; ++n) {
-        if (pieceAvailable[n] && !pieceHeld[n] && hit(hutPieces[n], point)) {
-            playEffect(kSelection, false);
-            hutPieces[n]->stopAllActions();
-            hutPieces[n]->setScale(1.f);
-            pieceHeld[n] = true;
-            return true;
-        }
-    }
-    for (int k = 1; k <= 2; ++k) {
-        if (nailAvailable[k] && !nailHeld[k] && hit(nails[k], point)) {
-            playEffect(kSelection, false);
-            nails[k]->stopAllActions();
-            nails[k]->setScale(1.f);
-            nailHeld[k] = true;
-            return true;
-        }
-    }
-    if (toolActive && (toolState == 10 || toolState == 11) && hit(hammer, point)) {
-        playEffect(kSelection, false);
-        hammer->stopAllActions();
-        hammer->setScale(1.f);
-        return true;
-    }
-    // Taps on the paint brush start its next dip or stroke and leave the touch unclaimed.
-    if (dip1Armed && hit(paintBrush, point)) startPainting(dip1Armed, dip(stroke1Armed));
-    if (stroke1Armed && hit(paintBrush, point)) startPainting(stroke1Armed, firstStroke());
-    if (dip2Armed && hit(paintBrush, point)) startPainting(dip2Armed, dip(stroke2Armed));
-    if (stroke2Armed && hit(paintBrush, point)) startPainting(stroke2Armed, secondStroke());
-    return false;
-}
-
-void GamePlaySceneSpa::hutTouchMoved(mt::Vec2 point) {
-    for (int n = 1; n <= 5; ++n) {
-        if (pieceAvailable[n] && pieceHeld[n]) {
-            if (dragOntoHut(hutPieces[n], point)) dropPiece(n);
-            return;
-        }
-    }
-    for (int k = 1; k <= 2; ++k) {
-        if (nailAvailable[k] && nailHeld[k]) {
-            if (dragOntoHut(nails[k], point)) dropNail(k);
-            return;
-        }
-    }
-    if (toolActive && (toolState == 10 || toolState == 11)) {
-        if (dragOntoHut(hammer, point)) strike(toolState == 10 ? 1 : 2);
-    }
-}
-
-bool GamePlaySceneSpa::dragOntoHut(mt::Sprite* object, mt::Vec2 point) {
-    object->setPosition(point);
-    handTo(kHandAtHut.x, kHandAtHut.y);
-    if (!touches(object, hutBase)) return false;
-    handAway();
-    return true;
+    if (steps.waiting() == kBrushing || steps.waiting() == kDrying) rubSoundOn = false;
+    steps.touchEnded();
 }
 
 void GamePlaySceneSpa::dropPiece(int n) {
-    pieceAvailable[n] = false;
     mt::FiniteTimeAction* settle = mt::MoveTo::create(0.5f, kPieceTargets[n]);
-    if (n < 5) {
+    if (n + 1 < kPieceCount) {
         mt::Sprite* next = hutPieces[n + 1];
         hutPieces[n]->runAction(mt::Sequence::create(
             {settle, call([this, next] { MoveInWithElasticity(next, kPieceWaits.x, kPieceWaits.y, 0.5f); }),
-             wait(0.5f), call([this, next, n] {
-                 ScalingWithBounce(next);
-                 pieceAvailable[n + 1] = true;
-             })}));
+             wait(0.5f), call([this, n] { steps.arm(kPiece1 + n + 1); })}));
         return;
     }
     hutPieces[n]->runAction(mt::Sequence::create(
         {settle, wait(1.f), call([this] {
              MoveInWithElasticity(tray, 259.5f, 94.f, 0.5f);
-             for (int k = 1; k <= 2; ++k)
+             for (int k = 0; k < kNailCount; ++k)
                  MoveInWithElasticity(nails[k], kNailWaits[k].x, kNailWaits[k].y, 0.5f);
          }),
          wait(0.5f), call([this] {
-             ScalingWithBounce(nails[1]);
-             nailAvailable[1] = true;
+             steps.arm(kNail1);
              playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/nails.mp3", false);
          })}));
 }
 
 void GamePlaySceneSpa::dropNail(int k) {
-    nailAvailable[k] = false;
     playEffect("sounds/4rth-scene-spa-hen/house-making/nails.mp3", false);
     nails[k]->setPosition(kAway);
     nailMarks[k]->setVisible(true);
-    if (k == 1) {
-        runAction(call([this] {
-            ScalingWithBounce(nails[2]);
-            nailAvailable[2] = true;
-        }));
+    if (k + 1 < kNailCount) {
+        runAction(call([this, k] { steps.arm(kNail1 + k + 1); }));
         return;
     }
     runAction(mt::Sequence::create(
         {call([this] { MoveInWithElasticity(hammer, kHammerWaits.x, kHammerWaits.y, 0.5f); }), wait(0.5f),
-         call([this] {
-             ScalingWithBounce(hammer);
-             toolActive = true;
-             toolState = 10;
-         })}));
+         call([this] { steps.arm(kFirstHammer); })}));
 }
 
 void GamePlaySceneSpa::strike(int stroke) {
-    toolActive = false;
-    toolState = -1;
     mt::FiniteTimeAction* hammering = call([this, stroke] {
         playEffect("sounds/4rth-scene-spa-hen/house-making/Hammer.mp3", true);
         hammer->runAction(mt::Repeat::create(
@@ -495,13 +409,11 @@ void GamePlaySceneSpa::strike(int stroke) {
         nailMarks[stroke]->runAction(mt::ProgressTo::create(2.5f, 0.f));
     });
     mt::FiniteTimeAction* start = call([this, stroke] { hammer->setPosition(kStrikeAt[stroke]); });
-    if (stroke == 1) {
+    if (stroke + 1 < kNailCount) {
         hammer->runAction(mt::Sequence::create({start, wait(0.3f), hammering, wait(2.5f), call([this] {
                                                     stopAllEffect();
                                                     hammer->setPosition(kHammerWaits);
-                                                    toolActive = true;
-                                                    toolState = 11;
-                                                    ScalingWithBounce(hammer);
+                                                    steps.arm(kSecondHammer);
                                                 })}));
         return;
     }
@@ -514,21 +426,16 @@ void GamePlaySceneSpa::strike(int stroke) {
              MoveInWithElasticity(paintBucket, 312.f, 113.5f, 0.5f);
          }),
          wait(0.5f), call([this] { MoveInWithElasticity(paintBrush, 317.f, 368.5f, 0.5f); }), wait(0.5f),
-         call([this] {
-             ScalingWithBounce(paintBrush);
-             dip1Armed = true;
-         })}));
+         call([this] { steps.arm(kFirstDip); })}));
 }
 
-void GamePlaySceneSpa::startPainting(bool& armed, mt::FiniteTimeAction* sequence) {
-    playEffect(kSelection, false);
-    armed = false;
+void GamePlaySceneSpa::startPainting(mt::FiniteTimeAction* sequence) {
     paintBrush->stopAllActions();
     paintBrush->setScale(1.f);
     paintBrush->runAction(sequence);
 }
 
-mt::FiniteTimeAction* GamePlaySceneSpa::dip(bool& armsNext) {
+mt::FiniteTimeAction* GamePlaySceneSpa::dip(int next) {
     return mt::Sequence::create({mt::MoveTo::create(0.5f, kPaintBrushDips), wait(0.5f), call([this] {
                                      paintBrush->runAction(mt::Repeat::create(
                                          mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -4.f)),
@@ -536,10 +443,9 @@ mt::FiniteTimeAction* GamePlaySceneSpa::dip(bool& armsNext) {
                                          3));
                                      brushPaint->runAction(mt::FadeIn::create(1.8f));
                                  }),
-                                 wait(1.8f), call([this, &armsNext] {
+                                 wait(1.8f), call([this, next] {
                                      paintBrush->setPosition(kPaintBrushWaitsToStroke);
-                                     armsNext = true;
-                                     ScalingWithBounce(paintBrush);
+                                     steps.arm(next);
                                  })});
 }
 
@@ -549,8 +455,7 @@ mt::FiniteTimeAction* GamePlaySceneSpa::firstStroke() {
                                  mt::MoveTo::create(0.3f, mt::Vec2(834.f, 402.f)), wait(1.f),
                                  call([this] { hutLayer7->setVisible(true); }), call([this] {
                                      paintBrush->setPosition(357.f, 368.5f);
-                                     dip2Armed = true;
-                                     ScalingWithBounce(paintBrush);
+                                     steps.arm(kSecondDip);
                                      paintBucket->setTexture(kHut + "brush/22.png");
                                      brushPaint->setTexture(kHut + "brush/2.png");
                                      brushPaint->setOpacity(0);
@@ -573,38 +478,5 @@ void GamePlaySceneSpa::completion() {
     paintBucket->setPosition(kAway);
     paintBrush->setPosition(kAway);
     hutLayer9->setTexture(kHut + "hut/9.png");
-    celebrationBurst->resetSystem();
-    horiZontalExponentialMovement(nextItem);
-    playEffect("sounds/completion.mp3", false);
-}
-
-void GamePlaySceneSpa::hutTouchEnded() {
-    // Whatever was touched, every object that waits goes back to its place and pulses again.
-    for (int n = 1; n <= 5; ++n) {
-        if (!pieceAvailable[n]) continue;
-        hutPieces[n]->setPosition(kPieceWaits);
-        handAway();
-        ScalingWithBounce(hutPieces[n]);
-        pieceHeld[n] = false;
-    }
-    for (int k = 1; k <= 2; ++k) {
-        if (!nailAvailable[k]) continue;
-        nailHeld[k] = false;
-        nails[k]->setPosition(kNailWaits[k]);
-        handAway();
-        ScalingWithBounce(nails[k]);
-    }
-    if (toolActive && (toolState == 10 || toolState == 11)) {
-        hammer->setPosition(kHammerWaits);
-        handAway();
-        ScalingWithBounce(hammer);
-    }
-}
-
-void GamePlaySceneSpa::handTo(float x, float y) {
-    pointingHand->setPosition(x, y);
-}
-
-void GamePlaySceneSpa::handAway() {
-    pointingHand->setPosition(kAway);
+    celebrate(this);
 }

@@ -5,17 +5,19 @@
 // dragged onto the hut base, two nails, two hammer strokes, and two passes of the paint brush
 // (each a tap to dip it and a tap to let it paint). Stars and the completion sound close it.
 //
-// Each step is armed by the timed sequence of the one before (flags and `toolState`); the touch
-// handlers test them in a fixed order. Next leads to the grass cutting scene at any moment, back
-// to the planting scene.
+// The scene is its step table (`Step`, in play order): each step is armed by the timed sequence
+// of the one before, and `steps` says which one waits. Next leads to the grass cutting scene at
+// any moment, back to the planting scene.
 //
 // Ownership: every pointer member points into the layer's node tree.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "base/load_ad.h"
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
+#include "scenes/scene_steps.h"
 
 namespace mt {
 class Event;
@@ -31,6 +33,31 @@ class Touch;
 
 class GamePlaySceneSpa : public loadAd, public SceneFrame {
   public:
+    // The steps in play order.
+    enum Step {
+        kBrushButton,
+        kBrushing,
+        kCrank,
+        kBucket,
+        kTowelButton,
+        kDrying,
+        kPiece1,
+        kPiece5 = kPiece1 + 4,
+        kNail1,
+        kNail2,
+        kFirstHammer,
+        kSecondHammer,
+        kFirstDip,
+        kFirstPaint,
+        kSecondDip,
+        kSecondPaint,
+        kStepCount
+    };
+    static constexpr int kPieceCount = 5;
+    static constexpr int kNailCount = 2;
+    // Moves with contact that wash the birds and that dry them.
+    static constexpr int kRubs = 156;
+
     static mt::Scene* createScene();
     static GamePlaySceneSpa* create();
 
@@ -70,79 +97,49 @@ class GamePlaySceneSpa : public loadAd, public SceneFrame {
     mt::Sprite* towel = nullptr;
     mt::Sprite* pointingHand = nullptr;
 
-    // Hut making. Pieces and nails are numbered as their pictures and steps are: entries 1..5
-    // and 1..2; entry 0 is not used.
+    // Hut making: the pieces and the nails in the order they are placed.
     mt::Sprite* hutBase = nullptr;
     mt::Sprite* hutLayer8 = nullptr;
     mt::Sprite* hutLayer9 = nullptr;
-    std::array<mt::Sprite*, 6> hutPieces{};
+    std::array<mt::Sprite*, kPieceCount> hutPieces{};
     mt::Sprite* hutLayer7 = nullptr;
-    std::array<mt::ProgressTimer*, 3> nailMarks{};
+    std::array<mt::ProgressTimer*, kNailCount> nailMarks{};
     mt::Sprite* tray = nullptr;
-    std::array<mt::Sprite*, 3> nails{};
+    std::array<mt::Sprite*, kNailCount> nails{};
     mt::Sprite* hammer = nullptr;
     mt::Sprite* paintBucket = nullptr;
     mt::Sprite* paintBrush = nullptr;
     mt::Sprite* brushPaint = nullptr;
 
-    // The tool named by `toolState` may be picked up and dragged.
-    bool toolActive = false;
-    // 1 brush, 2 towel, 10 first hammer stroke, 11 second hammer stroke, -1 none.
-    int toolState = 0;
-    // Opacity of both dirt patches; the washing ends below 100.
-    int dirtLevel = 255;
-    // Opacity of both bubble overlays while brushing.
-    int bubbleLevel = 0;
-    // Opacity of both bubble overlays while drying; the drying ends below 100.
-    int towelLevel = 255;
-    // The looped rubbing sound has been started.
-    bool rubSoundOn = false;
-    bool crankArmed = false;
-    bool bucketArmed = false;
-
-    // The piece waits at (534, 310), pulsing / is picked up by the current touch.
-    std::array<bool, 6> pieceAvailable{};
-    std::array<bool, 6> pieceHeld{};
-    // The nail waits on the tray, pulsing / is picked up by the current touch.
-    std::array<bool, 3> nailAvailable{};
-    std::array<bool, 3> nailHeld{};
-    // The next tap on the paint brush starts this dip or stroke.
-    bool dip1Armed = false;
-    bool stroke1Armed = false;
-    bool dip2Armed = false;
-    bool stroke2Armed = false;
+    SceneSteps steps;
 
   private:
     void buildPictures();
     void buildHut();
-    void takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int state);
+    std::vector<SceneStep> stepTable();
+    // The tool's button goes, the tool comes in and waits for `step`.
+    void takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int step);
     void tapCrank();
     void tapBucket();
-    // Drags the brush or the towel; true when it rubs a bird in this move.
-    bool rubWith(mt::Sprite* tool, mt::Vec2 point);
-    void brushMove(mt::Vec2 point);
-    void towelMove(mt::Vec2 point);
+    void brushRubbed(int count);
+    void towelRubbed(int count);
     void washingDone();
     void dryingDone();
-    void returnTool(mt::Sprite* tool);
+    // Stops every sound: the rubbing loop with the rest.
+    void silence();
 
-    bool hutTouchBegan(mt::Vec2 point);
-    void hutTouchMoved(mt::Vec2 point);
-    void hutTouchEnded();
-    // Moves a dragged hut object to the finger; true when it has reached the hut base.
-    bool dragOntoHut(mt::Sprite* object, mt::Vec2 point);
     void dropPiece(int n);
     void dropNail(int k);
-    // Hammer stroke 1 or 2: the hammer strikes that nail, which sinks into the wall.
+    // Hammer stroke 0 or 1: the hammer strikes that nail, which sinks into the wall.
     void strike(int stroke);
-    // The tap on the paint brush that `armed` awaited: the brush runs `sequence`.
-    void startPainting(bool& armed, mt::FiniteTimeAction* sequence);
-    // Down into the paint bucket and dabbing; at its end the brush waits for `armsNext`.
-    mt::FiniteTimeAction* dip(bool& armsNext);
+    // The tap on the waiting paint brush: the brush runs `sequence`.
+    void startPainting(mt::FiniteTimeAction* sequence);
+    // Down into the paint bucket and dabbing; at its end the brush waits for step `next`.
+    mt::FiniteTimeAction* dip(int next);
     mt::FiniteTimeAction* firstStroke();
     mt::FiniteTimeAction* secondStroke();
     void completion();
 
-    void handTo(float x, float y);
-    void handAway();
+    // The looped rubbing sound has been started.
+    bool rubSoundOn = false;
 };

@@ -2,6 +2,7 @@
 
 #include "base/scene_pictures.h"
 #include "base/screen_factory.h"
+#include "base/settings_keys.h"
 #include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
 #include "engine/director/director.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
 #include "promo/main_ad.h"
+#include "promo/settings_keys.h"
 #include "scenes/game_play_scene_post_comes.h"
 
 using pictures::addSky;
@@ -53,10 +55,10 @@ bool MainMenu::init() {
     cover->setScale(9.8f, 10.f);
 
     mt::Settings* settings = mt::Settings::getInstance();
-    settings->setBoolForKey("bannerAllowed", true);
+    settings->setBoolForKey(setting::kBannerAllowed, true);
     mainAd* panel = mainAd::createmainAd(mainMenuButtons, this);
-    settings->setBoolForKey("isAdShowing", false);
-    settings->setBoolForKey("isOnMain", true);
+    settings->setBoolForKey(setting::kIsAdShowing, false);
+    settings->setBoolForKey(setting::kIsOnMain, true);
     SendMessageWithParams("hideAd");
     setScaleY(1.f);
     addChild(panel, 30);
@@ -90,7 +92,7 @@ void MainMenu::eventHandler(mt::Ref* sender) {
         playItem->setEnabled(false);
         loadBannerAd(this);
         cleanup();
-        mt::Settings::getInstance()->setBoolForKey("isOnMain", false);
+        mt::Settings::getInstance()->setBoolForKey(setting::kIsOnMain, false);
         SendMessageWithParams("showAd");
         mt::Director* director = mt::Director::getInstance();
         director->getEventDispatcher()->removeAllEventListeners();

@@ -11,6 +11,7 @@
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 #include "promo/promotion.h"
+#include "promo/settings_keys.h"
 #include "scenes/main_menu.h"
 
 mt::Scene* Splash::createScene() { return createScreenScene<Splash>("Splash"); }
@@ -21,12 +22,13 @@ bool Splash::init() {
     if (!loadAd::init()) return false;
     mt::TextureCache::instance().removeAllTextures();
     mt::Settings* settings = mt::Settings::getInstance();
-    for (const char* key : {"rulesMetaResponce", "rulesExitMetaResponce", "exitImagePath", "adImagePath", "newImagePath"})
+    for (const char* key : {setting::kRulesMetaResponce, setting::kRulesExitMetaResponce, setting::kExitImagePath,
+                            setting::kAdImagePath, setting::kNewImagePath})
         settings->setStringForKey(key, "NULL");
-    settings->setBoolForKey("laodingImages", true);
-    settings->setBoolForKey("downloadAdImageComplete", false);
-    settings->setBoolForKey("downloadExitImageComplete", false);
-    settings->setBoolForKey("downloadThumbImageComplete", false);
+    settings->setBoolForKey(setting::kLaodingImages, true);
+    settings->setBoolForKey(setting::kDownloadAdImageComplete, false);
+    settings->setBoolForKey(setting::kDownloadExitImageComplete, false);
+    settings->setBoolForKey(setting::kDownloadThumbImageComplete, false);
 
     podiumParticles = mt::ParticleSystemQuad::create("particles/onPodium.plist");
     podiumParticles->setPosition(480.f, 270.f);

@@ -57,22 +57,22 @@ TEST_F(BannerSqueeze, WithoutAReportedHeightNothingHappensUnlessBannersAreAllowe
     layer->setSceneScale(layer);
     EXPECT_TRUE(game.sentNames().empty());
     EXPECT_FLOAT_EQ(layer->getScaleY(), 1.f);
-    EXPECT_TRUE(NDKHelper::selectorList.empty());
+    EXPECT_TRUE(NDKHelper::selectors().empty());
 
     mt::Settings::getInstance()->setBoolForKey("bannerAllowed", true);
     layer->setSceneScale(layer);
     EXPECT_EQ(game.sentNames(), std::vector<std::string>{"loadAdMobBanner"});
     EXPECT_NE(game.bridgeOut()[0].fields.find(R"(\"calling_method_params\":{\"bundleid\":\"loadADMob\"})"),
               std::string::npos);
-    ASSERT_EQ(NDKHelper::selectorList.size(), 1u);
-    EXPECT_EQ(NDKHelper::selectorList[0].group, "bannerSel");
-    EXPECT_EQ(NDKHelper::selectorList[0].name, "returnFromBanner");
-    EXPECT_EQ(NDKHelper::selectorList[0].target.get(), layer);
+    ASSERT_EQ(NDKHelper::selectors().size(), 1u);
+    EXPECT_EQ(NDKHelper::selectors()[0].group, "bannerSel");
+    EXPECT_EQ(NDKHelper::selectors()[0].name, "returnFromBanner");
+    EXPECT_EQ(NDKHelper::selectors()[0].target.get(), layer);
     EXPECT_EQ(layer->bannerTarget, layer);
 
     // Asking again replaces the entry rather than adding one.
     layer->setSceneScale(layer);
-    EXPECT_EQ(NDKHelper::selectorList.size(), 1u);
+    EXPECT_EQ(NDKHelper::selectors().size(), 1u);
 }
 
 TEST_F(BannerSqueeze, LoadBannerAdAsksOnlyWhileNoHeightIsKnown) {

@@ -28,9 +28,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUpEngine();
     target = mt::Node::create();
     mt::Director::getInstance()->getRunningScene()->addChild(target);
-    NDKHelper::selectorList.clear();
+    NDKHelper::RemoveAllSelectors();
     for (const char* name : {"returnFromBanner", "returnFromAD", "onCloseReturn", "fuzz"})
-        NDKHelper::AddSelector("fuzz", name, [](mt::Node*, const BridgeValue& data) { (void)walk(data); }, target);
+        NDKHelper::AddSelector(
+            "fuzz", name, [](mt::Node*, const BridgeValue& data) { (void)walk(data); }, target);
     return 0;
 }
 

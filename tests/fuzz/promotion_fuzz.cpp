@@ -17,6 +17,7 @@
 #include "fuzz_env.h"
 #include "promo/exit_panel.h"
 #include "promo/promotion.h"
+#include "promo/promotion_state.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ void answer(mt::TransferSpec& spec, const std::string* text) {
         result.tooLarge = true;
         result.complete = false;
     }
-    const int64_t announced = (control & 32) ? static_cast<int64_t>(body.size()) / 2 : static_cast<int64_t>(body.size());
+    const int64_t announced =
+        (control & 32) ? static_cast<int64_t>(body.size()) / 2 : static_cast<int64_t>(body.size());
     if (result.status != 0 && spec.onData) {
         const size_t first = (control & 16) ? body.size() / 2 : body.size();
         bool go = spec.onData(body.data(), first, announced);
@@ -86,17 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++next;
         }
         fuzz::frames(1);
-        if (mt::HttpClient::pendingCountOfInstance() == 0 && mt::Downloader::getTotalPendingCount() == 0) break;
+        if (mt::HttpClient::pendingCountOfInstance() == 0 && mt::Downloader::getTotalPendingCount() == 0)
+            break;
     }
     fuzz::frames(2);  // the ends of the batches are handed over a frame later
 
     // What a screen's exit dialog makes of it.
-    mt::Settings* settings = mt::Settings::getInstance();
-    if (settings->getBoolForKey("downloadExitImageComplete", false)) {
+    const PromotionState stored = PromotionState::read();
+    if (stored.exitImageReady) {
         mt::RefPtr<mt::Layer> layer = mt::Layer::create();
         ExitPanel panel(layer.get());
-        panel.buildPromotion(settings->getStringForKey("rulesExitMetaResponce"),
-                             settings->getStringForKey("exitImagePath", "NULL"));
+        panel.buildPromotion(stored.exitList, stored.exitImagePath);
         panel.chooseRow();
         panel.tileAppId(ExitPanel::Button::Tile0);
         panel.tileAppId(ExitPanel::Button::Tile1);

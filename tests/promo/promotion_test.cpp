@@ -16,6 +16,7 @@
 #include "engine/render/image_decoder.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
+#include "support/fake_transport.h"
 #include "support/http_server.h"
 #include "support/picture_files.h"
 
@@ -289,6 +290,18 @@ TEST_F(PromotionTest, PacingValuesThatAreNoNumbersKeepTheirSettings) {
     EXPECT_EQ(store()->getIntegerForKey("useCase"), 2);
     EXPECT_EQ(store()->getIntegerForKey("load"), 9);
     EXPECT_EQ(store()->getIntegerForKey("show"), 1);
+}
+
+// The client reads its connect timeout when a request is sent: a list request made after another
+// requester changed it still gets the service's own 4 s.
+TEST_F(PromotionTest, AListRequestCarriesItsConnectTimeout) {
+    mt::test::FakeNetwork network;
+    mt::HttpClient::getInstance()->setTimeoutForConnect(30);
+    Promotion::requestList(Promotion::instance(), Promotion::kExitListPath, [](mt::HttpClient*, mt::HttpResponse*) {});
+    ASSERT_EQ(network.pendingCount(), 1u);
+    EXPECT_EQ(network.pending().connectTimeoutSeconds, 4);
+    network.answer(404, "");
+    ASSERT_TRUE(settle());
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 namespace {
 
+using Crop = GamePlaySceneCuttingCrop;
+
 constexpr double kFrame = 1.0 / 30;
 const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kTool(80.f, 354.f);
@@ -53,7 +55,7 @@ class CuttingScene : public ::testing::Test {
         waitForButtons();
         pressAt(kTool);
         game.advance(0.5 + kFrame);
-        ASSERT_TRUE(scene->cutterArmed);
+        ASSERT_EQ(scene->steps.waiting(), Crop::kCutter);
     }
 
     GameHarness game;
@@ -80,8 +82,8 @@ TEST_F(CuttingScene, BuildsTheFieldAndSpeaksTheStart) {
     EXPECT_EQ(scene->background->getAnchorPoint(), mt::Vec2(0.f, 0.f));
     EXPECT_EQ(scene->pointingHand->getLocalZOrder(), 10);
     EXPECT_TRUE(handNear(kAway));
-    EXPECT_FALSE(scene->cutterArmed);
-    EXPECT_FALSE(scene->grassArmed);
+    EXPECT_NE(scene->steps.waiting(), Crop::kCutter);
+    EXPECT_NE(scene->steps.waiting(), Crop::kGrass);
     EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/4rth-a-scene-cropscutt/speaking/start.mp3"});
 
     // cloudA comes straight back; cloudB waits 15 s out of sight first.
@@ -99,16 +101,16 @@ TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
     EXPECT_FALSE(scene->toolButton->isEnabled());
     EXPECT_FLOAT_EQ(scene->toolButton->getScale(), 1.f);
     game.advance(0.5 - 2 * kFrame);
-    EXPECT_FALSE(scene->cutterArmed);
+    EXPECT_NE(scene->steps.waiting(), Crop::kCutter);
     game.advance(2 * kFrame);
-    EXPECT_TRUE(scene->cutterArmed);
+    EXPECT_EQ(scene->steps.waiting(), Crop::kCutter);
     EXPECT_EQ(scene->grassCutter->getPosition(), kCutter);
     EXPECT_TRUE(handNear(kAway));
 
     t = game.now();
     tapAt(kCutter);
     EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
-    EXPECT_FALSE(scene->cutterArmed);
+    EXPECT_NE(scene->steps.waiting(), Crop::kCutter);
     game.advance(0.5);
     EXPECT_NEAR(scene->grassCutter->getPositionX(), 877.f, 1.f);
     ASSERT_EQ(game.effectsSince(t).size(), 2u);
@@ -124,11 +126,11 @@ TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
     EXPECT_NEAR(scene->grassCutter->getPositionX(), 124.f, 1.f);
 
     game.advance(4.5 - 3.0 - 3 * kFrame);
-    EXPECT_FALSE(scene->grassArmed);
+    EXPECT_NE(scene->steps.waiting(), Crop::kGrass);
     EXPECT_TRUE(handNear(kAway));
     const size_t stops = game.events("stop_effects").size();
     game.advance(2 * kFrame);
-    EXPECT_TRUE(scene->grassArmed);
+    EXPECT_EQ(scene->steps.waiting(), Crop::kGrass);
     EXPECT_TRUE(handNear(kGrass));
     EXPECT_EQ(scene->grassCutter->getPosition(), kAway);
     EXPECT_EQ(scene->grassCutter->getNumberOfRunningActions(), 0u);
@@ -138,7 +140,7 @@ TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
     t = game.now();
     tapAt(kGrass);
     EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
-    EXPECT_FALSE(scene->grassArmed);
+    EXPECT_NE(scene->steps.waiting(), Crop::kGrass);
     EXPECT_TRUE(scene->cutGrass->isVisible());
     EXPECT_FALSE(scene->tallGrass->isVisible());
     EXPECT_TRUE(handNear(kAway));
@@ -163,13 +165,13 @@ TEST_F(CuttingScene, TapsBeforeTheirStepOnlyMoveTheSparkle) {
     tapAt(kCutter);
     EXPECT_TRUE(game.effectsSince(t).empty());
     game.advance(0.5);
-    ASSERT_TRUE(scene->cutterArmed);
+    ASSERT_EQ(scene->steps.waiting(), Crop::kCutter);
     t = game.now();
     tapAt(kCutter);
     tapAt(scene->grassCutter->getPosition());
     tapAt(kGrass);
     EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/selection.mp3"});
-    EXPECT_FALSE(scene->grassArmed);
+    EXPECT_NE(scene->steps.waiting(), Crop::kGrass);
     EXPECT_TRUE(scene->tallGrass->isVisible());
 }
 
@@ -177,7 +179,7 @@ TEST_F(CuttingScene, GrassCountsByItsWholeBoxWhateverIsShown) {
     pressTool();
     tapAt(kCutter);
     game.advance(4.5 + kFrame);
-    ASSERT_TRUE(scene->grassArmed);
+    ASSERT_EQ(scene->steps.waiting(), Crop::kGrass);
     const double t = game.now();
     tapAt({101.f, 438.f});  // the top corner, above the 30 % still shown
     EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
@@ -198,11 +200,11 @@ TEST_F(SqueezedCuttingScene, TapsCountWhereTheTargetsAreDrawn) {
     pressTool();  // the squeeze comes with the buttons, once the loading panel has gone
     ASSERT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
     tapAt(kCutter);
-    EXPECT_FALSE(scene->cutterArmed);
+    EXPECT_NE(scene->steps.waiting(), Crop::kCutter);
     game.advance(4.5 + kFrame);
-    ASSERT_TRUE(scene->grassArmed);
+    ASSERT_EQ(scene->steps.waiting(), Crop::kGrass);
     tapAt({477.f, 436.f});  // the top of the grass's box
-    EXPECT_FALSE(scene->grassArmed);
+    EXPECT_NE(scene->steps.waiting(), Crop::kGrass);
     EXPECT_TRUE(scene->cutGrass->isVisible());
     EXPECT_EQ(scene->touchSparkle->getPosition(), mt::Vec2(477.f, 436.f));
 }

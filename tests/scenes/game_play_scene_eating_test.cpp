@@ -22,6 +22,8 @@
 
 namespace {
 
+using Eating = GamePlaySceneEating;
+
 constexpr double kFrame = 1.0 / 30;
 const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kMouth(480.f, 377.5f);
@@ -56,7 +58,8 @@ class EatingScene : public ::testing::Test {
     // boxes, through the same input path as a real one.
     // Where the layer's point `p` is drawn (lower when the scene is squeezed), in window pixels.
     mt::Vec2 pixels(mt::Vec2 p) const {
-        return mt::Director::getInstance()->getOpenGLView()->convertToView(game.layer()->convertToWorldSpace(p));
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(
+            game.layer()->convertToWorldSpace(p));
     }
     static mt::EventDispatcher* input() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { input()->dispatchTouchBegan(1, pixels(p)); }
@@ -93,16 +96,16 @@ class EatingScene : public ::testing::Test {
         if (phase >= 1) {
             drag(kGlass, kMouth);
             game.advance(4.0 + kFrame);
-            ASSERT_TRUE(scene->plateArmed);
+            ASSERT_EQ(scene->steps.waiting(), Eating::kPlate);
         }
         if (phase >= 2) {
             tapAt(kPlateChicken);
-            ASSERT_TRUE(scene->chickenArmed);
+            ASSERT_EQ(scene->steps.waiting(), Eating::kChicken);
         }
         if (phase >= 3) {
             drag(kPiece, kMouth);
             game.advance(1.0 + kFrame);
-            ASSERT_TRUE(scene->iceCreamArmed);
+            ASSERT_EQ(scene->steps.waiting(), Eating::kIceCream);
         }
     }
 
@@ -134,8 +137,7 @@ TEST_F(EatingScene, BuildsTheTableWithTheGlassOffered) {
     EXPECT_FLOAT_EQ(scene->cropsPopup->getScale(), 0.f);
     EXPECT_EQ(scene->pointingHand->getLocalZOrder(), 10);
     EXPECT_TRUE(handNear({247.f, 250.f}));
-    EXPECT_TRUE(scene->juiceArmed);
-    EXPECT_FALSE(scene->plateArmed || scene->chickenArmed || scene->iceCreamArmed);
+    EXPECT_EQ(scene->steps.waiting(), Eating::kGlass);
     EXPECT_FALSE(scene->glass->getBoundingBox().intersectsRect(scene->girlLips->getBoundingBox()));
 }
 
@@ -155,7 +157,7 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     ASSERT_GT(drank, 0);
     EXPECT_TRUE(handNear(kAway)) << "at her lips the hand goes";
     EXPECT_LT(drank, game.now()) << "contact comes before the drag ends";
-    EXPECT_FALSE(scene->juiceArmed);
+    EXPECT_NE(scene->steps.waiting(), Eating::kGlass);
     EXPECT_EQ(scene->glass->getLocalZOrder(), 0);
     game.advance(1.0);
     EXPECT_EQ(scene->glass->getPosition(), mt::Vec2(531.f, 310.f)) << "later moves of the touch do nothing";
@@ -163,10 +165,10 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     up(kMouth);
     EXPECT_TRUE(scene->girlLips->isVisible()) << "she is still drinking";
     game.advance(drank + 4.0 - game.now() - kFrame);
-    EXPECT_FALSE(scene->plateArmed);
+    EXPECT_NE(scene->steps.waiting(), Eating::kPlate);
     EXPECT_GT(scene->juiceLevel->getPercentage(), 0.f);
     game.advance(2 * kFrame);
-    EXPECT_TRUE(scene->plateArmed);
+    EXPECT_EQ(scene->steps.waiting(), Eating::kPlate);
     EXPECT_EQ(scene->glass->getPosition(), kGlass);
     EXPECT_FLOAT_EQ(scene->glass->getRotation(), 0.f);
     EXPECT_FLOAT_EQ(scene->juiceLevel->getPercentage(), 0.f) << "the glass comes back empty";
@@ -180,7 +182,7 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     EXPECT_TRUE(scene->chickenPiece->isVisible());
     EXPECT_EQ(scene->chickenPiece->getNumberOfRunningActions(), 1u) << "the piece pulses";
     EXPECT_TRUE(handNear(kAway));
-    EXPECT_FALSE(scene->plateArmed);
+    EXPECT_NE(scene->steps.waiting(), Eating::kPlate);
     game.advance(0.3);
     down(kPiece);
     EXPECT_FLOAT_EQ(scene->chickenPiece->getScale(), 1.f);
@@ -195,9 +197,9 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     const double ate = effectTime(dir + "eat-1.mp3");
     ASSERT_GT(ate, 0);
     game.advance(ate + 1.0 - game.now() - kFrame);
-    EXPECT_FALSE(scene->iceCreamArmed);
+    EXPECT_NE(scene->steps.waiting(), Eating::kIceCream);
     game.advance(2 * kFrame);
-    EXPECT_TRUE(scene->iceCreamArmed);
+    EXPECT_EQ(scene->steps.waiting(), Eating::kIceCream);
     EXPECT_EQ(scene->chickenPiece->getPosition(), kMouth);
     EXPECT_FLOAT_EQ(scene->chickenPiece->getScale(), 0.f);
     EXPECT_FALSE(scene->girlLips->isVisible());
@@ -207,7 +209,7 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     drag(kIceCream, kMouth);
     const double licked = effectTime(dir + "eat-2.mp3");
     ASSERT_GT(licked, 0);
-    EXPECT_FALSE(scene->iceCreamArmed);
+    EXPECT_NE(scene->steps.waiting(), Eating::kIceCream);
     game.advance(licked + 2.0 + kFrame - game.now());
     EXPECT_FLOAT_EQ(scene->iceCream->getScale(), 0.f);
     EXPECT_FLOAT_EQ(scene->cropsPopup->getScale(), 1.f);
@@ -261,13 +263,13 @@ TEST_P(EatingSceneRelease, ItemDroppedShortOfTheLipsGoesHome) {
     EXPECT_EQ(item()->getLocalZOrder(), 0);
     EXPECT_FALSE(scene->girlLips->isVisible());
     EXPECT_TRUE(handNear(c.handShown ? c.hand : kAway));
-    EXPECT_TRUE(scene->juiceArmed || scene->chickenArmed || scene->iceCreamArmed) << "it still waits";
+    EXPECT_NE(scene->steps.waiting(), SceneSteps::kNone) << "it still waits";
     if (c.phase == 2) {
         EXPECT_EQ(scene->chickenPiece->getNumberOfRunningActions(), 1u) << "the piece pulses again";
     }
     // Picked up again, it is eaten as before.
     drag(c.home, kMouth);
-    EXPECT_FALSE(scene->juiceArmed || scene->chickenArmed || scene->iceCreamArmed);
+    EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(GlassChickenIceCream, EatingSceneRelease,
@@ -280,16 +282,16 @@ TEST_F(EatingScene, TouchThatAteTheChickenDoesNotTakeTheIceCream) {
     playTo(2);
     down(kPiece);
     slide(kPiece, kMouth, 10);
-    ASSERT_FALSE(scene->chickenArmed);
+    ASSERT_NE(scene->steps.waiting(), Eating::kChicken);
     game.advance(1.0 + kFrame);
-    ASSERT_TRUE(scene->iceCreamArmed);
+    ASSERT_EQ(scene->steps.waiting(), Eating::kIceCream);
     const double t = game.now();
     slide(kMouth, kIceCream, 5);  // still the same touch
     slide(kIceCream, kMouth, 5);
     game.advance(kFrame);
     up(kMouth);
     EXPECT_EQ(scene->iceCream->getPosition(), kIceCream);
-    EXPECT_TRUE(scene->iceCreamArmed);
+    EXPECT_EQ(scene->steps.waiting(), Eating::kIceCream);
     EXPECT_TRUE(handNear({697.f, 202.f}));
     EXPECT_TRUE(game.effectsSince(t).empty());
 }
@@ -315,7 +317,7 @@ TEST_F(EatingScene, EarlyTouchesPickNothingUp) {
 
 TEST_F(EatingScene, JuiceVoiceIsSkippedWhenTheGlassIsDrunkFirst) {
     drag(kGlass, kMouth, 5);
-    ASSERT_FALSE(scene->juiceArmed);
+    ASSERT_NE(scene->steps.waiting(), Eating::kGlass);
     game.advance(1.0);
     EXPECT_EQ(effectTime("sounds/5th-scene-eating/speaking/juice.mp3"), -1);
 }
@@ -325,11 +327,12 @@ TEST_F(EatingScene, PlateTapOnThePieceLiftsAndPicksItUpInOneTouch) {
     scene->plateChicken->setPosition(kPiece);  // a plate whose chicken lies under the piece
     const double t = game.now();
     down(kPiece);
-    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/selection.mp3"}));
+    EXPECT_EQ(game.effectsSince(t),
+              (std::vector<std::string>{"sounds/selection.mp3", "sounds/selection.mp3"}));
     EXPECT_TRUE(scene->girlLips->isVisible());
     EXPECT_EQ(scene->chickenPiece->getNumberOfRunningActions(), 0u);
     slide(kPiece, kMouth, 10);
-    EXPECT_FALSE(scene->chickenArmed);
+    EXPECT_NE(scene->steps.waiting(), Eating::kChicken);
     up(kMouth);
 }
 
@@ -352,9 +355,9 @@ TEST_F(SqueezedEatingScene, GlassIsDraggedToTheTouchPoint) {
     slide(kGlass, {420.f, 280.f}, 5);  // the glass's top just below the lips
     EXPECT_NEAR(scene->glass->getPositionX(), 420.f, 0.01f);
     EXPECT_NEAR(scene->glass->getPositionY(), 280.f, 0.01f);
-    EXPECT_TRUE(scene->juiceArmed);
+    EXPECT_EQ(scene->steps.waiting(), Eating::kGlass);
     slide({420.f, 280.f}, kMouth, 5);
-    EXPECT_FALSE(scene->juiceArmed);
+    EXPECT_NE(scene->steps.waiting(), Eating::kGlass);
     up(kMouth);
 }
 

@@ -37,27 +37,26 @@ const std::string kSpa = "sounds/4rth-scene-spa-hen/";
 const std::string kHutPictures = "4th/look1/hut making/";
 const std::string kSelection = "sounds/selection.mp3";
 
-// Steps of the scene in play order; a step's inputs are those of the child, its end is when
-// the step after it waits.
-enum Step {
-    kBrushButton,
-    kBrushing,
-    kCrank,
-    kBucket,
-    kTowelButton,
-    kDrying,
-    kPiece1,
-    kPiece5 = kPiece1 + 4,
-    kNail1,
-    kNail2,
-    kFirstHammer,
-    kSecondHammer,
-    kFirstDip,
-    kFirstPaint,
-    kSecondDip,
-    kSecondPaint,
-    kStepCount
-};
+// The scene's steps in play order; a step's inputs are those of the child, its end is when the
+// step after it waits.
+using Spa = GamePlaySceneSpa;
+constexpr int kBrushButton = Spa::kBrushButton;
+constexpr int kBrushing = Spa::kBrushing;
+constexpr int kCrank = Spa::kCrank;
+constexpr int kBucket = Spa::kBucket;
+constexpr int kTowelButton = Spa::kTowelButton;
+constexpr int kDrying = Spa::kDrying;
+constexpr int kPiece1 = Spa::kPiece1;
+constexpr int kPiece5 = Spa::kPiece5;
+constexpr int kNail1 = Spa::kNail1;
+constexpr int kNail2 = Spa::kNail2;
+constexpr int kFirstHammer = Spa::kFirstHammer;
+constexpr int kSecondHammer = Spa::kSecondHammer;
+constexpr int kFirstDip = Spa::kFirstDip;
+constexpr int kFirstPaint = Spa::kFirstPaint;
+constexpr int kSecondDip = Spa::kSecondDip;
+constexpr int kSecondPaint = Spa::kSecondPaint;
+constexpr int kStepCount = Spa::kStepCount;
 
 class SpaScene : public ::testing::Test {
   protected:
@@ -144,7 +143,7 @@ class SpaScene : public ::testing::Test {
         table[kBrushButton] = {[this] { tap(kToolButton); },
                                {kSelection},
                                0.5,
-                               [s] { return s->toolActive && s->toolState == 1; },
+                               [s] { return s->steps.waiting() == kBrushing; },
                                kAway,
                                [s](double) {
                                    EXPECT_FALSE(s->brushButton->isVisible());
@@ -155,13 +154,9 @@ class SpaScene : public ::testing::Test {
         table[kBrushing] = {[this, s] { rub(s->brush, 156); },
                             {kSpa + "soap-sponge.mp3"},
                             0,
-                            [s] { return s->crankArmed; },
+                            [s] { return s->steps.waiting() == kCrank; },
                             mt::Vec2(262.f, 355.f),
                             [s](double) {
-                                EXPECT_FALSE(s->toolActive);
-                                EXPECT_EQ(s->toolState, 1);
-                                EXPECT_EQ(s->dirtLevel, 0);
-                                EXPECT_EQ(s->bubbleLevel, 255);
                                 for (mt::Sprite* dirt : {s->cockDirt, s->henDirt})
                                     EXPECT_EQ(dirt->getOpacity(), 0);
                                 for (mt::Sprite* b : {s->cockBubbles, s->henBubbles})
@@ -174,7 +169,7 @@ class SpaScene : public ::testing::Test {
                          },
                          {kSelection},
                          2.5,
-                         [s] { return s->bucketArmed; },
+                         [s] { return s->steps.waiting() == kBucket; },
                          mt::Vec2(123.f, 322.f),
                          [s](double) {
                              EXPECT_EQ(s->wellCrank->getPictureName(), "4th/look1/water/3.png");
@@ -185,7 +180,10 @@ class SpaScene : public ::testing::Test {
                           },
                           {kSelection, "sounds/3rd-scene-planting/water-sound.mp3"},
                           2.7,
-                          [s] { return s->towelButton->isVisible() && s->towelButton->isEnabled(); },
+                          [s] {
+                              return s->steps.waiting() == kTowelButton && s->towelButton->isVisible() &&
+                                     s->towelButton->isEnabled();
+                          },
                           kAway,
                           [this, s](double start) {
                               EXPECT_FALSE(s->wellBucket->isVisible());
@@ -203,24 +201,22 @@ class SpaScene : public ::testing::Test {
         table[kTowelButton] = {[this] { tap(kToolButton); },
                                {kSelection},
                                0.5,
-                               [s] { return s->toolActive && s->toolState == 2; },
+                               [s] { return s->steps.waiting() == kDrying; },
                                kAway,
                                [s](double) { EXPECT_EQ(s->towel->getPosition(), mt::Vec2(177.f, 398.5f)); }};
         table[kDrying] = {[this, s] { rub(s->towel, 156); },
                           {kSelection, kSpa + "towel.mp3", kSpa + "house-making/speaking/start.mp3"},
                           1.5,
-                          [s] { return s->pieceAvailable[1]; },
+                          [s] { return s->steps.waiting() == kPiece1; },
                           kAway,
                           [s](double) {
-                              EXPECT_EQ(s->toolState, -1);
-                              EXPECT_EQ(s->towelLevel, 0);
                               for (mt::Sprite* b : {s->cockBubbles, s->henBubbles})
                                   EXPECT_EQ(b->getOpacity(), 0);
                               EXPECT_EQ(s->cock->getPosition(), kAway);
                               EXPECT_EQ(s->hen->getPosition(), kAway);
                               for (mt::Sprite* l : {s->hutBase, s->hutLayer8, s->hutLayer9})
                                   EXPECT_TRUE(l->isVisible());
-                              EXPECT_EQ(s->hutPieces[1]->getPosition(), kPieceWaits);
+                              EXPECT_EQ(s->hutPieces[0]->getPosition(), kPieceWaits);
                           }};
         const mt::Vec2 pieceTargets[] = {
             {823.f, 289.f}, {823.f, 288.f}, {822.f, 291.f}, {819.f, 295.f}, {814.f, 298.f}};
@@ -231,17 +227,17 @@ class SpaScene : public ::testing::Test {
                 n < 5 ? std::vector<std::string>{kSelection}
                       : std::vector<std::string>{kSelection, kSpa + "house-making/speaking/nails.mp3"},
                 n < 5 ? 1.0 : 2.0,
-                [s, n] { return n < 5 ? s->pieceAvailable[n + 1] : s->nailAvailable[1]; },
+                [s, n] { return s->steps.waiting() == (n < 5 ? kPiece1 + n : kNail1); },
                 kAway,
                 [s, n, target](double) {
-                    EXPECT_EQ(s->hutPieces[n]->getPosition(), target);
+                    EXPECT_EQ(s->hutPieces[n - 1]->getPosition(), target);
                     if (n < 5) {
-                        EXPECT_EQ(s->hutPieces[n + 1]->getPosition(), kPieceWaits);
+                        EXPECT_EQ(s->hutPieces[n]->getPosition(), kPieceWaits);
                         return;
                     }
                     EXPECT_EQ(s->tray->getPosition(), mt::Vec2(259.5f, 94.f));
-                    EXPECT_EQ(s->nails[1]->getPosition(), mt::Vec2(241.f, 104.5f));
-                    EXPECT_EQ(s->nails[2]->getPosition(), mt::Vec2(295.5f, 101.5f));
+                    EXPECT_EQ(s->nails[0]->getPosition(), mt::Vec2(241.f, 104.5f));
+                    EXPECT_EQ(s->nails[1]->getPosition(), mt::Vec2(295.5f, 101.5f));
                 }};
         }
         table[kNail1] = {[this] {
@@ -249,22 +245,22 @@ class SpaScene : public ::testing::Test {
                          },
                          {kSelection, kSpa + "house-making/nails.mp3"},
                          0,
-                         [s] { return s->nailAvailable[2]; },
+                         [s] { return s->steps.waiting() == kNail2; },
                          kAway,
                          [s](double) {
-                             EXPECT_EQ(s->nails[1]->getPosition(), kAway);
-                             EXPECT_TRUE(s->nailMarks[1]->isVisible());
-                             EXPECT_FALSE(s->nailMarks[2]->isVisible());
+                             EXPECT_EQ(s->nails[0]->getPosition(), kAway);
+                             EXPECT_TRUE(s->nailMarks[0]->isVisible());
+                             EXPECT_FALSE(s->nailMarks[1]->isVisible());
                          }};
         table[kNail2] = {[this] {
                              dragTo({295.5f, 101.5f}, kHut);
                          },
                          {kSelection, kSpa + "house-making/nails.mp3"},
                          0.5,
-                         [s] { return s->toolActive && s->toolState == 10; },
+                         [s] { return s->steps.waiting() == kFirstHammer; },
                          kAway,
                          [s](double) {
-                             EXPECT_TRUE(s->nailMarks[2]->isVisible());
+                             EXPECT_TRUE(s->nailMarks[1]->isVisible());
                              EXPECT_EQ(s->hammer->getPosition(), kHammerWaits);
                          }};
         auto strokeDetails = [this, s](int nail) {
@@ -278,19 +274,19 @@ class SpaScene : public ::testing::Test {
         table[kFirstHammer] = {[this] { dragTo(kHammerWaits, kHut); },
                                {kSelection, kSpa + "house-making/Hammer.mp3"},
                                2.8,
-                               [s] { return s->toolActive && s->toolState == 11; },
+                               [s] { return s->steps.waiting() == kSecondHammer; },
                                kAway,
-                               [s, details = strokeDetails(1)](double start) {
+                               [s, details = strokeDetails(0)](double start) {
                                    details(start);
-                                   EXPECT_FLOAT_EQ(s->nailMarks[2]->getPercentage(), 100.f);
+                                   EXPECT_FLOAT_EQ(s->nailMarks[1]->getPercentage(), 100.f);
                                    EXPECT_EQ(s->hammer->getPosition(), kHammerWaits);
                                }};
         table[kSecondHammer] = {[this] { dragTo(kHammerWaits, kHut); },
                                 {kSelection, kSpa + "house-making/Hammer.mp3"},
                                 3.8,
-                                [s] { return s->dip1Armed; },
+                                [s] { return s->steps.waiting() == kFirstDip; },
                                 kAway,
-                                [s, details = strokeDetails(2)](double start) {
+                                [s, details = strokeDetails(1)](double start) {
                                     details(start);
                                     EXPECT_EQ(s->hammer->getPosition(), kAway);
                                     EXPECT_EQ(s->tray->getPosition(), kAway);
@@ -302,7 +298,7 @@ class SpaScene : public ::testing::Test {
                             },
                             {kSelection},
                             2.8,
-                            [s] { return s->stroke1Armed; },
+                            [s] { return s->steps.waiting() == kFirstPaint; },
                             kAway,
                             [s](double) {
                                 EXPECT_TRUE(near(s->paintBrush->getPosition(), {246.f, 330.f}, 4.f));
@@ -313,7 +309,7 @@ class SpaScene : public ::testing::Test {
                               },
                               {kSelection},
                               2.5,
-                              [s] { return s->dip2Armed; },
+                              [s] { return s->steps.waiting() == kSecondDip; },
                               kAway,
                               [s](double) {
                                   EXPECT_TRUE(s->hutLayer7->isVisible());
@@ -327,7 +323,7 @@ class SpaScene : public ::testing::Test {
                              },
                              {kSelection},
                              2.8,
-                             [s] { return s->stroke2Armed; },
+                             [s] { return s->steps.waiting() == kSecondPaint; },
                              kAway,
                              [s](double) {
                                  EXPECT_TRUE(near(s->paintBrush->getPosition(), {246.f, 330.f}, 4.f));
@@ -402,17 +398,17 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
         {s->hutBase, kHutPictures + "hut/6.png", {814, 304}, false, 255},
         {s->hutLayer8, kHutPictures + "hut/8-8.png", {816, 304}, false, 255},
         {s->hutLayer9, kHutPictures + "hut/9-9.png", {817, 304}, false, 255},
-        {s->hutPieces[1], kHutPictures + "hut/1.png", {-500, 310}, true, 255},
-        {s->hutPieces[2], kHutPictures + "hut/2.png", {-500, 310}, true, 255},
-        {s->hutPieces[3], kHutPictures + "hut/3.png", {-500, 310}, true, 255},
-        {s->hutPieces[4], kHutPictures + "hut/4.png", {-500, 310}, true, 255},
-        {s->hutPieces[5], kHutPictures + "hut/5.png", {-500, 310}, true, 255},
+        {s->hutPieces[0], kHutPictures + "hut/1.png", {-500, 310}, true, 255},
+        {s->hutPieces[1], kHutPictures + "hut/2.png", {-500, 310}, true, 255},
+        {s->hutPieces[2], kHutPictures + "hut/3.png", {-500, 310}, true, 255},
+        {s->hutPieces[3], kHutPictures + "hut/4.png", {-500, 310}, true, 255},
+        {s->hutPieces[4], kHutPictures + "hut/5.png", {-500, 310}, true, 255},
         {s->hutLayer7, kHutPictures + "hut/7.png", {823, 289}, false, 255},
-        {s->nailMarks[1], kHutPictures + "nail.png", {822, 361}, false, 255},
-        {s->nailMarks[2], kHutPictures + "nail.png", {889, 341.5f}, false, 255},
+        {s->nailMarks[0], kHutPictures + "nail.png", {822, 361}, false, 255},
+        {s->nailMarks[1], kHutPictures + "nail.png", {889, 341.5f}, false, 255},
         {s->tray, kHutPictures + "tray.png", {-500, 94}, true, 255},
-        {s->nails[1], kHutPictures + "nail.png", {-500, 105}, true, 255},
-        {s->nails[2], kHutPictures + "nail.png", {-500, 94}, true, 255},
+        {s->nails[0], kHutPictures + "nail.png", {-500, 105}, true, 255},
+        {s->nails[1], kHutPictures + "nail.png", {-500, 94}, true, 255},
         {s->hammer, kHutPictures + "hamr.png", {-500, 325}, true, 255},
         {s->paintBucket, kHutPictures + "brush/11.png", {-500, 113.5f}, true, 255},
         {s->paintBrush, kHutPictures + "brush/brush.png", {-500, 368.5f}, true, 255},
@@ -436,12 +432,12 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
 
     EXPECT_FLOAT_EQ(s->waterStream->getPercentage(), 0.f);
     EXPECT_EQ(s->waterStream->getMidpoint(), mt::Vec2(0.5f, 1.f));
-    for (mt::ProgressTimer* bar : {s->waterStream, s->nailMarks[1], s->nailMarks[2]}) {
+    for (mt::ProgressTimer* bar : {s->waterStream, s->nailMarks[0], s->nailMarks[1]}) {
         EXPECT_EQ(bar->getBarChangeRate(), mt::Vec2(0.f, 1.f));
         EXPECT_FLOAT_EQ(bar->getScaleX(), 0.83f);
     }
-    EXPECT_FLOAT_EQ(s->nailMarks[1]->getPercentage(), 100.f);
-    EXPECT_EQ(s->nailMarks[1]->getMidpoint(), mt::Vec2(0.f, 0.f));
+    EXPECT_FLOAT_EQ(s->nailMarks[0]->getPercentage(), 100.f);
+    EXPECT_EQ(s->nailMarks[0]->getMidpoint(), mt::Vec2(0.f, 0.f));
 
     EXPECT_EQ(s->bubbleEmitter->getParent(), s->brush);
     EXPECT_EQ(s->bubbleEmitter->getLocalZOrder(), -1);
@@ -467,9 +463,8 @@ TEST_F(SpaScene, BuildsEveryNodeInPlaceAndInOrder) {
     // The build step empties the texture cache before it loads any picture of its own.
     for (const char* file : {"4th/look1/brush-button.png", "4th/look1/towal-button.png", "back_btn.png"})
         EXPECT_NE(mt::TextureCache::instance().getTextureForKey(file), nullptr) << file;
-    EXPECT_EQ(s->toolState, 0);
-    EXPECT_EQ(s->dirtLevel, 255);
-    EXPECT_EQ(s->towelLevel, 255);
+    EXPECT_EQ(s->steps.waiting(), kBrushButton);
+    EXPECT_STREQ(s->steps.waitingName(), "brush button");
 }
 
 // With a banner reported, the scene is squeezed below it once the loading panel has gone; every
@@ -538,7 +533,7 @@ TEST_F(SpaScene, EveryTouchMovesTheSparkleAndEarlyTapsDoNothing) {
         EXPECT_TRUE(scene->touchSparkle->isActive());
     }
     for (const std::string& file : effectsSince(t)) EXPECT_EQ(file, kSpa + "Chicken Sounds.mp3");
-    EXPECT_FALSE(scene->crankArmed || scene->bucketArmed || scene->toolActive || scene->pieceAvailable[1]);
+    EXPECT_EQ(scene->steps.waiting(), kBrushButton) << "only the brush button waits";
 
     playUntil(kCrank);
     tap(kToolButton);  // the brush button works once only
@@ -574,20 +569,21 @@ TEST_P(SpaSceneRubbing, RubsCountOncePerMoveWithContactAndSurviveLettingGo) {
     playUntil(tool.phase);
     const bool brushing = tool.phase == kBrushing;
     mt::Sprite* held = brushing ? scene->brush : scene->towel;
-    int& level = brushing ? scene->dirtLevel : scene->towelLevel;
+    // Rubbing takes the dirt away while brushing, the bubbles while drying.
+    mt::Sprite* rubbedAway = brushing ? scene->cockDirt : scene->cockBubbles;
+    auto level = [rubbedAway] { return int(rubbedAway->getOpacity()); };
     down(held->getPosition());
     EXPECT_EQ(held->getNumberOfRunningActions(), 0u) << "picking up ends the pulse";
 
     move({300, 520});  // off the birds
     EXPECT_TRUE(handAt({544, 367}));
-    EXPECT_EQ(level, 255);
+    EXPECT_EQ(level(), 255);
     const double moved = game.now();
     game.advance(kFrame);
     move({552, 257.5f});  // on both birds at once
     EXPECT_TRUE(handAt(kAway));
-    EXPECT_EQ(level, 254);
+    EXPECT_EQ(level(), 254);
     if (brushing) {
-        EXPECT_EQ(scene->bubbleLevel, 1);
         EXPECT_EQ(scene->cockBubbles->getOpacity(), 1);
         EXPECT_EQ(scene->henDirt->getOpacity(), 254);
         EXPECT_TRUE(scene->bubbleEmitter->isActive());
@@ -608,13 +604,14 @@ TEST_P(SpaSceneRubbing, RubsCountOncePerMoveWithContactAndSurviveLettingGo) {
     EXPECT_EQ(count("stop_effects"), stops) << "letting go leaves the loop playing";
     EXPECT_EQ(held->getPosition(), mt::Vec2(177.f, 368.5f));
     EXPECT_EQ(held->getNumberOfRunningActions(), 1u);
-    EXPECT_FALSE(scene->rubSoundOn);
+    const double letGo = game.now();
     rub(held, 154);
-    EXPECT_EQ(level, 100);
-    EXPECT_TRUE(scene->toolActive);
+    EXPECT_NE(effectTime(tool.loop, letGo), -1) << "the next rub starts the loop again";
+    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(scene->steps.waiting(), tool.phase);
     rub(held, 1);
-    EXPECT_FALSE(scene->toolActive) << "the 156th rub ends it";
-    EXPECT_EQ(level, 0);
+    EXPECT_NE(scene->steps.waiting(), tool.phase) << "the 156th rub ends it";
+    EXPECT_EQ(level(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, SpaSceneRubbing,
@@ -626,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, SpaSceneRubbing,
 
 TEST_F(SpaScene, HutPieceReleasedElsewhereReturnsAndADroppedOneStaysPut) {
     playUntil(kPiece1);
-    mt::Sprite* piece1 = scene->hutPieces[1];
+    mt::Sprite* piece1 = scene->hutPieces[0];
     down(kPieceWaits);
     move({560, 330});  // not yet over the hut base
     EXPECT_EQ(piece1->getPosition(), mt::Vec2(560.f, 330.f));
@@ -634,7 +631,6 @@ TEST_F(SpaScene, HutPieceReleasedElsewhereReturnsAndADroppedOneStaysPut) {
     up({560, 330});
     EXPECT_EQ(piece1->getPosition(), kPieceWaits);
     EXPECT_EQ(piece1->getNumberOfRunningActions(), 1u) << "it pulses again";
-    EXPECT_FALSE(scene->pieceHeld[1]);
     EXPECT_TRUE(handAt(kAway));
 
     // Dropped as soon as it touches the base: the rest of the touch moves nothing, and letting
@@ -642,14 +638,14 @@ TEST_F(SpaScene, HutPieceReleasedElsewhereReturnsAndADroppedOneStaysPut) {
     down(kPieceWaits);
     move({700, 304});
     move({600, 100});
-    EXPECT_FALSE(scene->pieceAvailable[1]);
+    EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone);
     EXPECT_TRUE(handAt(kAway));
     game.advance(1.0 + kFrame);
-    ASSERT_TRUE(scene->pieceAvailable[2]);
+    ASSERT_EQ(scene->steps.waiting(), kPiece1 + 1);
     up({600, 100});
     EXPECT_EQ(piece1->getPosition(), mt::Vec2(823.f, 289.f));
-    EXPECT_TRUE(scene->pieceHeld[1]) << "a dropped piece keeps its held flag";
-    EXPECT_EQ(scene->hutPieces[2]->getNumberOfRunningActions(), 2u);
+    EXPECT_EQ(scene->hutPieces[1]->getPosition(), kPieceWaits);
+    EXPECT_EQ(scene->hutPieces[1]->getNumberOfRunningActions(), 2u);
 }
 
 TEST_F(SpaScene, HammerReleasedElsewhereReturnsAndMovingOnAfterItsDropCutsTheLoop) {
@@ -659,7 +655,7 @@ TEST_F(SpaScene, HammerReleasedElsewhereReturnsAndMovingOnAfterItsDropCutsTheLoo
     EXPECT_TRUE(handAt({774, 373}));
     up({500, 200});
     EXPECT_EQ(scene->hammer->getPosition(), kHammerWaits);
-    EXPECT_EQ(scene->toolState, 10);
+    EXPECT_EQ(scene->steps.waiting(), kFirstHammer);
     down(kHammerWaits);
     move(kHut);
     game.advance(kFrame);
@@ -688,8 +684,7 @@ TEST_F(SpaScene, PaintBrushTapsWaitForTheirTurnAndClaimNothing) {
     }
     EXPECT_EQ(effectsSince(t), std::vector<std::string>{kSelection}) << "taps while it dips do nothing";
     game.advance(2.8 - (game.now() - t) + kFrame);
-    EXPECT_TRUE(scene->stroke1Armed);
-    EXPECT_FALSE(scene->dip2Armed || scene->stroke2Armed);
+    EXPECT_EQ(scene->steps.waiting(), kFirstPaint);
 }
 
 struct LeaveCase {

@@ -152,7 +152,7 @@ TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
     game.advance(2 * kFrame);
     EXPECT_EQ(scene->van->getPosition(), mt::Vec2(525.f, 268.f));
     EXPECT_TRUE(handNear({558, 432}));
-    EXPECT_TRUE(scene->vanTappable);
+    EXPECT_EQ(scene->steps.waiting(), GamePlayScenePostComes::kVan);
 
     double t = game.now();
     tapAt({525, 268});
@@ -161,7 +161,7 @@ TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
     EXPECT_TRUE(handNear(kAway));
     expectArmedAfter(1.5, {312, 396});
     EXPECT_LT(scene->van->getPositionX(), -600.f);
-    EXPECT_TRUE(scene->letterboxTappable);
+    EXPECT_EQ(scene->steps.waiting(), GamePlayScenePostComes::kLetterbox);
 
     t = game.now();
     tapAt({290, 300});
@@ -215,21 +215,21 @@ TEST_F(LetterScene, EarlyTapsAndSecondTapsOnlyMoveTheSparkle) {
     EXPECT_TRUE(scene->touchSparkle->isActive());
     EXPECT_EQ(scene->touchSparkle->getPosition(), mt::Vec2(654.f, 316.f));
     game.advance(0.5 + kFrame);
-    ASSERT_TRUE(scene->vanTappable);
+    ASSERT_EQ(scene->steps.waiting(), GamePlayScenePostComes::kVan);
     const double t = game.now();
     tapAt({525, 268});
     tapAt({525, 268});
     EXPECT_EQ(game.effectsSince(t).size(), 1u);
-    EXPECT_FALSE(scene->vanTappable);
+    EXPECT_NE(scene->steps.waiting(), GamePlayScenePostComes::kVan);
 }
 
 TEST_F(LetterScene, LetterBoxIsHitByItsFixedRectangle) {
     playSteps(1);
-    ASSERT_TRUE(scene->letterboxTappable);
+    ASSERT_EQ(scene->steps.waiting(), GamePlayScenePostComes::kLetterbox);
     const double t = game.now();
     for (mt::Vec2 outside : {mt::Vec2(251.f, 300.f), mt::Vec2(332.f, 300.f), mt::Vec2(300.f, 401.f)}) tapAt(outside);
     EXPECT_TRUE(game.effectsSince(t).empty());
-    EXPECT_TRUE(scene->letterboxTappable);
+    EXPECT_EQ(scene->steps.waiting(), GamePlayScenePostComes::kLetterbox);
     tapAt({331, 400});  // the far corner counts
     EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/letter-box-open.mp3"});
 }

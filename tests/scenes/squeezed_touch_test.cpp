@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"

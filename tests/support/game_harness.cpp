@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/game_app.h"
-#include "bridge/ndk_helper.h"
+#include "app/game_session.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -20,7 +20,6 @@
 #include "engine/director/transition_fade.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
-#include "promo/promotion.h"
 
 namespace {
 
@@ -48,9 +47,7 @@ GameHarness::GameHarness(const Options& options) {
     mt::Settings::destroyInstance();
     mt::AudioEngine::destroyInstance();
     mt::AudioEngine::forceNullBackend(true);
-    Promotion::destroyInstance();
-    Promotion::setServerAddress("");
-    NDKHelper::selectorList.clear();
+    session_ = std::make_unique<GameSession>(GameSession::Config{});
 
     mt::setLogEcho(false);
     mt::setTraceSink([this](const char* ev, json_t* fields) { events_.push_back({now(), ev, compact(fields)}); });
@@ -86,12 +83,7 @@ GameHarness::GameHarness(const Options& options) {
 }
 
 GameHarness::~GameHarness() {
-    mt::Director::getInstance()->reset();
-    NDKHelper::selectorList.clear();
-    Promotion::destroyInstance();
-    mt::HttpClient::destroyInstance();
-    mt::Settings::destroyInstance();
-    mt::AudioEngine::destroyInstance();
+    session_->shutDown();
     mt::FileUtils::destroyInstance();
     mt::JavaBridge::setStandIn(nullptr);
     mt::setTraceSink(nullptr);
@@ -130,7 +122,7 @@ void GameHarness::key(mt::KeyCode code) {
     dispatcher->dispatchKey(code, false);
 }
 
-void GameHarness::sendJava(const std::string& json) { NDKHelper::handleIncoming(json); }
+void GameHarness::sendJava(const std::string& json) { GameSession::deliverJavaMessage(json); }
 
 double GameHarness::now() const { return mt::Director::getInstance()->getTotalTime(); }
 

@@ -12,9 +12,11 @@
 #include <jansson.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "engine/core/math.h"
 #include "engine/input/key_code.h"
 
@@ -89,6 +91,7 @@ public:
     void clearEvents() { events_.clear(); }
 
 private:
+    std::unique_ptr<GameSession> session_;
     std::string writable_;
     std::vector<Event> events_;
 };

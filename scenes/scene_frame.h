@@ -14,6 +14,7 @@
 // Ownership: every member is a plain pointer into the layer's node tree.
 #pragma once
 
+#include "engine/core/math.h"
 #include "engine/scene/menu_item_image.h"
 
 class loadAd;
@@ -23,10 +24,14 @@ class Menu;
 class ParticleSystemQuad;
 class Scene;
 class Sprite;
+class Touch;
 }  // namespace mt
 
 class SceneFrame {
 public:
+    // Where whatever is out of play waits, the pointing hand included: beyond every screen.
+    static constexpr mt::Vec2 kAway{1100.f, 1100.f};
+
     // A scene's own buttons are made after `buildFrame` (which empties the texture cache) and
     // added to `buttonMenu` after back and next.
     struct Options {
@@ -37,6 +42,14 @@ public:
     // `handler` is the scene's `eventHandler`, the callback of every button.
     void buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler, const Options& options);
     void buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler) { buildFrame(layer, handler, Options()); }
+
+    // The first steps of every touch hook: the touch's point in the layer's own space (the
+    // frame converts every touch), where the boxes are laid out, and the sparkle shown there
+    // (when the scene has one).
+    mt::Vec2 sparkleAt(const mt::Touch* touch);
+    // The end of a scene: the celebration burst, the next button sways, and (with `sound`)
+    // "sounds/completion.mp3".
+    void celebrate(loadAd* layer, bool sound = true);
 
     // First steps of every button: stop the layer's own actions, stop every effect, play
     // "sounds/selection.mp3".

@@ -1,4 +1,4 @@
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 
 #include <map>
 #include <memory>
@@ -103,6 +103,21 @@ void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& ha
         touchSparkle = SharedParticles::createTouchSparkle();
         layer->addChild(touchSparkle, 10);
     }
+}
+
+mt::Vec2 SceneFrame::sparkleAt(const mt::Touch* touch) {
+    const mt::Vec2 point = touch->getLocation();
+    if (touchSparkle) {
+        touchSparkle->setPosition(point);
+        touchSparkle->resetSystem();
+    }
+    return point;
+}
+
+void SceneFrame::celebrate(loadAd* layer, bool sound) {
+    celebrationBurst->resetSystem();
+    layer->horiZontalExponentialMovement(nextItem);
+    if (sound) layer->playEffect("sounds/completion.mp3", false);
 }
 
 void SceneFrame::answerButton(loadAd* layer) {

@@ -1,6 +1,6 @@
 // The frame every mini-game scene builds around its own pictures, its two shared particle
 // systems, and the steps by which a scene is left.
-#include "base/scene_frame.h"
+#include "scenes/scene_frame.h"
 
 #include <gtest/gtest.h>
 
