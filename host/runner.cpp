@@ -40,6 +40,8 @@ namespace {
 constexpr double kTimeTolerance = 1e-3;
 // Headless shots kept waiting for their pictures at most (each holds its frame's pictures).
 constexpr size_t kMaxKeptShots = 4;
+// Picture decoders of a headless run at most.
+constexpr int kMaxDecoders = 8;
 // A window that fell this far behind the wall clock starts keeping time afresh.
 constexpr std::chrono::milliseconds kMaxLag(250);
 // How often a paced frame looks whether the answer it waits for has come.
@@ -99,6 +101,11 @@ bool Runner::setUp(std::string& error) {
     mt::Settings::destroyInstance();
     mt::AudioEngine::destroyInstance();
     mt::AudioEngine::forceNullBackend(!screen_.isWindow());
+    // The engine decodes on at most four threads, as fits a phone; a headless run, where every
+    // shot waits for its pictures, uses the desktop's cores. A window keeps the phone's count.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    mt::TextureCache::instance().setDecoderThreads(
+        screen_.isWindow() ? 0 : std::clamp(cores - 1, 2, kMaxDecoders));
     srand48(options_.seed);
     if (!startGame(error)) return false;
     setUpDirector();
