@@ -483,9 +483,11 @@ void Runner::drawKeptShots(size_t keep) {
                 if (!t->isDecoded()) return;
         mt::PixelBuffer pixels;
         const bool grabbed = screen_.grab(shot.frame, pixels);
-        for (const std::string& path : shot.paths) {
+        for (size_t i = 0; i < shot.paths.size(); ++i) {
+            const std::string& path = shot.paths[i];
             if (grabbed) {
-                shotWriter_.write(path, pixels);
+                // The last of the frame's files takes the pixels; the others a copy.
+                shotWriter_.write(path, i + 1 == shot.paths.size() ? std::move(pixels) : pixels);
             } else {
                 std::remove(path.c_str());
                 std::fprintf(stderr, "meadowtale: cannot write the shot %s\n", path.c_str());
