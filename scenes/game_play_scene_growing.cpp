@@ -1,5 +1,9 @@
 #include "scenes/game_play_scene_growing.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "base/scene_pictures.h"
 #include "base/screen_factory.h"
 #include "engine/action/actions.h"
@@ -80,16 +84,18 @@ mt::ParticleSystemQuad* createShower() {
 
 }  // namespace
 
-mt::Scene* GamePlaySceneGrowing::createScene() { return createScreenScene<GamePlaySceneGrowing>("GamePlaySceneGrowing"); }
+mt::Scene* GamePlaySceneGrowing::createScene() {
+    return createScreenScene<GamePlaySceneGrowing>("GamePlaySceneGrowing");
+}
 
-GamePlaySceneGrowing* GamePlaySceneGrowing::create() { return createScreen<GamePlaySceneGrowing>(); }
+GamePlaySceneGrowing* GamePlaySceneGrowing::create() {
+    return createScreen<GamePlaySceneGrowing>();
+}
 
 bool GamePlaySceneGrowing::init() {
     if (!loadAd::init()) return false;
-    toolArmed = false;
     pouring = false;
     gaugeStarted = false;
-    fieldStep = -1;
     for (int i = 0; i < kHoles; ++i) holePositions[i] = kHoleTable[i].position;
 
     buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
@@ -99,13 +105,53 @@ bool GamePlaySceneGrowing::init() {
     seedItem = addToolButton("3rd/seed-butn.png", false);
     waterItem = addToolButton("3rd/water-butn.png", false);
     wallItem = addToolButton("3rd/wall-buttn.png", false);
-    ScalingWithBounce(toolItem);
     buildPictures();
+    steps.setUp(this, nullptr, stepTable());
+    steps.arm(kDigButton);
     return true;
 }
 
+std::vector<SceneStep> GamePlaySceneGrowing::stepTable() {
+    // A tool waits where it came in or last worked, pulsing, until it is tapped; the tap plays
+    // nothing of its own.
+    auto work = [](const char* name, mt::Sprite* tool, std::function<void()> done) {
+        SceneStep s = SceneStep::tap(name, tool, kAway, nullptr, std::move(done));
+        s.pulses = true;
+        return s;
+    };
+
+    std::vector<SceneStep> table(kStepCount);
+    table[kDigButton] = SceneStep::button("dig button", toolItem, [this] {
+        bringTool(toolItem, digTool, kFirstDig, "sounds/3rd-scene-planting/speaking/dig.mp3");
+    });
+    for (int hole = 0; hole < kHoles; ++hole)
+        table[kFirstDig + hole] = work("dig", digTool, [this, hole] { digHole(hole); });
+    table[kSeedButton] =
+        SceneStep::button("seed button", seedItem, [this] { bringTool(seedItem, seedBasket, kFirstSow); });
+    for (int hole = 0; hole < kHoles; ++hole)
+        table[kFirstSow + hole] = work("sow", seedBasket, [this, hole] { sowHole(hole); });
+    table[kWaterButton] = SceneStep::button("water button", waterItem,
+                                            [this] { bringTool(waterItem, wateringPipe, kWatering); });
+    // The pour is a drag: the cursor takes the pipe and lets it go as it does a carried thing
+    // (any finger on it takes it, and the shower starts afresh; let go, it stays and pulses),
+    // and only what is the pour's own, the line and the gauge's timer, is left to `pourAlong`.
+    // No contact ends it: the timer that its first pouring move starts does.
+    table[kWatering] = SceneStep::drag(
+        "watering", wateringPipe, "sounds/selection.mp3", [this](mt::Vec2 point) { pourAlong(point); },
+        [this] { watered(); });
+    table[kWatering].anyFinger = true;
+    table[kWatering].pickedUp = [this] { shower->resetSystem(); };
+    table[kWallButton] = SceneStep::button("wall button", wallItem, [this] {
+        takeButton(wallItem);
+        wall->setVisible(true);
+        finale();
+    });
+    return table;
+}
+
 mt::MenuItemImage* GamePlaySceneGrowing::addToolButton(const char* file, bool shown) {
-    mt::MenuItemImage* item = mt::MenuItemImage::create(file, file, [this](mt::Ref* sender) { eventHandler(sender); });
+    mt::MenuItemImage* item =
+        mt::MenuItemImage::create(file, file, [this](mt::Ref* sender) { eventHandler(sender); });
     item->setPosition(kToolButton);
     item->setEnabled(shown);
     item->setVisible(shown);
@@ -152,37 +198,24 @@ void GamePlaySceneGrowing::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     playEffect("sounds/3rd-scene-planting/speaking/start.mp3", false);
     runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
-                                        if (toolItem->isEnabled())
+                                        if (steps.waiting() == kDigButton)
                                             playEffect("sounds/3rd-scene-planting/speaking/start.mp3", false);
                                     })}));
 }
 
 bool GamePlaySceneGrowing::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = sparkleAt(touch);
-    if (!toolArmed) return false;
-    if (fieldStep >= 0 && fieldStep < kHoles) {
-        if (digTool->getBoundingBox().containsPoint(point)) {
-            toolArmed = false;
-            digHole(fieldStep);
-        }
-    } else if (fieldStep >= kHoles && fieldStep < kWatering) {
-        if (seedBasket->getBoundingBox().containsPoint(point)) {
-            toolArmed = false;
-            sowHole(fieldStep - kHoles);
-        }
-    } else if (fieldStep == kWatering && wateringPipe->getBoundingBox().containsPoint(point)) {
-        playEffect("sounds/selection.mp3", false);
-        wateringPipe->stopAllActions();
-        wateringPipe->setScale(1.f);
-        shower->resetSystem();
-        return true;
-    }
-    return false;
+    return steps.touchBegan(sparkleAt(touch));
 }
 
 void GamePlaySceneGrowing::onTouchMoved(mt::Touch* touch, mt::Event*) {
-    if (!toolArmed || fieldStep != kWatering) return;
-    const mt::Vec2 point = touch->getLocation();
+    steps.touchMoved(touch->getLocation());
+}
+
+void GamePlaySceneGrowing::onTouchEnded(mt::Touch*, mt::Event*) {
+    steps.touchEnded();
+}
+
+void GamePlaySceneGrowing::pourAlong(mt::Vec2 point) {
     if (!pouring) {
         wateringPipe->setPosition(point);
         if (point.y < kPouringLine) {
@@ -195,12 +228,9 @@ void GamePlaySceneGrowing::onTouchMoved(mt::Touch* touch, mt::Event*) {
     if (!gaugeStarted) {
         gaugeStarted = true;
         waterGauge->runAction(mt::ProgressTo::create(3.f, 100.f));
-        runAction(mt::Sequence::create({mt::DelayTime::create(3.f), mt::CallFunc::create([this] { watered(); })}));
+        runAction(mt::Sequence::create(
+            {mt::DelayTime::create(3.f), mt::CallFunc::create([this] { steps.complete(kWatering); })}));
     }
-}
-
-void GamePlaySceneGrowing::onTouchEnded(mt::Touch*, mt::Event*) {
-    if (toolArmed && fieldStep == kWatering) ScalingWithBounce(wateringPipe);
 }
 
 void GamePlaySceneGrowing::eventHandler(mt::Ref* sender) {
@@ -210,43 +240,36 @@ void GamePlaySceneGrowing::eventHandler(mt::Ref* sender) {
     } else if (sender == nextItem) {
         leaveThrough(nextItem, &GamePlaySceneSpa::createScene);
     } else if (sender == toolItem) {
-        bringTool(toolItem, digTool);
+        steps.complete(kDigButton);
     } else if (sender == seedItem) {
-        bringTool(seedItem, seedBasket);
+        steps.complete(kSeedButton);
     } else if (sender == waterItem) {
-        bringTool(waterItem, wateringPipe);
+        steps.complete(kWaterButton);
     } else if (sender == wallItem) {
-        wallItem->setEnabled(false);
-        wallItem->setScale(1.f);
-        wallItem->setVisible(false);
-        wall->setVisible(true);
-        finale();
+        steps.complete(kWallButton);
     }
 }
 
-void GamePlaySceneGrowing::bringTool(mt::MenuItemImage* item, mt::Sprite* tool) {
+void GamePlaySceneGrowing::takeButton(mt::MenuItemImage* item) {
     item->setEnabled(false);
     item->setScale(1.f);
     item->setVisible(false);
-    MoveInWithElasticity(tool, kToolWaits.x, kToolWaits.y, 0.5f);
-    runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this, item] {
-                                        toolArrived(item);
-                                    })}));
 }
 
-void GamePlaySceneGrowing::toolArrived(mt::MenuItemImage* item) {
-    if (item == toolItem) {
-        ScalingWithBounce(digTool);
-        fieldStep = 0;
-        toolArmed = true;
-        playEffect("sounds/3rd-scene-planting/speaking/dig.mp3", false);
-    } else if (item == seedItem) {
-        ScalingWithBounce(seedBasket);
-        toolArmed = true;
-    } else {
-        ScalingWithBounce(wateringPipe);
-        toolArmed = true;
-    }
+void GamePlaySceneGrowing::offerButton(mt::MenuItemImage* item, int step) {
+    item->setEnabled(true);
+    item->setVisible(true);
+    steps.arm(step);
+}
+
+void GamePlaySceneGrowing::bringTool(mt::MenuItemImage* item, mt::Sprite* tool, int step,
+                                     const char* speech) {
+    takeButton(item);
+    MoveInWithElasticity(tool, kToolWaits.x, kToolWaits.y, 0.5f);
+    runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this, step, speech] {
+                                        steps.arm(step);
+                                        if (speech) playEffect(speech, false);
+                                    })}));
 }
 
 void GamePlaySceneGrowing::digHole(int hole) {
@@ -257,12 +280,13 @@ void GamePlaySceneGrowing::digHole(int hole) {
         {mt::DelayTime::create(0.2f), mt::MoveTo::create(0.3f, kHoleTable[hole].digPoint),
          mt::CallFunc::create([this, hole] {
              playEffect("sounds/3rd-scene-planting/dig-mud-1.mp3", true);
-             digTool->runAction(mt::Repeat::create(
-                 mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)}), 3));
-             digTool->runAction(mt::Repeat::create(
-                 mt::EaseBounceIn::create(mt::Sequence::create(
-                     {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)), mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))})),
-                 3));
+             digTool->runAction(mt::Repeat::create(mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f),
+                                                                         mt::RotateBy::create(0.3f, 6.49f)}),
+                                                   3));
+             digTool->runAction(mt::Repeat::create(mt::EaseBounceIn::create(mt::Sequence::create(
+                                                       {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)),
+                                                        mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))})),
+                                                   3));
              playEffect("sounds/9th-scene-dressup/dig-mud.mp3", false);
              mudSpots[hole]->runAction(mt::FadeIn::create(2.f));
          }),
@@ -274,16 +298,13 @@ void GamePlaySceneGrowing::digDone(int hole) {
     if (hole < kHoles - 1) {
         digTool->setRotation(0.f);
         digTool->setPosition(kToolWaits);
-        toolArmed = true;
-        fieldStep = hole + 1;
-        ScalingWithBounce(digTool);
+        steps.arm(kFirstDig + hole + 1);
         return;
     }
     celebrationBurst->resetSystem();
-    fieldStep = kHoles;
     digTool->setPosition(kAway);
     toolItem->setVisible(false);
-    offerToolButton(seedItem);
+    offerButton(seedItem, kSeedButton);
     playEffect("sounds/3rd-scene-planting/speaking/seed.mp3", false);
 }
 
@@ -292,7 +313,8 @@ void GamePlaySceneGrowing::sowHole(int hole) {
     seedBasket->setScale(1.f);
     seedBasket->runAction(mt::Sequence::create(
         {mt::DelayTime::create(0.2f), mt::MoveTo::create(0.5f, kHoleTable[hole].sowPoint),
-         mt::RotateTo::create(0.3f, kHoleTable[hole].tilt), mt::DelayTime::create(0.8f), mt::CallFunc::create([this] {
+         mt::RotateTo::create(0.3f, kHoleTable[hole].tilt), mt::DelayTime::create(0.8f),
+         mt::CallFunc::create([this] {
              fallingSeeds->setVisible(true);
              playEffect("sounds/3rd-scene-planting/seed-pouring.mp3", true);
          }),
@@ -302,21 +324,18 @@ void GamePlaySceneGrowing::sowHole(int hole) {
 void GamePlaySceneGrowing::pourDone(int hole) {
     fallingSeeds->setVisible(false);
     if (hole < kHoles - 1) {
-        toolArmed = true;
-        fieldStep = kHoles + hole + 1;
         seedBasket->setRotation(0.f);
         stopAllEffect();
         fallingSeeds->stopAllActions();
         loopFallingSeeds(hole + 1);
-        ScalingWithBounce(seedBasket);
+        steps.arm(kFirstSow + hole + 1);
         return;
     }
-    fieldStep = kWatering;
     stopAllEffect();
     seedBasket->setRotation(0.f);
     seedBasket->setPosition(kAway);
     celebrationBurst->resetSystem();
-    offerToolButton(waterItem);
+    offerButton(waterItem, kWaterButton);
     playEffect("sounds/3rd-scene-planting/speaking/water.mp3", false);
 }
 
@@ -332,17 +351,14 @@ void GamePlaySceneGrowing::watered() {
     shower->stopSystem();
     stopAllEffect();
     wateringPipe->setPosition(kAway);
-    toolArmed = false;
-    fieldStep = kWatered;
     celebrationBurst->resetSystem();
-    wallItem->setVisible(true);
-    ScalingWithBounce(wallItem);
-    wallItem->setEnabled(true);
+    offerButton(wallItem, kWallButton);
 }
 
 void GamePlaySceneGrowing::finale() {
     runAction(mt::Sequence::create(
-        {mt::DelayTime::create(0.5f), mt::CallFunc::create([this] { MoveInWithElasticity(girl, 807.f, 197.5f, 0.5f); }),
+        {mt::DelayTime::create(0.5f),
+         mt::CallFunc::create([this] { MoveInWithElasticity(girl, 807.f, 197.5f, 0.5f); }),
          mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
              speechBubble->runAction(mt::ScaleTo::create(0.5f, 1.f));
              playEffect("sounds/3rd-scene-planting/speaking/now i am.mp3", false);
@@ -354,10 +370,4 @@ void GamePlaySceneGrowing::finale() {
              speechText->setVisible(false);
              celebrate(this, false);
          })}));
-}
-
-void GamePlaySceneGrowing::offerToolButton(mt::MenuItemImage* item) {
-    item->setEnabled(true);
-    item->setVisible(true);
-    ScalingWithBounce(item);
 }

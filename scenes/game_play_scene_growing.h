@@ -6,18 +6,21 @@
 // button starts the finale: the girl comes in and says her closing line in a speech bubble.
 // Next leads to the hen spa at any moment, back to the letter scene.
 //
-// Progress is the one counter `fieldStep`: -1 before the digging tool arrives, 0..14 the next
-// hole to dig, 15..29 the next hole to sow (minus 15), 30 watering, 31 watered. A tap or drag
-// acts only while `toolArmed` is set and the counter has the value of that action.
+// The scene is its step table (`Step`, in play order): each tool button, one tap step per hole
+// for the spade and one for the basket, the watering drag and the wall button. Each step's end
+// arms the next one, and `steps` says which one waits. The scene has no pointing hand; the
+// waiting tool or button pulses.
 //
 // Ownership: every node pointer is a plain pointer into the layer's node tree.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "base/load_ad.h"
-#include "scenes/scene_frame.h"
 #include "engine/core/math.h"
+#include "scenes/scene_frame.h"
+#include "scenes/scene_steps.h"
 
 namespace mt {
 class Event;
@@ -31,10 +34,20 @@ class Touch;
 }  // namespace mt
 
 class GamePlaySceneGrowing : public loadAd, public SceneFrame {
-public:
+  public:
     static constexpr int kHoles = 15;
-    static constexpr int kWatering = 30;
-    static constexpr int kWatered = 31;
+    // The steps in play order: the spade digs hole n at kFirstDig + n, the basket sows it at
+    // kFirstSow + n.
+    enum Step {
+        kDigButton,
+        kFirstDig,
+        kSeedButton = kFirstDig + kHoles,
+        kFirstSow,
+        kWaterButton = kFirstSow + kHoles,
+        kWatering,
+        kWallButton,
+        kStepCount
+    };
 
     static mt::Scene* createScene();
     static GamePlaySceneGrowing* create();
@@ -43,8 +56,8 @@ public:
     bool init() override;
     // The start speech, and once more a second later while the tool button is still unused.
     void onEnterTransitionDidFinish() override;
-    // Moves the sparkle to the touch and works the next hole when the waiting tool is tapped;
-    // claims the touch only when it begins on the watering pipe.
+    // Moves the sparkle to the touch and hands it to the waiting step: a tap on the waiting tool
+    // works the next hole; a touch that begins on the watering pipe is claimed.
     bool onTouchBegan(mt::Touch* touch, mt::Event* event) override;
     // Drags the pipe while watering.
     void onTouchMoved(mt::Touch* touch, mt::Event* event) override;
@@ -82,24 +95,29 @@ public:
     mt::Sprite* speechBubble = nullptr;
     mt::ProgressTimer* speechText = nullptr;
 
-    bool toolArmed = false;
-    int fieldStep = -1;
+    SceneSteps steps;
     // The pipe has crossed the pouring line; from then on it moves only sideways.
     bool pouring = false;
     // The gauge and the watering timer run once per scene.
     bool gaugeStarted = false;
 
-private:
+  private:
     mt::MenuItemImage* addToolButton(const char* file, bool shown);
     void buildPictures();
-    void bringTool(mt::MenuItemImage* item, mt::Sprite* tool);
-    void toolArrived(mt::MenuItemImage* item);
+    std::vector<SceneStep> stepTable();
+    // A pressed tool button goes; its tool comes in and its step is armed when it has arrived,
+    // with `speech` when there is one.
+    void bringTool(mt::MenuItemImage* item, mt::Sprite* tool, int step, const char* speech = nullptr);
+    void takeButton(mt::MenuItemImage* item);
+    void offerButton(mt::MenuItemImage* item, int step);
     void digHole(int hole);
     void digDone(int hole);
     void sowHole(int hole);
     void pourDone(int hole);
     void loopFallingSeeds(int hole);
+    // The watering drag: above the pouring line the pipe follows the finger; lowered, it moves
+    // only sideways and its first such move starts the gauge and the timer that ends watering.
+    void pourAlong(mt::Vec2 point);
     void watered();
     void finale();
-    void offerToolButton(mt::MenuItemImage* item);
 };

@@ -19,7 +19,7 @@ bool meetsAny(const mt::Node* object, const std::vector<mt::Node*>& goals) {
 }
 
 bool carried(SceneStep::Gesture g) {
-    return g == SceneStep::Gesture::Carry || g == SceneStep::Gesture::Rub;
+    return g == SceneStep::Gesture::Carry || g == SceneStep::Gesture::Rub || g == SceneStep::Gesture::Drag;
 }
 
 }  // namespace
@@ -63,6 +63,21 @@ SceneStep SceneStep::carry(const char* name, mt::Node* target, mt::Vec2 home, st
     return s;
 }
 
+SceneStep SceneStep::drag(const char* name, mt::Node* target, const char* sound,
+                          std::function<void(mt::Vec2 point)> dragged, std::function<void()> done) {
+    SceneStep s;
+    s.name = name;
+    s.gesture = Gesture::Drag;
+    s.target = target;
+    s.hand = SceneFrame::kAway;
+    s.handWhileCarried = SceneFrame::kAway;
+    s.pulses = true;
+    s.sound = sound;
+    s.dragged = std::move(dragged);
+    s.done = std::move(done);
+    return s;
+}
+
 void SceneSteps::setUp(loadAd* layer, mt::Node* hand, std::vector<SceneStep> table) {
     layer_ = layer;
     hand_ = hand;
@@ -75,7 +90,7 @@ void SceneSteps::arm(int index) {
     held_ = false;
     rubCount_ = 0;
     const SceneStep& s = table_[static_cast<size_t>(index)];
-    hand_->setPosition(s.hand);
+    placeHand(s.hand);
     if (s.pulses) layer_->ScalingWithBounce(s.target);
 }
 
@@ -97,8 +112,12 @@ bool SceneSteps::complete(int index) {
 void SceneSteps::finish() {
     const SceneStep& s = table_[static_cast<size_t>(waiting_)];
     waiting_ = kNone;
-    hand_->setPosition(SceneFrame::kAway);
+    placeHand(SceneFrame::kAway);
     if (s.done) s.done();
+}
+
+void SceneSteps::placeHand(mt::Vec2 at) {
+    if (hand_) hand_->setPosition(at);
 }
 
 bool SceneSteps::touchBegan(mt::Vec2 point) {
@@ -121,15 +140,19 @@ bool SceneSteps::touchBegan(mt::Vec2 point) {
 void SceneSteps::touchMoved(mt::Vec2 point) {
     const SceneStep* s = step();
     if (!s || !carried(s->gesture) || !(held_ || s->anyFinger)) return;
+    placeHand(s->handWhileCarried);
+    if (s->gesture == SceneStep::Gesture::Drag) {
+        if (s->dragged) s->dragged(point);
+        return;
+    }
     s->target->setPosition(point);
-    hand_->setPosition(s->handWhileCarried);
     // A move that meets several goals counts once.
     if (!meetsAny(s->target, s->goals)) return;
     if (s->gesture == SceneStep::Gesture::Carry) {
         finish();
         return;
     }
-    hand_->setPosition(SceneFrame::kAway);
+    placeHand(SceneFrame::kAway);
     ++rubCount_;
     if (s->rubbed) s->rubbed(rubCount_);
     if (rubCount_ >= s->rubs) finish();
@@ -138,9 +161,10 @@ void SceneSteps::touchMoved(mt::Vec2 point) {
 void SceneSteps::touchEnded() {
     const SceneStep* s = step();
     if (!s || !carried(s->gesture) || (s->belongsToLastTouch && !held_)) return;
-    // Whatever the touch was, a target that waits goes back to its place and pulses again.
-    s->target->setPosition(s->home);
-    hand_->setPosition(s->hand);
+    // Whatever the touch was, a target that waits goes back to its place (a dragged one stays
+    // where it was left) and pulses again.
+    if (s->gesture != SceneStep::Gesture::Drag) s->target->setPosition(s->home);
+    placeHand(s->hand);
     if (s->pulses) layer_->ScalingWithBounce(s->target);
     held_ = false;
     if (s->letGo) s->letGo();

@@ -16,6 +16,9 @@
 //   ends the step. Letting go before sends the target back to `home` and the hand to its place.
 // - Rub: as Carry, but each move with contact is a rub (`rubbed` gets the count, which lasts
 //   over letting go) and the `rubs`-th one ends the step.
+// - Drag: taken as Carry, but each move hands the point to `dragged`, which places the target
+//   as the scene wants it (along a line, say); letting go leaves the target where it is. No
+//   contact ends the step: the scene ends it with `complete` (after a time, say).
 //
 // Ownership: the node pointers point into the scene layer's tree; the cursor belongs to the
 // scene and its callbacks run on the scene.
@@ -35,7 +38,7 @@ class Node;
 }  // namespace mt
 
 struct SceneStep {
-    enum class Gesture { Button, Tap, Carry, Rub };
+    enum class Gesture { Button, Tap, Carry, Rub, Drag };
 
     const char* name = "";
     Gesture gesture = Gesture::Tap;
@@ -48,26 +51,28 @@ struct SceneStep {
     bool pulses = false;
     // Played when the child takes the target (a tap or a pick-up); null: nothing.
     const char* sound = nullptr;
-    // Carry and Rub: where the target goes back when let go, what it must reach, and the hand
-    // while it is carried off them.
+    // Carry and Rub: where the target goes back when let go and what it must reach; Carry, Rub
+    // and Drag: the hand while the target is carried (off the goals).
     mt::Vec2 home;
     std::vector<mt::Node*> goals;
     mt::Vec2 handWhileCarried;
-    // Carry and Rub: the target follows every finger the scene holds, not only the one that
-    // picked it up.
+    // Carry, Rub and Drag: the target follows every finger the scene holds, not only the one
+    // that picked it up.
     bool anyFinger = false;
     // Carry: the target belongs to the touch that took it last: another touch on it takes it
     // again, and a release while nobody holds it does nothing.
     bool belongsToLastTouch = false;
     // Tap: when the end arms the next step at once, the touch that ended it goes on to that step.
     bool touchGoesOn = false;
-    // Carry and Rub: after the target is taken, and after it is let go (the cursor has put it
-    // back); null: nothing more.
+    // Carry, Rub and Drag: after the target is taken, and after it is let go (the cursor has
+    // put it back, or left it, for Drag); null: nothing more.
     std::function<void()> pickedUp;
     std::function<void()> letGo;
     // Rub: how many rubs end the step, and what each rub does.
     int rubs = 0;
     std::function<void(int count)> rubbed;
+    // Drag: places the target for each move of a finger that holds it.
+    std::function<void(mt::Vec2 point)> dragged;
     // The step is over: the hand has gone and no step waits.
     std::function<void()> done;
 
@@ -78,13 +83,17 @@ struct SceneStep {
     // `target` waits at `home` (pulsing) until carried onto one of `goals`.
     static SceneStep carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
                            mt::Vec2 handWhileCarried, const char* sound, std::function<void()> done);
+    // `target` waits where it is (pulsing, no hand) and is placed by `dragged`.
+    static SceneStep drag(const char* name, mt::Node* target, const char* sound,
+                          std::function<void(mt::Vec2 point)> dragged, std::function<void()> done);
 };
 
 class SceneSteps {
   public:
     static constexpr int kNone = -1;
 
-    // `layer` pulses the targets and plays the sounds; `hand` is the scene's pointing hand.
+    // `layer` pulses the targets and plays the sounds; `hand` is the scene's pointing hand, or
+    // null in a scene that has none.
     void setUp(loadAd* layer, mt::Node* hand, std::vector<SceneStep> table);
 
     // The step waits from now: the hand goes to its place, its target pulses.
@@ -92,10 +101,11 @@ class SceneSteps {
     // The step that waits, or kNone.
     int waiting() const { return waiting_; }
     const char* waitingName() const;
-    // Ends the waiting step if it is `index` (a button step's press); false otherwise.
+    // Ends the waiting step if it is `index` (a button step's press, a drag's end); false
+    // otherwise.
     bool complete(int index);
 
-    // True when the touch is claimed (a Carry or Rub target was taken).
+    // True when the touch is claimed (a Carry, Rub or Drag target was taken).
     bool touchBegan(mt::Vec2 point);
     void touchMoved(mt::Vec2 point);
     void touchEnded();
@@ -103,6 +113,7 @@ class SceneSteps {
   private:
     const SceneStep* step() const;
     void finish();
+    void placeHand(mt::Vec2 at);
 
     loadAd* layer_ = nullptr;
     mt::Node* hand_ = nullptr;

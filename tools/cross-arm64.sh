@@ -108,12 +108,7 @@ for cc in "${compilers[@]}"; do
     -DMT_REFERENCE_BINARY="$root/build/meadowtale" >/dev/null
   cmake --build "$dir" -j "$jobs"
   step "aarch64 with $cc: tests under qemu-user"
-  # The writer-killing test kills its child after a random few milliseconds of real time and
-  # needs it to have written the file at least once by then: on an emulated processor that
-  # holds only when the machine is not busy, so it runs on its own, with up to three tries.
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 \
-    -E '^(JavaVmBridge|JniTest)\.|^SettingsTest\.WriterKilled'
-  ctest --test-dir "$dir" --output-on-failure --timeout 900 --repeat until-pass:3 -R '^SettingsTest\.WriterKilled'
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -E '^(JavaVmBridge|JniTest)\.'
 done
 
 # --- 5. What the phone's library needs, with the sizes of the arm64 builds.

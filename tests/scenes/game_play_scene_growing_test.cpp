@@ -23,6 +23,8 @@
 
 namespace {
 
+using Planting = GamePlaySceneGrowing;
+
 constexpr double kFrame = 1.0 / 30;
 const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kToolButton(70.f, 328.f);
@@ -63,7 +65,7 @@ const HoleWork kHoles[] = {
 };
 
 class PlantingScene : public ::testing::Test {
-protected:
+  protected:
     // `useCase` 3 closes the loading panel 0.4 s after entry instead of 6.2 s.
     void start(int useCase = 2) {
         mt::Settings* settings = mt::Settings::getInstance();
@@ -100,7 +102,9 @@ protected:
     }
     // The star burst has live particles.
     bool burstShown() const { return scene->celebrationBurst->getParticleCount() > 0; }
-    static bool near(mt::Vec2 a, mt::Vec2 b) { return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f; }
+    static bool near(mt::Vec2 a, mt::Vec2 b) {
+        return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
+    }
     static mt::Vec2 centre(mt::Node* node) {
         const mt::Rect box = node->getBoundingBox();
         return {box.getMidX(), box.getMidY()};
@@ -117,41 +121,35 @@ protected:
         dispatcher()->dispatchTouchEnded(1, view(p));
     }
 
-    // The tap has just been made (it took one frame): the tool is armed again `after` seconds
-    // after it, not a frame earlier.
-    void expectArmedAfter(double after) {
-        game.advance(after - 2 * kFrame);
-        EXPECT_FALSE(scene->toolArmed) << "armed too early at step " << scene->fieldStep;
-        game.advance(2 * kFrame);
-        EXPECT_TRUE(scene->toolArmed) << "not armed at step " << scene->fieldStep;
-    }
-    // Presses the visible tool button; its tool arrives and is armed 0.5 s after the release
-    // (a button acts when the finger is lifted, one frame after the tap began).
-    void pressToolButton() {
+    // Presses the waiting tool button; its tool arrives and its step waits 0.5 s after the
+    // release (a button acts when the finger is lifted, one frame after the tap began).
+    void pressToolButton(Planting::Step button, Planting::Step tool) {
+        ASSERT_EQ(scene->steps.waiting(), button);
         game.tap(kToolButton.x, kToolButton.y);
         game.advance(0.5 - kFrame);
-        EXPECT_FALSE(scene->toolArmed) << "armed too early";
+        EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone) << "armed too early";
         game.advance(2 * kFrame);
-        EXPECT_TRUE(scene->toolArmed);
+        EXPECT_EQ(scene->steps.waiting(), tool);
     }
 
     // Digs the 15 holes by taps on the tool where it waits, up to the seed button.
     void digAll() {
         size_t m = 0;
         for (int i = 0; i < 15; ++i) {
-            ASSERT_EQ(scene->fieldStep, i);
+            ASSERT_EQ(scene->steps.waiting(), Planting::kFirstDig + i);
             EXPECT_TRUE(near(scene->digTool->getPosition(), kToolWaits));
             m = mark();
             game.tap(kToolWaits.x, kToolWaits.y);
-            EXPECT_FALSE(scene->toolArmed);
+            EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone);
             game.advance(0.5);
             // At the hole, bobbing down by up to 5.
             const mt::Vec2 tool = scene->digTool->getPosition();
             EXPECT_FLOAT_EQ(tool.x, kHoles[i].digPoint.x) << "hole " << i;
-            EXPECT_TRUE(tool.y <= kHoles[i].digPoint.y + 0.01f && tool.y >= kHoles[i].digPoint.y - 5.01f) << tool.y;
+            EXPECT_TRUE(tool.y <= kHoles[i].digPoint.y + 0.01f && tool.y >= kHoles[i].digPoint.y - 5.01f)
+                << tool.y;
             EXPECT_EQ(effectsSince(m), (std::vector<std::string>{kDigLoop + " (loop)", kDigOnce}));
             game.advance(2.0 - 2 * kFrame);
-            EXPECT_FALSE(scene->toolArmed);
+            EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone);
             EXPECT_EQ(stopsSince(m), 0u);
             EXPECT_FALSE(burstShown());
             game.advance(2 * kFrame);
@@ -159,7 +157,7 @@ protected:
             EXPECT_EQ(scene->mudSpots[i]->getOpacity(), 255);
             EXPECT_EQ(burstShown(), i == 14);
             if (i == 14) break;
-            EXPECT_TRUE(scene->toolArmed);
+            EXPECT_EQ(scene->steps.waiting(), Planting::kFirstDig + i + 1);
             EXPECT_EQ(scene->mudSpots[i + 1]->getOpacity(), 0);
             EXPECT_TRUE(near(scene->digTool->getPosition(), kToolWaits));
             EXPECT_FLOAT_EQ(scene->digTool->getRotation(), 0.f);
@@ -171,18 +169,19 @@ protected:
     void sowAll() {
         size_t m = 0;
         for (int i = 0; i < 15; ++i) {
-            ASSERT_EQ(scene->fieldStep, 15 + i);
+            ASSERT_EQ(scene->steps.waiting(), Planting::kFirstSow + i);
             const mt::Vec2 waits = i == 0 ? kToolWaits : kHoles[i - 1].sowPoint;
             EXPECT_TRUE(near(scene->seedBasket->getPosition(), waits));
             // The hidden seeds already fall above this hole.
             const mt::Vec2 seeds = scene->fallingSeeds->getPosition();
             const HoleWork& hole = kHoles[i];
             EXPECT_FLOAT_EQ(seeds.x, hole.seedFallStart.x) << "hole " << i;
-            EXPECT_TRUE(seeds.y <= hole.seedFallStart.y + 0.01f && seeds.y >= hole.seedFallStart.y - hole.seedFall - 0.01f)
+            EXPECT_TRUE(seeds.y <= hole.seedFallStart.y + 0.01f &&
+                        seeds.y >= hole.seedFallStart.y - hole.seedFall - 0.01f)
                 << "hole " << i << ": " << seeds.y;
             m = mark();
             game.tap(waits.x, waits.y);
-            EXPECT_FALSE(scene->toolArmed);
+            EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone);
             game.advance(1.0);
             EXPECT_TRUE(near(scene->seedBasket->getPosition(), hole.sowPoint)) << "hole " << i;
             EXPECT_FLOAT_EQ(scene->seedBasket->getRotation(), hole.tilt);
@@ -191,7 +190,7 @@ protected:
             EXPECT_TRUE(scene->fallingSeeds->isVisible());
             EXPECT_EQ(effectsSince(m), std::vector<std::string>{kPouring + " (loop)"});
             game.advance(2.0 - 2 * kFrame);
-            EXPECT_FALSE(scene->toolArmed);
+            EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone);
             EXPECT_EQ(stopsSince(m), 0u);
             EXPECT_FALSE(burstShown());
             game.advance(2 * kFrame);
@@ -200,20 +199,21 @@ protected:
             EXPECT_FLOAT_EQ(scene->seedBasket->getRotation(), 0.f);
             EXPECT_EQ(burstShown(), i == 14);
             if (i == 14) break;
-            EXPECT_TRUE(scene->toolArmed);
+            EXPECT_EQ(scene->steps.waiting(), Planting::kFirstSow + i + 1);
             EXPECT_TRUE(near(scene->seedBasket->getPosition(), hole.sowPoint));
         }
-        EXPECT_EQ(effectsSince(m), (std::vector<std::string>{kPouring + " (loop)",
-                                                             "sounds/3rd-scene-planting/speaking/water.mp3"}));
+        EXPECT_EQ(
+            effectsSince(m),
+            (std::vector<std::string>{kPouring + " (loop)", "sounds/3rd-scene-planting/speaking/water.mp3"}));
     }
     // From the start to the pipe waiting at (360, 358).
     void playToWatering() {
         waitForButtons();
-        pressToolButton();
+        pressToolButton(Planting::kDigButton, Planting::kFirstDig);
         digAll();
-        pressToolButton();
+        pressToolButton(Planting::kSeedButton, Planting::kFirstSow);
         sowAll();
-        pressToolButton();
+        pressToolButton(Planting::kWaterButton, Planting::kWatering);
     }
 
     // Advances to `offset` seconds after game time `t0` (offsets are kept clear of the frame a
@@ -221,7 +221,9 @@ protected:
     void at(double t0, double offset) { game.advance(t0 + offset - game.now()); }
 
     mt::EventDispatcher* dispatcher() const { return mt::Director::getInstance()->getEventDispatcher(); }
-    mt::Vec2 view(mt::Vec2 design) const { return mt::Director::getInstance()->getOpenGLView()->convertToView(design); }
+    mt::Vec2 view(mt::Vec2 design) const {
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(design);
+    }
 
     GameHarness game;
     GamePlaySceneGrowing* scene = nullptr;
@@ -238,13 +240,20 @@ TEST_F(PlantingScene, BuildsItsFieldAndOneToolButton) {
     };
     const mt::Vec2 mid(0.5f, 0.5f);
     const Place places[] = {
-        {scene->background, {0, 0}, {0, 0}, 0, true},          {scene->waterGauge, {478, 190}, mid, 0, true},
-        {scene->gaugeCover, {478, 178}, mid, 0, true},         {scene->digTool, {-500, 358}, mid, 0, true},
-        {scene->wall, {601, 177}, mid, 0, false},              {scene->seedBasket, {-500, 358}, mid, 0, true},
-        {scene->basketSeeds, {56, 61}, mid, 1, true},          {scene->basketFront, {60, 63}, mid, 2, true},
-        {scene->fallingSeeds, {36, 319}, mid, 0, false},       {scene->wateringPipe, {-500, 358}, mid, 0, true},
-        {scene->girl, {1500, 197.5f}, mid, 5, true},           {scene->girlEye, {184.5f, 394}, mid, 0, true},
-        {scene->speechBubble, {786, 308.5f}, {1, 0}, 6, true}, {scene->speechText, {358.5f, 396}, mid, 7, true},
+        {scene->background, {0, 0}, {0, 0}, 0, true},
+        {scene->waterGauge, {478, 190}, mid, 0, true},
+        {scene->gaugeCover, {478, 178}, mid, 0, true},
+        {scene->digTool, {-500, 358}, mid, 0, true},
+        {scene->wall, {601, 177}, mid, 0, false},
+        {scene->seedBasket, {-500, 358}, mid, 0, true},
+        {scene->basketSeeds, {56, 61}, mid, 1, true},
+        {scene->basketFront, {60, 63}, mid, 2, true},
+        {scene->fallingSeeds, {36, 319}, mid, 0, false},
+        {scene->wateringPipe, {-500, 358}, mid, 0, true},
+        {scene->girl, {1500, 197.5f}, mid, 5, true},
+        {scene->girlEye, {184.5f, 394}, mid, 0, true},
+        {scene->speechBubble, {786, 308.5f}, {1, 0}, 6, true},
+        {scene->speechText, {358.5f, 396}, mid, 7, true},
         {scene->shower, {55, 86}, {0, 1}, 0, true},
     };
     for (const Place& p : places) {
@@ -268,7 +277,7 @@ TEST_F(PlantingScene, BuildsItsFieldAndOneToolButton) {
     // The menu holds back, next and the four tool buttons, all of these on one spot; only the
     // digging tool's is offered.
     const std::vector<mt::Node*> items = scene->buttonMenu->getChildren();
-    const std::vector<mt::Node*> order = {scene->backItem, scene->nextItem, scene->toolItem,
+    const std::vector<mt::Node*> order = {scene->backItem, scene->nextItem,  scene->toolItem,
                                           scene->seedItem, scene->waterItem, scene->wallItem};
     EXPECT_EQ(items, order);
     for (mt::MenuItemImage* item : {scene->toolItem, scene->seedItem, scene->waterItem, scene->wallItem}) {
@@ -280,40 +289,36 @@ TEST_F(PlantingScene, BuildsItsFieldAndOneToolButton) {
     // The build step empties the texture cache before it loads any picture of its own.
     for (const char* file : {"3rd/tool-butn.png", "3rd/wall-buttn.png", "back_btn.png", "3rd/bg.png"})
         EXPECT_NE(mt::TextureCache::instance().getTextureForKey(file), nullptr) << file;
-    EXPECT_EQ(scene->fieldStep, -1);
-    EXPECT_FALSE(scene->toolArmed);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kDigButton);
 }
 
 TEST_F(PlantingScene, PlayedToItsEndByTapsAndOneDrag) {
     start();
     waitForButtons();
     size_t m = mark();
-    pressToolButton();
+    pressToolButton(Planting::kDigButton, Planting::kFirstDig);
     EXPECT_FALSE(scene->toolItem->isVisible() || scene->toolItem->isEnabled());
-    EXPECT_EQ(effectsSince(m), (std::vector<std::string>{kSelection, "sounds/3rd-scene-planting/speaking/dig.mp3"}));
-    EXPECT_EQ(scene->fieldStep, 0);
+    EXPECT_EQ(effectsSince(m),
+              (std::vector<std::string>{kSelection, "sounds/3rd-scene-planting/speaking/dig.mp3"}));
     EXPECT_EQ(scene->digTool->getNumberOfRunningActions(), 1u) << "the tool pulses where it waits";
 
     digAll();
-    EXPECT_EQ(scene->fieldStep, 15);
-    EXPECT_FALSE(scene->toolArmed);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kSeedButton);
     EXPECT_EQ(scene->digTool->getPosition(), kAway);
     EXPECT_EQ(scene->digTool->getLocalZOrder(), 3) << "the tool draws above the holes";
     EXPECT_FALSE(scene->toolItem->isVisible());
     EXPECT_TRUE(scene->seedItem->isVisible() && scene->seedItem->isEnabled());
 
     m = mark();
-    pressToolButton();
+    pressToolButton(Planting::kSeedButton, Planting::kFirstSow);
     EXPECT_EQ(effectsSince(m), std::vector<std::string>{kSelection});
-    EXPECT_EQ(scene->fieldStep, 15);
     sowAll();
-    EXPECT_EQ(scene->fieldStep, 30);
-    EXPECT_FALSE(scene->toolArmed);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kWaterButton);
     EXPECT_EQ(scene->seedBasket->getPosition(), kAway);
     EXPECT_FALSE(scene->seedItem->isVisible());
     EXPECT_TRUE(scene->waterItem->isVisible() && scene->waterItem->isEnabled());
 
-    pressToolButton();
+    pressToolButton(Planting::kWaterButton, Planting::kWatering);
     EXPECT_TRUE(near(scene->wateringPipe->getPosition(), kToolWaits));
     m = mark();
     down(kToolWaits);
@@ -328,7 +333,8 @@ TEST_F(PlantingScene, PlayedToItsEndByTapsAndOneDrag) {
     EXPECT_EQ(effectsSince(m), (std::vector<std::string>{kSelection, kWaterSound + " (loop)"}));
     EXPECT_FALSE(scene->gaugeStarted) << "the gauge waits for the next move";
     move({500, 120});
-    EXPECT_EQ(scene->wateringPipe->getPosition(), mt::Vec2(500.f, 190.f)) << "lowered, it moves only sideways";
+    EXPECT_EQ(scene->wateringPipe->getPosition(), mt::Vec2(500.f, 190.f))
+        << "lowered, it moves only sideways";
     EXPECT_TRUE(scene->gaugeStarted);
     const double filling = game.now();
     m = mark();
@@ -338,11 +344,10 @@ TEST_F(PlantingScene, PlayedToItsEndByTapsAndOneDrag) {
     at(filling, 1.5);
     EXPECT_NEAR(scene->waterGauge->getPercentage(), 50.f, 3.f);
     at(filling, 2.95);
-    EXPECT_EQ(scene->fieldStep, 30);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kWatering);
     EXPECT_EQ(stopsSince(m), 0u);
     at(filling, 3.05);
-    EXPECT_EQ(scene->fieldStep, 31);
-    EXPECT_FALSE(scene->toolArmed);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kWallButton);
     EXPECT_FLOAT_EQ(scene->waterGauge->getPercentage(), 100.f);
     EXPECT_FALSE(scene->shower->isActive());
     EXPECT_EQ(scene->wateringPipe->getPosition(), kAway);
@@ -363,7 +368,8 @@ TEST_F(PlantingScene, PlayedToItsEndByTapsAndOneDrag) {
     EXPECT_EQ(scene->girl->getPosition(), mt::Vec2(1500.f, 197.5f));
     at(pressed, 1.05);
     EXPECT_TRUE(near(scene->girl->getPosition(), {807.f, 197.5f}));
-    EXPECT_EQ(effectsSince(m), (std::vector<std::string>{kSelection, "sounds/3rd-scene-planting/speaking/now i am.mp3"}));
+    EXPECT_EQ(effectsSince(m),
+              (std::vector<std::string>{kSelection, "sounds/3rd-scene-planting/speaking/now i am.mp3"}));
     EXPECT_NEAR(game.events("effect").back().t - pressed, 1.0, kFrame / 2);
     at(pressed, 1.55);
     EXPECT_FLOAT_EQ(scene->speechBubble->getScale(), 1.f);
@@ -385,9 +391,10 @@ TEST_F(PlantingScene, PlayedToItsEndByTapsAndOneDrag) {
 
     // Done: the field answers no more.
     m = mark();
-    for (mt::Vec2 p : {kToolWaits, kToolButton, mt::Vec2(807, 197.5f), mt::Vec2(478, 190)}) game.tap(p.x, p.y);
+    for (mt::Vec2 p : {kToolWaits, kToolButton, mt::Vec2(807, 197.5f), mt::Vec2(478, 190)})
+        game.tap(p.x, p.y);
     EXPECT_TRUE(effectsSince(m).empty());
-    EXPECT_EQ(scene->fieldStep, 31);
+    EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone);
 }
 
 struct EntryCase {
@@ -427,7 +434,7 @@ TEST_F(PlantingScene, TouchesOutOfTurnOnlyMoveTheSparkle) {
     EXPECT_TRUE(scene->touchSparkle->isActive());
     EXPECT_EQ(scene->touchSparkle->getPosition(), kToolWaits);
 
-    pressToolButton();
+    pressToolButton(Planting::kDigButton, Planting::kFirstDig);
     m = mark();
     game.tap(kToolWaits.x, kToolWaits.y);
     game.tap(kToolWaits.x, kToolWaits.y);  // a second tap while the tool goes to hole 0
@@ -435,40 +442,37 @@ TEST_F(PlantingScene, TouchesOutOfTurnOnlyMoveTheSparkle) {
     game.tap(kHoles[0].digPoint.x, kHoles[0].digPoint.y);  // the tool at work
     EXPECT_EQ(effectsSince(m), (std::vector<std::string>{kDigLoop + " (loop)", kDigOnce}));
     game.advance(2.0);
-    EXPECT_EQ(scene->fieldStep, 1) << "one hole per tap";
-    EXPECT_TRUE(scene->toolArmed);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kFirstDig + 1) << "one hole per tap";
     m = mark();
     game.tap(kHoles[1].digPoint.x, kHoles[1].digPoint.y);  // next to the next hole, not on the tool
     game.tap(kToolButton.x, kToolButton.y);                // where the hidden button was
     EXPECT_TRUE(effectsSince(m).empty());
-    EXPECT_EQ(scene->fieldStep, 1);
-    EXPECT_TRUE(scene->toolArmed);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kFirstDig + 1);
 }
 
 TEST_F(PlantingScene, BasketIsTappedWhereItLastPoured) {
     start();
     waitForButtons();
-    pressToolButton();
+    pressToolButton(Planting::kDigButton, Planting::kFirstDig);
     digAll();
-    pressToolButton();
+    pressToolButton(Planting::kSeedButton, Planting::kFirstSow);
     game.tap(kToolWaits.x, kToolWaits.y);
     game.advance(3.8);
-    ASSERT_EQ(scene->fieldStep, 16);
+    ASSERT_EQ(scene->steps.waiting(), Planting::kFirstSow + 1);
     const size_t m = mark();
     game.tap(kToolWaits.x, kToolWaits.y);  // where the basket came in, no longer there
     EXPECT_TRUE(effectsSince(m).empty());
-    EXPECT_TRUE(scene->toolArmed);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kFirstSow + 1);
     const mt::Vec2 basket = centre(scene->seedBasket);
     EXPECT_TRUE(near(basket, kHoles[0].sowPoint));
     game.tap(basket.x, basket.y);
-    EXPECT_FALSE(scene->toolArmed);
+    EXPECT_EQ(scene->steps.waiting(), SceneSteps::kNone);
 }
 
 TEST_F(PlantingScene, WateringDragsTheLineAndTheTimer) {
     start();
     playToWatering();
-    ASSERT_EQ(scene->fieldStep, 30);
-    ASSERT_TRUE(scene->toolArmed);
+    ASSERT_EQ(scene->steps.waiting(), Planting::kWatering);
 
     // A drag that begins off the pipe is not followed.
     down({600, 400});
@@ -518,10 +522,10 @@ TEST_F(PlantingScene, WateringDragsTheLineAndTheTimer) {
     move({650, 150});
     EXPECT_EQ(effectsSince(m), (std::vector<std::string>{kSelection, kSelection}));
     at(filling, 2.95);
-    EXPECT_EQ(scene->fieldStep, 30);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kWatering);
     EXPECT_LT(scene->waterGauge->getPercentage(), 100.f);
     at(filling, 3.05);
-    EXPECT_EQ(scene->fieldStep, 31);
+    EXPECT_EQ(scene->steps.waiting(), Planting::kWallButton);
     EXPECT_EQ(scene->wallItem->getNumberOfRunningActions(), 1u);
     move({300, 100});
     up({300, 100});
@@ -545,7 +549,7 @@ class PlantingLeave : public PlantingScene, public ::testing::WithParamInterface
 TEST_P(PlantingLeave, LeadsOutOnceAndTakesTheToolsWorkAlong) {
     start();
     waitForButtons();
-    pressToolButton();
+    pressToolButton(Planting::kDigButton, Planting::kFirstDig);
     game.tap(kToolWaits.x, kToolWaits.y);
     game.advance(0.3);
     const size_t m = mark();
@@ -560,7 +564,8 @@ TEST_P(PlantingLeave, LeadsOutOnceAndTakesTheToolsWorkAlong) {
     EXPECT_EQ(changes, (std::vector<std::string>{"GamePlaySceneGrowing", GetParam().target}));
     game.advance(0.6);
     EXPECT_EQ(game.screen(), GetParam().target);
-    for (const std::string& file : effectsSince(m)) EXPECT_EQ(file.find("dig-mud"), std::string::npos) << file;
+    for (const std::string& file : effectsSince(m))
+        EXPECT_EQ(file.find("dig-mud"), std::string::npos) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(, PlantingLeave,

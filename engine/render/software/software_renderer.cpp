@@ -109,14 +109,15 @@ inline uint32_t scaled(uint32_t p, uint32_t a) {
     return rb | ag << 8;
 }
 
-// Premultiplied "source over" of one pixel, saturated as pixman's combiner saturates.
-inline uint32_t over(uint32_t s, uint32_t d) {
+// Premultiplied "source over" of one pixel, saturated as pixman's combiner saturates. (This and
+// the next are used only by the SSE2 paths; a processor without SSE2 draws through pixman.)
+[[maybe_unused]] inline uint32_t over(uint32_t s, uint32_t d) {
     const uint32_t ia = 255 - (s >> 24);
     return ia == 0 ? s : addSaturated(scaled(d, ia), s);
 }
 
 // A window pixel's centre taken through one row of a transform, rounded as pixman rounds.
-inline int64_t centreThrough(const pixman_fixed_t* row, int x, int y) {
+[[maybe_unused]] inline int64_t centreThrough(const pixman_fixed_t* row, int x, int y) {
     int64_t cx = (static_cast<int64_t>(x) << 16) + 0x8000, cy = (static_cast<int64_t>(y) << 16) + 0x8000;
     return (static_cast<int64_t>(row[0]) * cx + static_cast<int64_t>(row[1]) * cy +
             (static_cast<int64_t>(row[2]) << 16) + 0x8000) >>

@@ -184,17 +184,32 @@ TEST_F(SettingsTest, WriterKilledAtRandomPointsLeavesTheOldOrTheNewStore) {
     std::mt19937 random(12345);
     int last = -1;
     for (int round = 0; round < 25; ++round) {
+        // The child says when its first store is durable, so that every round kills a writer that
+        // is under way however slow the machine (an emulated processor takes tens of milliseconds
+        // to get there); the kill then falls at a random point of the writes that follow.
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(started[0]);
             Settings* s = Settings::getInstance();
             for (int n = s->getIntegerForKey("counter", -1) + 1;; ++n) {
                 s->setStringForKey("payload", payloadFor(n));
                 s->setIntegerForKey("counter", n);
                 s->flush();
+                if (started[1] >= 0) {
+                    (void)!write(started[1], "w", 1);
+                    close(started[1]);
+                    started[1] = -1;
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 20000));
+        close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(read(started[0], &byte, 1), 1) << "round " << round << ": the writer died before it wrote";
+        close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
