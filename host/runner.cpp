@@ -38,6 +38,10 @@ namespace {
 
 // The game clock adds up float frame intervals: compare times with some slack.
 constexpr double kTimeTolerance = 1e-3;
+// Headless shots kept waiting for their pictures at most (each holds its frame's pictures).
+constexpr size_t kMaxKeptShots = 4;
+// Picture decoders of a headless run at most.
+constexpr int kMaxDecoders = 8;
 // A window that fell this far behind the wall clock starts keeping time afresh.
 constexpr std::chrono::milliseconds kMaxLag(250);
 // How often a paced frame looks whether the answer it waits for has come.
@@ -75,6 +79,7 @@ Runner::Runner(const Options& options, Screen& screen) : options_(options), scre
 Runner::~Runner() {
     // Nothing of the shutdown belongs in the trace.
     if (trace_) trace_->uninstall();
+    keptShots_.clear();  // settleShots() has drawn them; a run cut short lets their pictures go
     if (session_) session_->shutDown();
     if (standIn_) standIn_->uninstall();
     if (mt::Platform::getHost() == this) mt::Platform::setHost(nullptr);
@@ -96,6 +101,11 @@ bool Runner::setUp(std::string& error) {
     mt::Settings::destroyInstance();
     mt::AudioEngine::destroyInstance();
     mt::AudioEngine::forceNullBackend(!screen_.isWindow());
+    // The engine decodes on at most four threads, as fits a phone; a headless run, where every
+    // shot waits for its pictures, uses the desktop's cores. A window keeps the phone's count.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    mt::TextureCache::instance().setDecoderThreads(
+        screen_.isWindow() ? 0 : std::clamp(cores - 1, 2, kMaxDecoders));
     srand48(options_.seed);
     if (!startGame(error)) return false;
     setUpDirector();
@@ -232,6 +242,7 @@ void Runner::finish() {
 }
 
 void Runner::settleShots() {
+    drawKeptShots(0);
     const ShotWriter::Outcome shots = shotWriter_.finish();
     summary_.shotsWritten += shots.written;
     for (const std::string& path : shots.failed) {
@@ -334,6 +345,7 @@ void Runner::frame() {
     ++summary_.frames;
     if (stopped_) return;  // the game ended the process during the frame
     writeShots();
+    drawKeptShots(kMaxKeptShots);
     standIn_->deliverDue();
     inputBlocked();
     if (d->isEnded()) stopped_ = true;
@@ -451,21 +463,39 @@ std::string Runner::outPath(const std::string& name, const char* extension) {
 
 void Runner::writeShots() {
     if (pendingShots_.empty()) return;
-    mt::DrawList frame;
-    director()->buildDrawList(frame);
-    mt::PixelBuffer pixels;
-    const bool grabbed = screen_.grab(frame, pixels);
-    for (const std::string& name : pendingShots_) {
-        const std::string path = outPath(name, ".png");
-        if (grabbed) {
-            shotWriter_.write(path, pixels);
-        } else {
-            std::remove(path.c_str());
-            std::fprintf(stderr, "meadowtale: cannot write the shot %s\n", path.c_str());
-            ++summary_.filesFailed;
-        }
-    }
+    KeptShot shot;
+    director()->buildDrawList(shot.frame);
+    for (const std::string& name : pendingShots_) shot.paths.push_back(outPath(name, ".png"));
     pendingShots_.clear();
+    for (const mt::DrawQuad& q : shot.frame.quads())
+        if (q.texture) shot.pictures.emplace_back(const_cast<mt::Texture2D*>(q.texture));
+    keptShots_.push_back(std::move(shot));
+    // A window's frame is drawn at once.
+    drawKeptShots(screen_.isWindow() ? 0 : kMaxKeptShots);
+}
+
+void Runner::drawKeptShots(size_t keep) {
+    while (!keptShots_.empty()) {
+        KeptShot& shot = keptShots_.front();
+        // Past `keep` frames, the oldest is drawn even if it has to wait for its pictures.
+        if (keptShots_.size() <= keep)
+            for (const mt::RefPtr<mt::Texture2D>& t : shot.pictures)
+                if (!t->isDecoded()) return;
+        mt::PixelBuffer pixels;
+        const bool grabbed = screen_.grab(shot.frame, pixels);
+        for (size_t i = 0; i < shot.paths.size(); ++i) {
+            const std::string& path = shot.paths[i];
+            if (grabbed) {
+                // The last of the frame's files takes the pixels; the others a copy.
+                shotWriter_.write(path, i + 1 == shot.paths.size() ? std::move(pixels) : pixels);
+            } else {
+                std::remove(path.c_str());
+                std::fprintf(stderr, "meadowtale: cannot write the shot %s\n", path.c_str());
+                ++summary_.filesFailed;
+            }
+        }
+        keptShots_.pop_front();
+    }
 }
 
 void Runner::writeDump(const std::string& name) {

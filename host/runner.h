@@ -36,6 +36,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +44,11 @@
 
 #include "app/game_session.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 #include "engine/input/key_code.h"
 #include "engine/platform/platform.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/texture.h"
 #include "host/java_standin.h"
 #include "host/options.h"
 #include "host/promo_server.h"
@@ -114,7 +118,8 @@ public:
     // Shots are encoded on their own threads: the summary counts those settled so far (all of
     // them once the run has finished, or after `settleShots`).
     const Summary& summary() const { return summary_; }
-    // Waits for the shots taken so far to be written, and counts them.
+    // Waits for the shots taken so far to be drawn (headless, a shot's frame is drawn once its
+    // pictures are decoded) and written, and counts them.
     void settleShots();
     std::string summaryText() const;
     // The exit status so far: the game's own when it ended the process; 1 when a shot or dump
@@ -144,6 +149,9 @@ private:
     void pace();
     bool inputBlocked();
     void writeShots();
+    // Draws the kept shots, oldest first, while their pictures are decoded or more than `keep`
+    // are kept (those wait for their pictures), and hands them to the shot writer.
+    void drawKeptShots(size_t keep);
     void writeDump(const std::string& name);
     std::string outPath(const std::string& name, const char* extension);
     void drag(const ScriptCommand& c);
@@ -163,6 +171,15 @@ private:
     std::string promoAddress_;
     bool outReady_ = false;
     std::vector<std::string> pendingShots_;
+    // Headless, a shot's frame is kept as its draw list (holding its pictures) and drawn once its
+    // pictures are decoded, so that the run goes on while they decode; the list is the whole
+    // frame, so the picture is the one the frame would have drawn.
+    struct KeptShot {
+        mt::DrawList frame;
+        std::vector<mt::RefPtr<mt::Texture2D>> pictures;
+        std::vector<std::string> paths;
+    };
+    std::deque<KeptShot> keptShots_;
     ShotWriter shotWriter_;  // encodes the shots taken; finish() waits for them
     // The touch in progress and who has it: the game, or the interstitial over it.
     bool touchDown_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -63,7 +64,7 @@ struct TextureCache::Impl {
     // Keyed by the resolved path (by the name when there is no such file), so two names of one
     // file load it once.
     std::unordered_map<std::string, Texture2D*> textures;
-    WorkerPool decoders{decoderThreads()};
+    std::unique_ptr<WorkerPool> decoders = std::make_unique<WorkerPool>(decoderThreads());
 
     // Pictures are decoded while a scene fades in; a phone has four to eight cores, and the
     // frame waits for every picture it draws, so use what there is (never fewer than two).
@@ -86,7 +87,7 @@ TextureCache& TextureCache::instance() {
 TextureCache::TextureCache() : impl_(new Impl) {}
 
 TextureCache::~TextureCache() {
-    impl_->decoders.waitIdle();
+    impl_->decoders->waitIdle();
     for (auto& [key, texture] : impl_->textures) texture->release();
     delete impl_;
 }
@@ -107,7 +108,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         texture = Texture2D::createPending(file, header.width, header.height, pending);
         // The job holds the hand-over weakly: a picture whose texture is gone before its turn
         // comes (a scene left quickly) is not decoded at all.
-        impl_->decoders.submit([path, maxSide, weak = std::weak_ptr<Texture2D::Pending>(pending)] {
+        impl_->decoders->submit([path, maxSide, weak = std::weak_ptr<Texture2D::Pending>(pending)] {
             std::shared_ptr<Texture2D::Pending> target = weak.lock();
             if (!target) return;
             PixelBuffer pixels;
@@ -145,8 +146,13 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+void TextureCache::setDecoderThreads(int threads) {
+    impl_->decoders->waitIdle();
+    impl_->decoders = std::make_unique<WorkerPool>(threads > 0 ? threads : Impl::decoderThreads());
+}
+
 void TextureCache::waitForPending() {
-    impl_->decoders.waitIdle();
+    impl_->decoders->waitIdle();
 }
 
 size_t TextureCache::size() const {

@@ -27,6 +27,9 @@ class TextureCache {
     void removeUnusedTextures();
     // Blocks until every picture requested so far is decoded.
     void waitForPending();
+    // Decodes on `threads` threads from now on (0: the machine's default, at most four), once
+    // the pictures requested so far are decoded. A headless run on a desktop uses more.
+    void setDecoderThreads(int threads);
     size_t size() const;
 
   private:

@@ -426,4 +426,38 @@ TEST_F(HostTest, WhileARequestIsOutstandingTheClockKeepsRealTime) {
     mt::HttpClient::destroyInstance();
 }
 
+// Headless, a shot whose pictures are still decoding is drawn later, from the frame as it was:
+// what the game changes meanwhile does not reach it.
+TEST_F(HostTest, AShotDrawnLaterIsTheFrameItWasTakenIn) {
+    mt::Layer* layer = nullptr;
+    start([&] { return sceneWithLayer("Shots", &layer); });
+    play("wait 0.1\n");
+    auto frames = [&](const std::string& text) {  // without settling the shots
+        std::string error;
+        std::optional<host::Script> script = host::parseScript(text, error);
+        ASSERT_TRUE(script) << error;
+        for (const host::ScriptCommand& c : script->commands) runner->execute(c);
+    };
+    // A picture new to the cache, so that it is still decoding when the shot's frame ends.
+    mt::Sprite* sprite = mt::Sprite::create("Main/sky.png");
+    sprite->setPosition(480, 320);
+    layer->addChild(sprite);
+    frames("shot first\nwait 0.04\n");
+    sprite->setPosition(100, 100);
+    sprite->setScale(0.3f);
+    frames("shot moved\nwait 0.04\n");
+    sprite->setPosition(480, 320);
+    sprite->setScale(1.f);
+    frames("shot again\nwait 0.04\n");
+    sprite->removeFromParent();
+    runner->settleShots();
+    EXPECT_EQ(runner->summary().shotsWritten, 3);
+    auto bytes = [&](const char* name) {
+        std::ifstream in(options.outDir + "/" + name + ".png", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(bytes("first"), bytes("again"));
+    EXPECT_NE(bytes("first"), bytes("moved"));
+}
+
 }  // namespace

@@ -17,7 +17,12 @@
 // safe to share between threads), and each pixel's value depends only on the step and the pixel,
 // never on the band, so the frame is the same with any number of threads. Paths by kind:
 //   - upright, unscaled: pixman's plain composite (its fastest paths);
-//   - upright scaled (stretched backgrounds): pixman's scaled bilinear composite (SSE2/NEON);
+//   - upright scaled "over" (every picture once the design area is stretched over a larger
+//     screen), with SSE2, for pictures that are mostly areas of one colour (the game's art): our
+//     own loop with pixman's bilinear arithmetic that walks each row in runs of one colour
+//     (skipped, filled or composited with one colour at once) and filters only between runs;
+//     mirrored or busy pictures (photographs) and those with a per-channel mask: pixman's scaled
+//     bilinear composite (SSE2/NEON), which is the faster there;
 //   - upright additive (particles), with SSE2: our own nearest-pixel tinted add, four pixels at
 //     a time, which samples exactly where pixman's transformed path does and rounds as pixman's
 //     combiners do;
@@ -124,12 +129,15 @@ inline uint32_t scaled(uint32_t p, uint32_t a) {
 // then columns, exact in 16 and 32 bits, so the same value as pixman's.
 inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(tr), static_cast<int>(tl)), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(br), static_cast<int>(bl)), zero);
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(tr), static_cast<int>(tl)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(br), static_cast<int>(bl)), zero);
     const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - wy))),
                                        _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy))));
     const __m128i pairs = _mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8));
-    const __m128i weights = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(wx) << 16 | static_cast<uint32_t>(128 - wx)));
+    const __m128i weights =
+        _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(wx) << 16 | static_cast<uint32_t>(128 - wx)));
     const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero)));
 }
@@ -226,7 +234,7 @@ class BandWorkers {
 
 // One drawing step, made on the main thread, run by every band it touches.
 struct Step {
-    enum Kind { Fill, Triangles, Blit, Transformed, TurnedOver, TintedAdd } kind;
+    enum Kind { Fill, Triangles, Blit, Transformed, TurnedOver, ScaledOver, TintedAdd } kind;
     pixman_op_t op;
     int x0, y0, x1, y1;  // window pixels it may change, end exclusive, inside the target
     // Fill / Triangles: the colour; Triangles: the two halves of the quad.
@@ -246,6 +254,13 @@ struct Step {
     // Transformed / TurnedOver: the picture's outline (window pixels), for the strips and spans.
     Point corner[4];
     bool strips = false;
+};
+
+// Where an upright scaled picture samples one window column: the left of its two source pixels,
+// and their 7-bit weights (right << 16 | left, the pairs' order in bilinear()).
+struct Column {
+    int index;
+    int weights;
 };
 
 int hardwareThreads() {
@@ -363,7 +378,8 @@ class SoftwareRenderer final : public Renderer {
         s.sw = sx1 - sx0;
         s.sh = sy1 - sy0;
         s.pitch = pb.width;
-        s.bits = pb.rgba.data() + static_cast<size_t>(sy0) * static_cast<size_t>(pb.width) + static_cast<size_t>(sx0);
+        s.bits = pb.rgba.data() + static_cast<size_t>(sy0) * static_cast<size_t>(pb.width) +
+                 static_cast<size_t>(sx0);
         const Color4B c = q.color;
         const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
         s.op = opFor(q.blend);
@@ -376,7 +392,8 @@ class SoftwareRenderer final : public Renderer {
             s.pitch = s.sw;
         } else if (tinted || c.a != 255) {
             s.mask = tinted ? Step::ColorMask : Step::AlphaMask;
-            s.maskColor = tinted ? premultipliedColor(c) : pixman_color_t{0, 0, 0, static_cast<uint16_t>(c.a * 257)};
+            s.maskColor =
+                tinted ? premultipliedColor(c) : pixman_color_t{0, 0, 0, static_cast<uint16_t>(c.a * 257)};
         }
 
         if (upright) {
@@ -409,18 +426,40 @@ class SoftwareRenderer final : public Renderer {
             s.kind = Step::TintedAdd;
         } else if (s.op == PIXMAN_OP_OVER && !axisAligned && s.mask != Step::ColorMask && ownLoops) {
             s.kind = Step::TurnedOver;
+        } else if (s.op == PIXMAN_OP_OVER && axisAligned && s.transform.matrix[0][0] > 0 &&
+                   s.mask != Step::ColorMask && ownLoops && mostlyFlat(s)) {
+            s.kind = Step::ScaledOver;
         } else {
             s.kind = Step::Transformed;
             s.strips = !axisAligned && s.y1 - s.y0 > kStripRows;
         }
         // The picture's outline with its filter's half-pixel fringe: no pixel outside it changes.
         const double u0 = -0.5, u1 = s.sw + 0.5, v0 = -0.5, v1 = s.sh + 0.5;
-        auto at = [&](double u, double v) { return Point{t.x + u * ex.x + v * ey.x, t.y + u * ex.y + v * ey.y}; };
+        auto at = [&](double u, double v) {
+            return Point{t.x + u * ex.x + v * ey.x, t.y + u * ex.y + v * ey.y};
+        };
         s.corner[0] = at(u0, v0);
         s.corner[1] = at(u1, v0);
         s.corner[2] = at(u1, v1);
         s.corner[3] = at(u0, v1);
         steps_.push_back(s);
+    }
+
+    // Whether most of a sub-picture is areas of one colour, judged from a grid of 2 x 2 samples:
+    // drawScaledOver's runs are fast there, and pixman's loop is the faster on busy pictures
+    // (photographs, noise). Both give the same pixels, so this only chooses the speed.
+    static bool mostlyFlat(const Step& s) {
+        if (s.sw < 2 || s.sh < 2) return true;
+        constexpr int kGrid = 8;
+        int flat = 0;
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j) {
+                const int u = std::min(s.sw - 2, (2 * i + 1) * s.sw / (2 * kGrid));
+                const int v = std::min(s.sh - 2, (2 * j + 1) * s.sh / (2 * kGrid));
+                const uint32_t* p = s.bits + static_cast<ptrdiff_t>(v) * s.pitch + u;
+                flat += p[0] == p[1] && p[0] == p[s.pitch] && p[0] == p[s.pitch + 1];
+            }
+        return 2 * flat >= kGrid * kGrid;
     }
 
     // A copy of the sub-picture multiplied by the premultiplied tint, kept until the next frame.
@@ -470,12 +509,25 @@ class SoftwareRenderer final : public Renderer {
         for (const Step& s : steps_) {
             if (s.y1 <= band.y0 || s.y0 >= band.y1) continue;
             switch (s.kind) {
-                case Step::Fill: drawFill(band, s); break;
-                case Step::Triangles: drawTriangles(band, s); break;
+                case Step::Fill:
+                    drawFill(band, s);
+                    break;
+                case Step::Triangles:
+                    drawTriangles(band, s);
+                    break;
                 case Step::Blit:
-                case Step::Transformed: drawComposite(band, s); break;
-                case Step::TintedAdd: drawTintedAdd(band, s); break;
-                case Step::TurnedOver: drawTurnedOver(band, s); break;
+                case Step::Transformed:
+                    drawComposite(band, s);
+                    break;
+                case Step::TintedAdd:
+                    drawTintedAdd(band, s);
+                    break;
+                case Step::TurnedOver:
+                    drawTurnedOver(band, s);
+                    break;
+                case Step::ScaledOver:
+                    drawScaledOver(band, s);
+                    break;
             }
         }
     }
@@ -540,7 +592,8 @@ class SoftwareRenderer final : public Renderer {
                     xa = std::max(xa, s.x0);
                     xb = std::min(xb, s.x1);
                     if (xa >= xb || ya >= yb) continue;
-                    pixman_image_composite32(s.op, src, mask, band.target, xa, ya, 0, 0, xa, ya, xb - xa, yb - ya);
+                    pixman_image_composite32(s.op, src, mask, band.target, xa, ya, 0, 0, xa, ya, xb - xa,
+                                             yb - ya);
                 }
             }
         }
@@ -583,7 +636,8 @@ class SoftwareRenderer final : public Renderer {
                     const uint32_t* p = bits + v1 * pitch + u1;
                     tl = p[0], tr = p[1], bl = p[pitch], br = p[pitch + 1];
                 } else {
-                    tl = texel(u1, v1), tr = texel(u1 + 1, v1), bl = texel(u1, v1 + 1), br = texel(u1 + 1, v1 + 1);
+                    tl = texel(u1, v1), tr = texel(u1 + 1, v1), bl = texel(u1, v1 + 1),
+                    br = texel(u1 + 1, v1 + 1);
                 }
                 uint32_t p = (tl == tr && tl == bl && tl == br)
                                  ? tl
@@ -598,6 +652,190 @@ class SoftwareRenderer final : public Renderer {
         (void)s;
 #endif
     }
+
+    // Upright scaled pictures drawn "over" (the design area stretched over a larger or smaller
+    // screen), with the same arithmetic as drawTurnedOver. Pictures are mostly areas of one colour
+    // (and transparent or opaque ones): wherever the four pixels around a sample are one value, the
+    // filter gives that value, so each row is walked in runs of source columns of one colour in
+    // both of its source rows, and a run's window pixels are skipped (transparent), filled
+    // (opaque) or composited with one colour. Only the pixels between runs are interpolated.
+    void drawScaledOver(const Band& band, const Step& s) {
+#if defined(__SSE2__)
+        const int y0 = std::max(s.y0, band.y0), y1 = std::min(s.y1, band.y1);
+        const pixman_fixed_t* mx = s.transform.matrix[0];
+        const pixman_fixed_t* my = s.transform.matrix[1];
+        const int64_t ux = mx[0];  // > 0: mirrored pictures go to pixman
+        const uint32_t alpha = s.mask == Step::AlphaMask ? s.maskColor.alpha >> 8 : 255;
+        const int sw = s.sw, sh = s.sh;
+        // The box's columns whose samples can reach the picture (the others sample only the
+        // transparent outside); they are the same on every row.
+        int xa = s.x0, xb = s.x1;
+        {
+            const int64_t u0 = centreThrough(mx, s.x0, y0) - 0x8000;
+            while (xa < xb && ((u0 + (xa - s.x0) * ux) >> 16) < -1) ++xa;
+            while (xb > xa && ((u0 + (xb - 1 - s.x0) * ux) >> 16) >= sw) --xb;
+        }
+        if (xa >= xb) return;
+        if (zeros_.size() < static_cast<size_t>(sw)) zeros_.assign(static_cast<size_t>(sw), 0u);
+        // Each column's source pixel and weights, the same on every row.
+        scaledColumns_.resize(static_cast<size_t>(xb - xa));
+        const Column* cols = scaledColumns_.data() - xa;
+        {
+            int64_t u = centreThrough(mx, xa, y0) - 0x8000;
+            for (Column& c : scaledColumns_) {
+                const uint32_t wx = static_cast<uint32_t>((u >> 9) & 127);
+                c = {static_cast<int>(u >> 16), static_cast<int>(wx << 16 | (128 - wx))};
+                u += ux;
+            }
+        }
+        uint32_t* frame = pixels_.data();
+        const size_t width = static_cast<size_t>(width_);
+        for (int y = y0; y < y1; ++y) {
+            const int64_t v = centreThrough(my, xa, y) - 0x8000;
+            const int64_t v1 = v >> 16;
+            if (v1 < -1 || v1 >= sh) continue;
+            const int wy = static_cast<int>((v >> 9) & 127);
+            const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)),
+                          wb = _mm_set1_epi16(static_cast<short>(wy));
+            const uint32_t* top = v1 >= 0 ? s.bits + v1 * s.pitch : zeros_.data();
+            const uint32_t* bottom = v1 + 1 < sh ? s.bits + (v1 + 1) * s.pitch : zeros_.data();
+            uint32_t* out = frame + static_cast<size_t>(y) * width;
+            int64_t u = centreThrough(mx, xa, y) - 0x8000;
+            int x = xa;
+            while (x < xb) {
+                const int c = static_cast<int>(u >> 16);  // -1 .. sw - 1
+                uint32_t tl, tr, bl, br;
+                if (c >= 0 && c + 1 < sw) {
+                    tl = top[c], tr = top[c + 1], bl = bottom[c], br = bottom[c + 1];
+                } else {
+                    tl = c >= 0 ? top[c] : 0u, bl = c >= 0 ? bottom[c] : 0u;
+                    tr = c + 1 < sw ? top[c + 1] : 0u, br = c + 1 < sw ? bottom[c + 1] : 0u;
+                }
+                if (tl == tr && tl == bl && tl == br) {
+                    // The run of columns c .. e holding tl in both rows (past the right edge, the
+                    // outside counts as transparent); every sample left of column e gives tl.
+                    int e = c + 1;
+                    const __m128i value = _mm_set1_epi32(static_cast<int>(tl));
+                    while (e + 4 < sw) {
+                        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + e + 1));
+                        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + e + 1));
+                        const int same = _mm_movemask_epi8(
+                            _mm_and_si128(_mm_cmpeq_epi32(a, value), _mm_cmpeq_epi32(b, value)));
+                        if (same != 0xffff) {
+                            e += __builtin_ctz(static_cast<unsigned>(~same)) / 4;
+                            break;
+                        }
+                        e += 4;
+                    }
+                    if (e + 4 >= sw)
+                        while (e + 1 < sw && top[e + 1] == tl && bottom[e + 1] == tl) ++e;
+                    if (e + 1 >= sw && tl == 0) e = sw + 1;
+                    const int64_t n64 = ((static_cast<int64_t>(e) << 16) - u + ux - 1) / ux;
+                    const int n = static_cast<int>(std::min<int64_t>(n64, xb - x));
+                    const uint32_t p = alpha == 255 ? tl : scaled(tl, alpha);
+                    if (p >> 24 == 255)
+                        std::fill_n(out + x, n, p);
+                    else if (p != 0)
+                        overRun(out + x, n, p);
+                    x += n;
+                    u += n * ux;
+                    continue;
+                }
+                // Not one colour here: four pixels at a time while their samples are inside.
+                if (c >= 0 && x + 4 <= xb && cols[x + 3].index + 1 < sw) {
+                    __m128i p = interpolate4(top, bottom, cols + x, wt, wb);
+                    auto* at = reinterpret_cast<__m128i*>(out + x);
+                    if (alpha != 255) {
+                        _mm_storeu_si128(at, over4(scale4(p, alpha), _mm_loadu_si128(at)));
+                    } else {
+                        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(p, _mm_set1_epi8(-1))) & 0x8888;
+                        if (opaque == 0x8888)
+                            _mm_storeu_si128(at, p);
+                        else if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, _mm_setzero_si128())) != 0xffff)
+                            _mm_storeu_si128(at, over4(p, _mm_loadu_si128(at)));
+                    }
+                    x += 4;
+                    u += 4 * ux;
+                    continue;
+                }
+                uint32_t p = bilinear(tl, tr, bl, br, static_cast<int>((u >> 9) & 127), wy);
+                if (alpha != 255) p = scaled(p, alpha);
+                if (p != 0) out[x] = over(p, out[x]);
+                ++x;
+                u += ux;
+            }
+        }
+#else
+        (void)band;
+        (void)s;
+#endif
+    }
+
+#if defined(__SSE2__)
+    // The filtered samples of four window pixels in a row, at columns `col`, between rows `top`
+    // and `bottom` weighted `wt` and `wb`; all eight source pixels must be inside the rows.
+    // bilinear(), four times.
+    static __m128i interpolate4(const uint32_t* top, const uint32_t* bottom, const Column* col, __m128i wt,
+                                __m128i wb) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i sums[4];
+        for (int i = 0; i < 4; ++i) {
+            const ptrdiff_t c = col[i].index;
+            const __m128i t =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + c)), zero);
+            const __m128i b =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + c)), zero);
+            const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(t, wt), _mm_mullo_epi16(b, wb));
+            const __m128i pairs = _mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8));
+            sums[i] = _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(col[i].weights)), 14);
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
+    }
+
+    // Four pixels' channels times `a` / 255, rounded as scaled() rounds.
+    static __m128i scale4(__m128i p, uint32_t a) {
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), k0101 = _mm_set1_epi16(0x0101);
+        const __m128i m = _mm_set1_epi16(static_cast<short>(a));
+        __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+        lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lo, m), half), k0101);
+        hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(hi, m), half), k0101);
+        return _mm_packus_epi16(lo, hi);
+    }
+
+    // Four pixels of `s` over four of `d`, as over() composites one.
+    static __m128i over4(__m128i s, __m128i d) {
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), k0101 = _mm_set1_epi16(0x0101);
+        const __m128i k00ff = _mm_set1_epi16(0x00ff);
+        auto inverseAlpha = [&](__m128i v) {
+            v = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            return _mm_xor_si128(v, k00ff);
+        };
+        __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+        lo = _mm_mulhi_epu16(
+            _mm_add_epi16(_mm_mullo_epi16(lo, inverseAlpha(_mm_unpacklo_epi8(s, zero))), half), k0101);
+        hi = _mm_mulhi_epu16(
+            _mm_add_epi16(_mm_mullo_epi16(hi, inverseAlpha(_mm_unpackhi_epi8(s, zero))), half), k0101);
+        return _mm_adds_epu8(_mm_packus_epi16(lo, hi), s);
+    }
+
+    // `n` pixels of `out` composited under one translucent colour `p`, four at a time, rounded
+    // as over() rounds.
+    static void overRun(uint32_t* out, int n, uint32_t p) {
+        int i = 0;
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), k0101 = _mm_set1_epi16(0x0101);
+        const __m128i src = _mm_set1_epi32(static_cast<int>(p));
+        const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - (p >> 24)));
+        for (; i + 4 <= n; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(out + i);
+            const __m128i d = _mm_loadu_si128(at);
+            __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+            lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lo, ia), half), k0101);
+            hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(hi, ia), half), k0101);
+            _mm_storeu_si128(at, _mm_adds_epu8(_mm_packus_epi16(lo, hi), src));
+        }
+        for (; i < n; ++i) out[i] = over(p, out[i]);
+    }
+#endif
 
     // Upright additive pictures: dst += sample * mask per channel, saturated, with the sample
     // taken at the nearest pixel exactly as pixman's transformed path takes it.
@@ -638,13 +876,16 @@ class SoftwareRenderer final : public Renderer {
             int x = xa;
 #if defined(__SSE2__)
             // Four pixels at a time, with the arithmetic of pixman's own SSE2 combiners.
-            const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), k0101 = _mm_set1_epi16(0x0101);
-            const __m128i mask = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
-                                               static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
-                                               static_cast<short>(m[1]), static_cast<short>(m[0]));
+            const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80),
+                          k0101 = _mm_set1_epi16(0x0101);
+            const __m128i mask =
+                _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
+                              static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
+                              static_cast<short>(m[1]), static_cast<short>(m[0]));
             for (; x + 4 <= xb; x += 4) {
-                __m128i p = _mm_set_epi32(static_cast<int>(row[cols[x + 3]]), static_cast<int>(row[cols[x + 2]]),
-                                          static_cast<int>(row[cols[x + 1]]), static_cast<int>(row[cols[x]]));
+                __m128i p =
+                    _mm_set_epi32(static_cast<int>(row[cols[x + 3]]), static_cast<int>(row[cols[x + 2]]),
+                                  static_cast<int>(row[cols[x + 1]]), static_cast<int>(row[cols[x]]));
                 if (!plain) {
                     __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
                     lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lo, mask), half), k0101);
@@ -673,9 +914,13 @@ class SoftwareRenderer final : public Renderer {
     std::vector<std::vector<uint32_t>> tintBuffers_;
     size_t tintUsed_ = 0;
     static thread_local std::vector<int> columns_;
+    static thread_local std::vector<uint32_t> zeros_;  // a transparent row outside a picture
+    static thread_local std::vector<Column> scaledColumns_;
 };
 
 thread_local std::vector<int> SoftwareRenderer::columns_;
+thread_local std::vector<uint32_t> SoftwareRenderer::zeros_;
+thread_local std::vector<Column> SoftwareRenderer::scaledColumns_;
 
 }  // namespace
 

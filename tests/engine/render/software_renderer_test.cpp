@@ -104,17 +104,40 @@ DrawList heavyScene(Texture2D* backdrop, Texture2D* gradient, Texture2D* disc) {
     }
     for (int i = 0; i < 300; ++i) {
         const float size = next(4, 60), x = next(-20, 980), y = next(-20, 660);
-        list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96},
-                        Affine::translation(x, y) * Affine::scaling(size / 96, size / 96) *
-                            Affine::translation(-48, -48),
-                        {static_cast<uint8_t>(next(0, 255)), static_cast<uint8_t>(next(0, 255)),
-                         static_cast<uint8_t>(next(0, 255)), static_cast<uint8_t>(next(20, 255))},
-                        BlendFunc::additive());
+        list.addPicture(
+            disc, Rect(0, 0, 96, 96), {96, 96},
+            Affine::translation(x, y) * Affine::scaling(size / 96, size / 96) * Affine::translation(-48, -48),
+            {static_cast<uint8_t>(next(0, 255)), static_cast<uint8_t>(next(0, 255)),
+             static_cast<uint8_t>(next(0, 255)), static_cast<uint8_t>(next(20, 255))},
+            BlendFunc::additive());
     }
-    list.addPicture(gradient, Rect(16, 16, 64, 64), {64, 64}, Affine::translation(300, 300), {255, 255, 255, 100},
-                    BlendFunc::alphaPremultiplied());
-    list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, Affine::translation(420, 260), {60, 255, 160, 255},
-                    BlendFunc::alphaPremultiplied());
+    list.addPicture(gradient, Rect(16, 16, 64, 64), {64, 64}, Affine::translation(300, 300),
+                    {255, 255, 255, 100}, BlendFunc::alphaPremultiplied());
+    list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, Affine::translation(420, 260),
+                    {60, 255, 160, 255}, BlendFunc::alphaPremultiplied());
+    return list;
+}
+
+// A scene as the game's look when the design area is stretched over a larger screen: flat opaque
+// and flat cut-out pictures (the placeholder art's kind) with soft and hard edges, upright at
+// fractional places, some over the frame's edges, mirrored, translucent and tinted.
+DrawList stretchedScene(Texture2D* bands, Texture2D* gradient, Texture2D* disc) {
+    DrawList list;
+    const Color4B white{};
+    const BlendFunc over = BlendFunc::alphaPremultiplied();
+    list.addPicture(bands, Rect(0, 0, 96, 64), {96, 64}, Affine::scaling(10, 10), white, over);
+    list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96}, Affine::scaling(10.f, 640.f / 96.f),
+                    {255, 255, 255, 160}, over);
+    list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, Affine::translation(100.3f, 200.6f), white,
+                    over);
+    list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96}, Affine::translation(-30.25f, 580.5f), white, over);
+    list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96}, Affine::translation(900.7f, -20.2f),
+                    {255, 128, 64, 255}, over);
+    list.addPicture(bands, Rect(10, 20, 40, 30), {40, 30},
+                    Affine::translation(500, 300) * Affine::scaling(-3.f, 2.5f), white, over);
+    list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
+                    Affine::translation(640.5f, 420.25f) * Affine::scaling(1.3f, 0.7f), {255, 255, 255, 90},
+                    BlendFunc::alphaNonPremultiplied());
     return list;
 }
 
@@ -150,6 +173,7 @@ TEST_F(SoftwareRendererTest, DrawnFramesMatchTheStoredReferences) {
     Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
     Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
     Texture2D* backdrop = Texture2D::createFromPixels("backdrop", gradientPicture(960, 640));
+    Texture2D* bands = Texture2D::createFromPixels("bands", twoBandPicture(96, 64));
     struct Case {
         const char* name;
         int w, h;
@@ -160,6 +184,8 @@ TEST_F(SoftwareRendererTest, DrawnFramesMatchTheStoredReferences) {
         {"reference_frame_301x207", 301, 207, referenceScene(gradient, disc)},
         {"heavy_frame", 960, 640, heavyScene(backdrop, gradient, disc)},
         {"heavy_frame_1200x800", 1200, 800, heavyScene(backdrop, gradient, disc)},
+        {"stretched_frame_1920x1080", 1920, 1080, stretchedScene(bands, gradient, disc)},
+        {"stretched_frame_1366x768", 1366, 768, stretchedScene(bands, gradient, disc)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
