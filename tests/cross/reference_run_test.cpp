@@ -15,6 +15,7 @@
 
 #include "engine/render/image_decoder.h"
 #include "host/host_fixture.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -102,18 +103,14 @@ std::vector<std::string> bridgeTexts(const std::string& trace) {
 
 class ReferenceRun : public ::testing::Test {
   protected:
-    ReferenceRun() {
-        char pattern[] = "/tmp/mt-cross-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
     ~ReferenceRun() override {
-        std::error_code ignored;
-        if (!HasFailure()) fs::remove_all(dir, ignored);  // kept to look at when they differ
+        if (HasFailure()) dir.keep();  // to look at when they differ
     }
     void playBoth(const std::string& args) {
-        play(quote(MT_REFERENCE_BINARY), dir, "reference", args);
+        play(quote(MT_REFERENCE_BINARY), dir.path(), "reference", args);
         const std::string emulator = MT_TEST_EMULATOR;
-        play((emulator.empty() ? "" : emulator + " ") + quote(MT_BINARY_DIR "/meadowtale"), dir, "own", args);
+        play((emulator.empty() ? "" : emulator + " ") + quote(MT_BINARY_DIR "/meadowtale"), dir.path(), "own",
+             args);
     }
     void expectSamePictures() {
         const auto names = pictures(dir / "reference");
@@ -124,7 +121,7 @@ class ReferenceRun : public ::testing::Test {
                 expectSamePicture(dir / "reference" / name, dir / "own" / name);
     }
     std::string text(const std::string& side, const std::string& name) { return readAll(dir / side / name); }
-    fs::path dir;
+    mt::test::TempDir dir{"mt-cross"};
 };
 
 TEST_F(ReferenceRun, TheWholeDayEndsTheSameOnBothProcessors) {
@@ -133,7 +130,7 @@ TEST_F(ReferenceRun, TheWholeDayEndsTheSameOnBothProcessors) {
     expectSamePictures();
     const std::string trace = text("reference", "trace.jsonl");
     EXPECT_NE(trace.find("\"ev\":\"capture\""), std::string::npos);  // the photo was taken
-    EXPECT_TRUE(trace == text("own", "trace.jsonl")) << "the traces differ (kept in " << dir << ")";
+    EXPECT_TRUE(trace == text("own", "trace.jsonl")) << "the traces differ (kept in " << dir.path() << ")";
     EXPECT_EQ(text("own", "w/settings.json"), text("reference", "w/settings.json"));
 }
 

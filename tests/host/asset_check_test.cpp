@@ -121,16 +121,7 @@ TEST(AssetRegistry, EveryFileNameInTheSourcesIsInTheRegistry) {
 // A copy of the built pack to break.
 class BrokenPack : public ::testing::Test {
 protected:
-    BrokenPack() {
-        char pattern[] = "/tmp/mt-pack-XXXXXX";
-        base = mkdtemp(pattern);
-        dir = base + "/pack";
-        fs::copy(MT_TEST_ASSETS, dir, fs::copy_options::recursive);
-    }
-    ~BrokenPack() override {
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
-    }
+    BrokenPack() { fs::copy(MT_TEST_ASSETS, dir, fs::copy_options::recursive); }
     fs::path at(const std::string& name) const { return fs::path(dir) / name; }
     // Every finding line that starts with `start`.
     static std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
@@ -141,7 +132,9 @@ protected:
         return lines;
     }
 
-    std::string base, dir;  // the pack lies in a folder of its own, with room beside it
+    // The pack lies in a folder of its own, with room beside it.
+    mt::test::TempDir tmp{"mt-pack"};  // owns the folder
+    const std::string base = tmp.str(), dir = base + "/pack";
 };
 
 TEST_F(BrokenPack, EachFaultIsOneLineAndNearMissesAreSuggestedNotRenamed) {

@@ -405,8 +405,8 @@ struct DayCase {
 class AutoplayDay : public ::testing::TestWithParam<DayCase> {};
 
 TEST_P(AutoplayDay, EndsAtHomeAfterThePhotoHavingEnteredEveryScene) {
-    char pattern[] = "/tmp/mt-autoplay-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const mt::test::TempDir tmp("mt-autoplay");
+    const std::string& dir = tmp.str();
     std::string output;
     const int status = runBinary(
         std::string("--headless --trace ") + dir + "/trace.jsonl --out " + dir + " " + GetParam().flags,
@@ -433,8 +433,6 @@ TEST_P(AutoplayDay, EndsAtHomeAfterThePhotoHavingEnteredEveryScene) {
           "GamePlaySceneMarketDelivery", "GamePlaySceneDressing"})
         EXPECT_NE(std::find(entered.begin(), entered.end(), scene), entered.end()) << scene;
     EXPECT_GT(actions, 50);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,14 +13,6 @@ namespace {
 
 class Binary : public ::testing::Test {
 protected:
-    Binary() {
-        char pattern[] = "/tmp/mt-binary-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    ~Binary() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
     }
@@ -44,7 +36,8 @@ protected:
         }
         return evs;
     }
-    std::string dir;
+    mt::test::TempDir tmp{"mt-binary"};  // owns the folder
+    const std::string dir = tmp.str();
 };
 
 TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {

@@ -34,15 +34,6 @@ struct DayCase {
 
 class WholeDay : public ::testing::TestWithParam<DayCase> {
 protected:
-    WholeDay() {
-        char pattern[] = "/tmp/mt-day-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    ~WholeDay() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
     // The entered classes in order, and the runs of the scenes handed to the director.
     void read(const std::string& trace) {
         std::ifstream in(trace);
@@ -74,7 +65,8 @@ protected:
         return nullptr;
     }
 
-    std::string dir;
+    mt::test::TempDir tmp{"mt-day"};  // owns the folder
+    const std::string dir = tmp.str();
     std::vector<std::string> entered;
     std::vector<SceneRun> runs;
 };

@@ -1,11 +1,9 @@
 #include "host_fixture.h"
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "engine/director/director.h"
@@ -38,8 +36,6 @@ mt::Scene* sceneWithLayer(const std::string& className, mt::Layer** layerOut) {
 }
 
 HostTest::HostTest() {
-    char pattern[] = "/tmp/mt-host-XXXXXX";
-    dir_ = mkdtemp(pattern);
     options.headless = true;
     options.promo = "off";
     options.tracePath = dir_ + "/trace.jsonl";
@@ -51,8 +47,6 @@ HostTest::~HostTest() {
     runner.reset();
     screen.reset();
     for (json_t* j : parsed_) json_decref(j);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 void HostTest::start(std::function<mt::Scene*()> makeScene) {

@@ -15,6 +15,7 @@
 #include "host/headless_screen.h"
 #include "host/options.h"
 #include "host/runner.h"
+#include "support/temp_dir.h"
 
 namespace mt {
 class Layer;
@@ -57,7 +58,8 @@ protected:
     static double timeOf(json_t* line) { return json_number_value(json_object_get(line, "t")); }
     static std::string text(json_t* line, const char* key);
 
-    std::string dir_;
+    mt::test::TempDir tmp_{"mt-host"};  // owns the folder
+    const std::string dir_ = tmp_.str();
     host::Options options;
     std::unique_ptr<host::HeadlessScreen> screen;
     std::unique_ptr<host::Runner> runner;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,8 +25,8 @@ TEST_P(LogEcho, TheLogReachesTheTerminalOnlyInAVerboseWindow) {
     const EchoCase& c = GetParam();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    char pattern[] = "/tmp/mt-echo-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const mt::test::TempDir tmp("mt-echo");
+    const std::string& dir = tmp.str();
     host::Options options;
     options.headless = !c.window;
     options.verbose = c.verbose;
@@ -56,7 +55,6 @@ TEST_P(LogEcho, TheLogReachesTheTerminalOnlyInAVerboseWindow) {
     all << trace.rdbuf();
     EXPECT_NE(all.str().find("\"ev\":\"log\",\"text\":\"load next scene crash\""), std::string::npos);
     EXPECT_EQ(printed.find("load next scene crash") != std::string::npos, c.printed) << printed;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(LogEchoOption, VerboseIsAFlagOfItsOwn) {

@@ -143,8 +143,8 @@ size_t count(const std::vector<std::string>& lines, const std::string& part) {
 }
 
 TEST(MonkeyReplay, TheMonkeyLinesOfARunPlayedAsAScriptGiveTheSameRun) {
-    char pattern[] = "/tmp/mt-monkey-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const mt::test::TempDir tmp("mt-monkey");
+    const std::string& dir = tmp.str();
     std::string output;
     ASSERT_EQ(runBinary("--headless --promo off --monkey 17 --trace " + dir + "/monkey.jsonl --out " + dir, &output),
               0)
@@ -177,8 +177,6 @@ TEST(MonkeyReplay, TheMonkeyLinesOfARunPlayedAsAScriptGiveTheSameRun) {
     // The run gets well into the day before the photo.
     EXPECT_GT(count(played, "\"ev\":\"entered\""), 10u);
     EXPECT_GT(count(played, "\"ev\":\"bridge_in\""), 10u);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

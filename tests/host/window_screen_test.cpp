@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "bridge/ndk_helper.h"
 #include "engine/director/director.h"
@@ -28,8 +27,6 @@ protected:
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        char pattern[] = "/tmp/mt-window-XXXXXX";
-        dir_ = mkdtemp(pattern);
         std::string error;
         screen = host::WindowScreen::open(480, 320, error);
         ASSERT_TRUE(screen) << error;
@@ -63,8 +60,6 @@ protected:
     void TearDown() override {
         runner.reset();
         screen.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
     static std::string at(mt::Touch* t) {
         return std::to_string(std::lround(t->getLocation().x)) + "," + std::to_string(std::lround(t->getLocation().y));
@@ -103,7 +98,8 @@ protected:
         return {static_cast<int>(p & 0xff), static_cast<int>(p >> 8 & 0xff), static_cast<int>(p >> 16 & 0xff)};
     }
 
-    std::string dir_;
+    mt::test::TempDir tmp_{"mt-window"};  // owns the folder
+    const std::string dir_ = tmp_.str();
     host::Options options;
     std::unique_ptr<host::WindowScreen> screen;
     std::unique_ptr<host::Runner> runner;

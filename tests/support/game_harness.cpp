@@ -1,10 +1,7 @@
 #include "support/game_harness.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/game_app.h"
 #include "app/game_session.h"
@@ -38,8 +35,6 @@ void collect(mt::Node* node, const std::string& picture, std::vector<mt::Node*>&
 }  // namespace
 
 GameHarness::GameHarness(const Options& options) {
-    char pattern[] = "/tmp/mt-game-XXXXXX";
-    writable_ = std::string(mkdtemp(pattern)) + "/";
     mt::FileUtils::destroyInstance();
     mt::FileUtils* files = mt::FileUtils::getInstance();
     files->setAssetRoot(MT_TEST_ASSETS);
@@ -89,8 +84,6 @@ GameHarness::~GameHarness() {
     mt::setTraceSink(nullptr);
     mt::setLogSink(nullptr);
     mt::setStderrSink(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(writable_, ignored);
 }
 
 void GameHarness::launch() {

@@ -19,6 +19,7 @@
 #include "app/game_session.h"
 #include "engine/core/math.h"
 #include "engine/input/key_code.h"
+#include "support/temp_dir.h"
 
 namespace mt {
 class Layer;
@@ -92,6 +93,7 @@ public:
 
 private:
     std::unique_ptr<GameSession> session_;
-    std::string writable_;
+    mt::test::TempDir folder_{"mt-game"};  // the writable folder
+    std::string writable_ = folder_.str() + "/";
     std::vector<Event> events_;
 };

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/storage/file_utils.h"
+#include "support/temp_dir.h"
 
 namespace mt {
 namespace {
@@ -43,13 +44,11 @@ std::string wavBytes() {
 class AudioEngineTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mt-audio-XXXXXX";
-        root = mkdtemp(pattern);
         fs::create_directories(root / "sounds");
         // Placeholder sounds keep their ".mp3" names whatever their format.
         std::ofstream(root / "sounds" / "tone.mp3", std::ios::binary) << wavBytes();
         std::ofstream(root / "sounds" / "bg.mp3", std::ios::binary) << wavBytes();
-        FileUtils::getInstance()->setAssetRoot(root.string());
+        FileUtils::getInstance()->setAssetRoot(root.str());
         FileUtils::getInstance()->addSearchPath("sounds");
 
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -65,10 +64,9 @@ protected:
         AudioEngine::destroyInstance();
         AudioEngine::forceNullBackend(false);
         FileUtils::destroyInstance();
-        fs::remove_all(root);
     }
 
-    fs::path root;
+    test::TempDir root{"mt-audio"};
     std::vector<std::string> events;
 };
 
@@ -126,10 +124,9 @@ TEST(SdlAudioEngineTest, WithoutASoundDeviceItRunsSilentlyAfterOneLine) {
 
 TEST(SdlAudioEngineTest, UndecodableFileIsLoggedAndGivesZero) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/mt-audio-XXXXXX";
-    fs::path root = mkdtemp(pattern);
+    const test::TempDir root("mt-audio");
     std::ofstream(root / "garbage.mp3") << "this is not a sound";
-    FileUtils::getInstance()->setAssetRoot(root.string());
+    FileUtils::getInstance()->setAssetRoot(root.str());
     AudioEngine* audio = AudioEngine::getInstance();
     ASSERT_STREQ(audio->getBackendName(), "sdl");
     EXPECT_EQ(audio->playEffect("garbage.mp3"), 0u);
@@ -137,7 +134,6 @@ TEST(SdlAudioEngineTest, UndecodableFileIsLoggedAndGivesZero) {
     EXPECT_EQ(audio->getBackgroundMusicFile(), "");
     AudioEngine::destroyInstance();
     FileUtils::destroyInstance();
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/core/trace.h"
 #include "support/fake_transport.h"
 #include "support/http_server.h"
+#include "support/temp_dir.h"
 
 namespace mt {
 namespace {
@@ -28,8 +29,6 @@ std::string readFile(const fs::path& path) {
 class DownloaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mt-download-XXXXXX";
-        dir = mkdtemp(pattern);
         server.addRoute("/picture.png", 200, picture, "image/png");
         server.addRoute("/second.png", 200, "second", "image/png");
         server.addRoute("/missing.png", 404, "not here");
@@ -47,19 +46,19 @@ protected:
     void TearDown() override {
         downloader.reset();
         main_thread::runPending();
-        fs::remove_all(dir);
     }
     bool settled() { return downloader->getPendingCount() == 0 && main_thread::pendingCount() == 0; }
     // Only the destination files remain, no temporary ones.
     std::vector<std::string> filesInDir() {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
     const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, 'p');
-    fs::path dir;
+    test::TempDir dir{"mt-download"};
     HttpServer server;
     std::shared_ptr<Downloader> downloader;
     std::vector<std::string> log;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "engine/render/png_writer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/storage/file_utils.h"
+#include "support/temp_dir.h"
 
 using namespace mt;
 
@@ -28,9 +28,6 @@ constexpr float kFrame = 1.f / 30.f;
 class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mt-particles-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         FileUtils::getInstance()->setAssetRoot(dir_);
         setLogEcho(false);
         setLogSink([this](const std::string& line) { log_.push_back(line); });
@@ -42,7 +39,6 @@ protected:
         setLogSink({});
         setLogEcho(true);
         FileUtils::destroyInstance();
-        std::filesystem::remove_all(dir_);
     }
     void usePack() { FileUtils::getInstance()->setAssetRoot(MT_TEST_ASSETS); }
     void write(const std::string& name, const std::string& bytes) {
@@ -66,7 +62,8 @@ protected:
         return ps;
     }
 
-    std::string dir_;
+    test::TempDir tmp_{"mt-particles"};  // owns the folder
+    const std::string dir_ = tmp_.str();
     std::vector<std::string> log_;
 };
 

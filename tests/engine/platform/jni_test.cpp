@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "engine/platform/java_bridge.h"
+#include "support/temp_dir.h"
 
 namespace mt {
 namespace {
@@ -80,18 +81,16 @@ int checkCallsThroughARealVm(const fs::path& classDir) {
 }
 
 TEST(JniTest, StaticCallsReachTheVmAndBadNamesFailCleanly) {
-    char pattern[] = "/tmp/mt-jni-XXXXXX";
-    fs::path dir = mkdtemp(pattern);
+    const test::TempDir dir("mt-jni");
     std::ofstream(dir / "MtProbe.java") << kProbe;
-    std::string compile = std::string(MT_JAVAC) + " -d " + dir.string() + " " + (dir / "MtProbe.java").string();
+    std::string compile = std::string(MT_JAVAC) + " -d " + dir.str() + " " + (dir / "MtProbe.java").string();
     ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
 
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(checkCallsThroughARealVm(dir));
+    if (child == 0) _exit(checkCallsThroughARealVm(dir.path()));
     int status = 0;
     waitpid(child, &status, 0);
-    fs::remove_all(dir);
     ASSERT_TRUE(WIFEXITED(status)) << "the VM child died";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed (see stderr)";
 }

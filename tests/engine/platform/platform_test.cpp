@@ -8,6 +8,7 @@
 #include "engine/platform/java_bridge.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
+#include "support/temp_dir.h"
 
 namespace mt {
 namespace {
@@ -28,9 +29,7 @@ struct RecordingHost : PlatformHost {
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mt-platform-XXXXXX";
-        dir = mkdtemp(pattern);
-        FileUtils::getInstance()->setWritablePath(dir.string());
+        FileUtils::getInstance()->setWritablePath(dir.str());
         Platform::setHost(&host);
     }
     void TearDown() override {
@@ -38,9 +37,8 @@ protected:
         JavaBridge::setStandIn(nullptr);
         Settings::destroyInstance();
         FileUtils::destroyInstance();
-        fs::remove_all(dir);
     }
-    fs::path dir;
+    test::TempDir dir{"mt-platform"};
     RecordingHost host;
 };
 
@@ -66,7 +64,7 @@ TEST_F(PlatformTest, BackgroundWritesTheSettings) {
     Settings::getInstance()->setIntegerForKey("load", 2);
     Platform::enterBackground();
     EXPECT_FALSE(Settings::getInstance()->isDirty());
-    EXPECT_EQ(Platform::getWritablePath(), dir.string() + "/");
+    EXPECT_EQ(Platform::getWritablePath(), dir.str() + "/");
 }
 
 TEST_F(PlatformTest, WithoutAVmJavaCallsGoToTheStandIn) {

@@ -1,11 +1,8 @@
 #include "render_fixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -17,9 +14,6 @@
 namespace mt::test {
 
 void RenderTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mt-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     FileUtils::getInstance()->setAssetRoot(dir_);
     FileUtils::getInstance()->setWritablePath(dir_);
     setLogEcho(false);
@@ -34,7 +28,6 @@ void RenderTest::TearDown() {
     setLogSink({});
     setLogEcho(true);
     FileUtils::destroyInstance();
-    std::filesystem::remove_all(dir_);
 }
 
 void RenderTest::writeBytes(const std::string& name, const std::string& bytes) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "support/temp_dir.h"
 
 namespace mt::test {
 
@@ -23,7 +24,8 @@ class RenderTest : public ::testing::Test {
     // Runs main-thread tasks until every capture has been delivered.
     static void finishCaptures();
 
-    std::string dir_;
+    TempDir tmp_{"mt-render"};  // owns the folder
+    const std::string dir_ = tmp_.str();
     std::vector<std::string> logLines_;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/trace.h"
 #include "engine/storage/file_utils.h"
+#include "support/temp_dir.h"
 
 namespace mt {
 namespace {
@@ -31,15 +32,12 @@ std::string readFile(const fs::path& path) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mt-settings-XXXXXX";
-        dir = mkdtemp(pattern);
-        FileUtils::getInstance()->setWritablePath(dir.string());
+        FileUtils::getInstance()->setWritablePath(dir.str());
         file = dir / Settings::kFileName;
     }
     void TearDown() override {
         Settings::destroyInstance();
         FileUtils::destroyInstance();
-        fs::remove_all(dir);
     }
     // As a fresh launch would see it.
     Settings* restart() {
@@ -47,7 +45,7 @@ protected:
         return Settings::getInstance();
     }
 
-    fs::path dir;
+    test::TempDir dir{"mt-settings"};
     fs::path file;
 };
 
@@ -115,7 +113,7 @@ TEST_F(SettingsTest, FrameEndHandsTheStoreToTheWriterAndFlushWaitsForTheDisk) {
     s->setStringForKey("last", "x");
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(readFile(file), "{\"currentLevel\":40,\"last\":\"x\"}");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SettingsTest, FailedWriteIsLoggedAndTriedAgain) {
@@ -231,18 +229,17 @@ TEST_F(SettingsTest, WriterKilledAtRandomPointsLeavesTheOldOrTheNewStore) {
     EXPECT_FALSE(fs::exists(dir / "settings.json.corrupt"));
     // The next launch clears what the killed writers left half-done.
     Settings::getInstance();
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(FileUtilsTest, LookupOrderAndWritableFolder) {
-    char pattern[] = "/tmp/mt-files-XXXXXX";
-    fs::path root = mkdtemp(pattern);
+    const test::TempDir root("mt-files");
     for (const char* f : {"top.png", "misc/top.png", "misc/a.png", "sounds/a.png", "sounds/b.mp3", "Armatures/x/c.csb"}) {
         fs::create_directories((root / f).parent_path());
         std::ofstream(root / f) << f;
     }
     FileUtils* files = FileUtils::getInstance();
-    files->setAssetRoot(root.string());
+    files->setAssetRoot(root.str());
     for (const char* p : {"Armatures", "misc", "scenes", "sounds", "misc"}) files->addSearchPath(p);
     EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"Armatures/", "misc/", "scenes/", "sounds/"}));
 
@@ -271,7 +268,6 @@ TEST(FileUtilsTest, LookupOrderAndWritableFolder) {
     EXPECT_EQ(readFile(root / "data/deeper/x.txt"), "new");
     EXPECT_FALSE(FileUtils::writeFileAtomically((root / "no/such/dir/x.txt").string(), "new"));
     FileUtils::destroyInstance();
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "engine/storage/file_utils.h"
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
+#include "support/temp_dir.h"
 
 using namespace mt;
 
@@ -49,9 +49,6 @@ const char* kPanelFile = R"({
 class TimelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mt-timeline-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         FileUtils::getInstance()->setAssetRoot(dir_);
         setLogEcho(false);
         setLogSink([this](const std::string& line) { log_.push_back(line); });
@@ -66,7 +63,6 @@ protected:
         setLogSink({});
         setLogEcho(true);
         FileUtils::destroyInstance();
-        std::filesystem::remove_all(dir_);
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(std::filesystem::path(dir_) / name, std::ios::binary) << text;
@@ -84,7 +80,8 @@ protected:
         return t;
     }
 
-    std::string dir_;
+    test::TempDir tmp_{"mt-timeline"};  // owns the folder
+    const std::string dir_ = tmp_.str();
     std::vector<std::string> log_;
 };
 
