@@ -141,6 +141,18 @@ inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int
     const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero)));
 }
+
+// x * m / 255 in each 16-bit lane (both at most 255), rounded as pixman's SSE2 combiners round.
+inline __m128i mulUn8(__m128i x, __m128i m) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80)),
+                           _mm_set1_epi16(0x0101));
+}
+
+// Four pixels' channels times 16-bit multipliers: `mlo` for pixels 0 and 1, `mhi` for 2 and 3.
+inline __m128i mulPixels(__m128i p, __m128i mlo, __m128i mhi) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(mulUn8(_mm_unpacklo_epi8(p, zero), mlo), mulUn8(_mm_unpackhi_epi8(p, zero), mhi));
+}
 #endif
 
 // pixman's nearest-pixel sample index for window pixel `i` along one axis of a scale-only
@@ -794,44 +806,31 @@ class SoftwareRenderer final : public Renderer {
 
     // Four pixels' channels times `a` / 255, rounded as scaled() rounds.
     static __m128i scale4(__m128i p, uint32_t a) {
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), k0101 = _mm_set1_epi16(0x0101);
         const __m128i m = _mm_set1_epi16(static_cast<short>(a));
-        __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
-        lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lo, m), half), k0101);
-        hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(hi, m), half), k0101);
-        return _mm_packus_epi16(lo, hi);
+        return mulPixels(p, m, m);
     }
 
     // Four pixels of `s` over four of `d`, as over() composites one.
     static __m128i over4(__m128i s, __m128i d) {
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), k0101 = _mm_set1_epi16(0x0101);
-        const __m128i k00ff = _mm_set1_epi16(0x00ff);
+        const __m128i zero = _mm_setzero_si128(), k00ff = _mm_set1_epi16(0x00ff);
         auto inverseAlpha = [&](__m128i v) {
             v = _mm_shufflelo_epi16(_mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
             return _mm_xor_si128(v, k00ff);
         };
-        __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
-        lo = _mm_mulhi_epu16(
-            _mm_add_epi16(_mm_mullo_epi16(lo, inverseAlpha(_mm_unpacklo_epi8(s, zero))), half), k0101);
-        hi = _mm_mulhi_epu16(
-            _mm_add_epi16(_mm_mullo_epi16(hi, inverseAlpha(_mm_unpackhi_epi8(s, zero))), half), k0101);
-        return _mm_adds_epu8(_mm_packus_epi16(lo, hi), s);
+        return _mm_adds_epu8(
+            mulPixels(d, inverseAlpha(_mm_unpacklo_epi8(s, zero)), inverseAlpha(_mm_unpackhi_epi8(s, zero))),
+            s);
     }
 
     // `n` pixels of `out` composited under one translucent colour `p`, four at a time, rounded
     // as over() rounds.
     static void overRun(uint32_t* out, int n, uint32_t p) {
         int i = 0;
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), k0101 = _mm_set1_epi16(0x0101);
         const __m128i src = _mm_set1_epi32(static_cast<int>(p));
         const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - (p >> 24)));
         for (; i + 4 <= n; i += 4) {
             auto* at = reinterpret_cast<__m128i*>(out + i);
-            const __m128i d = _mm_loadu_si128(at);
-            __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
-            lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lo, ia), half), k0101);
-            hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(hi, ia), half), k0101);
-            _mm_storeu_si128(at, _mm_adds_epu8(_mm_packus_epi16(lo, hi), src));
+            _mm_storeu_si128(at, _mm_adds_epu8(mulPixels(_mm_loadu_si128(at), ia, ia), src));
         }
         for (; i < n; ++i) out[i] = over(p, out[i]);
     }
@@ -876,8 +875,6 @@ class SoftwareRenderer final : public Renderer {
             int x = xa;
 #if defined(__SSE2__)
             // Four pixels at a time, with the arithmetic of pixman's own SSE2 combiners.
-            const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80),
-                          k0101 = _mm_set1_epi16(0x0101);
             const __m128i mask =
                 _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
                               static_cast<short>(m[0]), static_cast<short>(m[3]), static_cast<short>(m[2]),
@@ -886,12 +883,7 @@ class SoftwareRenderer final : public Renderer {
                 __m128i p =
                     _mm_set_epi32(static_cast<int>(row[cols[x + 3]]), static_cast<int>(row[cols[x + 2]]),
                                   static_cast<int>(row[cols[x + 1]]), static_cast<int>(row[cols[x]]));
-                if (!plain) {
-                    __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
-                    lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lo, mask), half), k0101);
-                    hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(hi, mask), half), k0101);
-                    p = _mm_packus_epi16(lo, hi);
-                }
+                if (!plain) p = mulPixels(p, mask, mask);
                 auto* at = reinterpret_cast<__m128i*>(out + x);
                 _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), p));
             }
