@@ -22,59 +22,45 @@ bool carried(SceneStep::Gesture g) {
     return g == SceneStep::Gesture::Carry || g == SceneStep::Gesture::Rub || g == SceneStep::Gesture::Drag;
 }
 
+// The fields every shape sets.
+SceneStep make(const char* name, SceneStep::Gesture gesture, mt::Node* target, mt::Vec2 hand, bool pulses,
+               const char* sound, std::function<void()> done) {
+    SceneStep s;
+    s.name = name;
+    s.gesture = gesture;
+    s.target = target;
+    s.hand = hand;
+    s.pulses = pulses;
+    s.sound = sound;
+    s.done = std::move(done);
+    return s;
+}
+
 }  // namespace
 
 SceneStep SceneStep::button(const char* name, mt::Node* target, std::function<void()> done) {
-    SceneStep s;
-    s.name = name;
-    s.gesture = Gesture::Button;
-    s.target = target;
-    s.hand = SceneFrame::kAway;
-    s.pulses = true;
-    s.done = std::move(done);
-    return s;
+    return make(name, Gesture::Button, target, SceneFrame::kAway, true, nullptr, std::move(done));
 }
 
 SceneStep SceneStep::tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound,
                          std::function<void()> done) {
-    SceneStep s;
-    s.name = name;
-    s.gesture = Gesture::Tap;
-    s.target = target;
-    s.hand = hand;
-    s.sound = sound;
-    s.done = std::move(done);
-    return s;
+    return make(name, Gesture::Tap, target, hand, false, sound, std::move(done));
 }
 
 SceneStep SceneStep::carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
                            mt::Vec2 handWhileCarried, const char* sound, std::function<void()> done) {
-    SceneStep s;
-    s.name = name;
-    s.gesture = Gesture::Carry;
-    s.target = target;
-    s.hand = SceneFrame::kAway;
-    s.pulses = true;
-    s.sound = sound;
+    SceneStep s = make(name, Gesture::Carry, target, SceneFrame::kAway, true, sound, std::move(done));
     s.home = home;
     s.goals = std::move(goals);
     s.handWhileCarried = handWhileCarried;
-    s.done = std::move(done);
     return s;
 }
 
 SceneStep SceneStep::drag(const char* name, mt::Node* target, const char* sound,
                           std::function<void(mt::Vec2 point)> dragged, std::function<void()> done) {
-    SceneStep s;
-    s.name = name;
-    s.gesture = Gesture::Drag;
-    s.target = target;
-    s.hand = SceneFrame::kAway;
+    SceneStep s = make(name, Gesture::Drag, target, SceneFrame::kAway, true, sound, std::move(done));
     s.handWhileCarried = SceneFrame::kAway;
-    s.pulses = true;
-    s.sound = sound;
     s.dragged = std::move(dragged);
-    s.done = std::move(done);
     return s;
 }
 
