@@ -24,7 +24,8 @@
 //   dump NAME            OUT/NAME.json: the node dump of the shown scene (node_dump.h)
 // Design points become window pixels through the view and go through the dispatcher's pixel
 // entry, as a real touch does. While the stand-in's interstitial is up, touches and keys go to
-// it: a game touch that it interrupts is cancelled, and a touch that began on it stays its own.
+// it: a game touch that it interrupts is cancelled, and a touch that began on it stays its own;
+// a tap on its cross and the back key close it.
 //
 // Trace events of the runner: "scene" / "entered" {class}, "background", "foreground",
 // "exit" {status}; the engine and the game report the rest through the trace sink. "exit" is
@@ -148,6 +149,8 @@ private:
     // Keeps real time while the wall clock matters (a window, or outstanding network work).
     void pace();
     bool inputBlocked();
+    // The window point lies on the cross of an interstitial that is up.
+    bool onInterstitialCross(mt::Vec2 pixels) const;
     void writeShots();
     // Draws the kept shots, oldest first, while their pictures are decoded or more than `keep`
     // are kept (those wait for their pictures), and hands them to the shot writer.
@@ -185,6 +188,7 @@ private:
     bool touchDown_ = false;
     bool touchOnAd_ = false;
     mt::Vec2 lastTouchPixels_;
+    mt::Vec2 adTouchBegan_;  // where the touch in progress began (the interstitial's, if it is up)
     bool inBackground_ = false;
     bool stopped_ = false;
     bool layerSpace_ = false;  // script points in the shown layer's space (`space layer`)

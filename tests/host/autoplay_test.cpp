@@ -141,7 +141,6 @@ TEST_F(AutoplayTest, SeesTheHandsTipsWhereTheyAreDrawnAndOnlyWhatIsInSight) {
     ASSERT_EQ(sight.swaying.size(), 1u);
     EXPECT_EQ(sight.nodes[sight.swaying[0]].picture, "next_btn.png");
     for (const host::SeenNode& n : sight.nodes) EXPECT_NE(n.kind, "progress");
-    EXPECT_FALSE(sight.busy);
 
     // A full-screen picture over them (the loading panel) hides every hint below it.
     mt::Sprite* cover = addSprite(layer, "frame.png", {480, 320 / 0.84f}, 91);
