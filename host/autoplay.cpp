@@ -27,6 +27,9 @@ constexpr int kProbeFrames = 12;
 // How long a carry or pour may go on before the finger lets go.
 constexpr int kHoldFrames = 12 * 30;
 constexpr int kRubFrames = 10 * 30;
+// A child looks at an interstitial for a while before finding its cross (the stand-in's own
+// default closes it sooner).
+constexpr double kInterstitialPatience = 3.0;
 // To and fro over the goal, as a child rubs.
 const mt::Vec2 kRub[] = {{24, 6}, {-24, -6}, {18, -8}, {-18, 8}};
 
@@ -277,6 +280,11 @@ int Autoplay::run() {
     const double start = runner_.clock();
     while (!runner_.isStopped()) {
         const Sight sight = lookNow();
+        if (!sight.interstitial) {
+            interstitialSince_ = -1;
+        } else if (interstitialSince_ < 0) {
+            interstitialSince_ = runner_.clock();
+        }
         noteScreen(sight);
         if (dayOver_) return 0;
         if (stuckCheck(sight)) return status_;
@@ -359,6 +367,8 @@ std::vector<Autoplay::Candidate> Autoplay::candidates(const Sight& sight) const 
     // after the rest: a child then taps what else is on the screen).
     for (size_t i : sight.closers) {
         const SeenNode& n = sight.nodes[i];
+        if (n.picture == kInterstitialCrossPicture && runner_.clock() - interstitialSince_ < kInterstitialPatience)
+            continue;
         offers.add(Gesture::Tap, "close:" + n.path, n, n.aim, 0, "close " + n.picture);
     }
     for (size_t i : sight.swaying) {

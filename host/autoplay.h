@@ -7,7 +7,8 @@
 // button is enabled (a press that does nothing shows nothing), and has no script per scene; it
 // knows the game's gestures, not the scenes:
 //   - a close control (`kCloseControls`: a panel's cross, the exit dialog's "no", the
-//     interstitial's cross) is tapped before anything else;
+//     interstitial's cross once the interstitial has been up for 3 s) is tapped before
+//     anything else;
 //   - a button that sways (the next button after the completion cue) is tapped;
 //   - the pointing hand (`kHandTips`): a tap where its tip points, a tap on what lies there or
 //     right beside it, or a carry of the thing under the tip or of a pulsing thing to it;
@@ -114,6 +115,8 @@ class Autoplay {
     bool photoSeen_ = false;
     bool dayOver_ = false;
     double quietSince_ = -1;
+    // When the interstitial that is up came up.
+    double interstitialSince_ = -1;
     // What stood still in sight at the last look: life is a change of it.
     std::string lastStill_;
     int status_ = 0;

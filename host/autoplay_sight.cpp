@@ -415,7 +415,7 @@ std::string Sight::stillPicture() const {
         std::snprintf(line, sizeof line, " %d,%d,%d,%d %d\n", static_cast<int>(std::lround(n.box.origin.x * 2)),
                       static_cast<int>(std::lround(n.box.origin.y * 2)),
                       static_cast<int>(std::lround(n.box.size.width * 2)),
-                      static_cast<int>(std::lround(n.box.size.height * 2)), n.opacity / 8);
+                      static_cast<int>(std::lround(n.box.size.height * 2)), n.opacity);
         s += n.path + " " + n.picture + line;
     }
     return s;
