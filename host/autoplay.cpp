@@ -206,7 +206,8 @@ class Stroke {
     void planPour() {
         // Down onto the ground aslant, so that what pours moves all along the line.
         const mt::Vec2 low(std::min(finger_.x + 120.f, kScreenW - 60.f), std::max(60.f, finger_.y - 300.f));
-        const float left = std::max(60.f, finger_.x - 160.f), right = std::min(kScreenW - 60.f, finger_.x + 160.f);
+        const float left = std::max(60.f, finger_.x - 160.f),
+                    right = std::min(kScreenW - 60.f, finger_.x + 160.f);
         route_.add(low, kCarryStep);
         for (int leg = 1; leg <= 4; ++leg) route_.add({leg % 2 ? right : left, low.y}, kCarryStep);
     }
@@ -261,7 +262,8 @@ Sight Autoplay::lookNow(bool withInterstitial) const {
         // The strip is as high in window pixels as the banner reports, over the whole design area.
         const float pixelsHigh = mt::Director::getInstance()->getOpenGLView()->getFrameSize().height;
         if (pixelsHigh > 0.f)
-            views.bannerHeight = std::min(kScreenH, static_cast<float>(java.bannerHeight()) * kScreenH / pixelsHigh);
+            views.bannerHeight =
+                std::min(kScreenH, static_cast<float>(java.bannerHeight()) * kScreenH / pixelsHigh);
     }
     return look(shownScene(), views);
 }
@@ -344,7 +346,8 @@ void Autoplay::reportStuck(const Sight& sight) {
     std::string what = sight.describe();
     if (sight.interstitial)
         what = "the interstitial covers the screen (under it: " + lookNow(false).describe() + ")";
-    std::fprintf(config_.report, "stuck in %s at %.3f: %s\n", sight.screen.c_str(), runner_.clock(), what.c_str());
+    std::fprintf(config_.report, "stuck in %s at %.3f: %s\n", sight.screen.c_str(), runner_.clock(),
+                 what.c_str());
     std::fflush(config_.report);
     trace(what, "stuck");
     ScriptCommand shot;
@@ -367,7 +370,8 @@ std::vector<Autoplay::Candidate> Autoplay::candidates(const Sight& sight) const 
     // after the rest: a child then taps what else is on the screen).
     for (size_t i : sight.closers) {
         const SeenNode& n = sight.nodes[i];
-        if (n.picture == kInterstitialCrossPicture && runner_.clock() - interstitialSince_ < kInterstitialPatience)
+        if (n.picture == kInterstitialCrossPicture &&
+            runner_.clock() - interstitialSince_ < kInterstitialPatience)
             continue;
         offers.add(Gesture::Tap, "close:" + n.path, n, n.aim, 0, "close " + n.picture);
     }
@@ -397,7 +401,8 @@ void Autoplay::handCandidates(const Sight& sight, const Hand& h, std::vector<Can
     auto tapOn = [&](int index, const char* how) {
         const SeenNode& n = sight.nodes[static_cast<size_t>(index)];
         if (n.picture == kExitYes) return;
-        if (Candidate* c = offers.add(Gesture::Tap, key + ":" + how, hand, n.aim, 2, saw + " " + how + " " + n.picture))
+        if (Candidate* c =
+                offers.add(Gesture::Tap, key + ":" + how, hand, n.aim, 2, saw + " " + how + " " + n.picture))
             c->picture = n.picture;
     };
     if (under >= 0 && distance(sight.nodes[static_cast<size_t>(under)].aim, tip) > 3.f) tapOn(under, "on");
@@ -420,7 +425,8 @@ void Autoplay::handCandidates(const Sight& sight, const Hand& h, std::vector<Can
     for (size_t i : sight.pulsing) {
         const SeenNode& n = sight.nodes[i];
         if (n.box.containsPoint(tip)) continue;
-        if (Candidate* c = offers.add(Gesture::Carry, key + ":bring:" + n.path, n, n.aim, 2, saw + ": bring " + n.picture)) {
+        if (Candidate* c = offers.add(Gesture::Carry, key + ":bring:" + n.path, n, n.aim, 2,
+                                      saw + ": bring " + n.picture)) {
             c->hasGoal = true;
             c->goal = tip;
         }
@@ -473,7 +479,8 @@ void Autoplay::tap(const Candidate& c) {
 }
 
 void Autoplay::hold(const Candidate& c, const Sight& before) {
-    Stroke stroke(c.gesture == Gesture::Pour, c.from, c.hasGoal ? std::optional<mt::Vec2>(c.goal) : std::nullopt);
+    Stroke stroke(c.gesture == Gesture::Pour, c.from,
+                  c.hasGoal ? std::optional<mt::Vec2>(c.goal) : std::nullopt);
     trace(c.saw, "down " + point(c.from));
     runner_.touchAt(Runner::TouchPhase::Began, c.from);
     stroke.pressed(before, lookNow());

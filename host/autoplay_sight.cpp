@@ -128,8 +128,10 @@ class DrawnPictures {
         p.e2 = q.tl - q.bl;
         p.det = p.e1.x * p.e2.y - p.e1.y * p.e2.x;
         p.alpha = q.color.a;
-        const float x0 = std::min({q.bl.x, q.br.x, q.tl.x, q.tr.x}), x1 = std::max({q.bl.x, q.br.x, q.tl.x, q.tr.x});
-        const float y0 = std::min({q.bl.y, q.br.y, q.tl.y, q.tr.y}), y1 = std::max({q.bl.y, q.br.y, q.tl.y, q.tr.y});
+        const float x0 = std::min({q.bl.x, q.br.x, q.tl.x, q.tr.x}),
+                    x1 = std::max({q.bl.x, q.br.x, q.tl.x, q.tr.x});
+        const float y0 = std::min({q.bl.y, q.br.y, q.tl.y, q.tr.y}),
+                    y1 = std::max({q.bl.y, q.br.y, q.tl.y, q.tr.y});
         p.bounds = mt::Rect(x0, y0, x1 - x0, y1 - y0);
         // A picture drawn added to what is under it (a glow) or as good as flat hides nothing.
         const bool blendsOver = q.blend == mt::BlendFunc::alphaPremultiplied() ||
@@ -173,11 +175,12 @@ class DrawnPictures {
         const mt::PixelBuffer& pixels = p.texture->pixels();
         if (pixels.width <= 0 || pixels.height <= 0) return 0;
         // The source rectangle's rows count from the top; v from the bottom edge as drawn.
-        const int x = std::clamp(static_cast<int>(p.texRect.origin.x + u * p.texRect.size.width), 0, pixels.width - 1);
-        const int y =
-            std::clamp(static_cast<int>(p.texRect.origin.y + (1.f - v) * p.texRect.size.height), 0, pixels.height - 1);
-        const uint32_t px = pixels.rgba[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) +
-                                        static_cast<size_t>(x)];
+        const int x =
+            std::clamp(static_cast<int>(p.texRect.origin.x + u * p.texRect.size.width), 0, pixels.width - 1);
+        const int y = std::clamp(static_cast<int>(p.texRect.origin.y + (1.f - v) * p.texRect.size.height), 0,
+                                 pixels.height - 1);
+        const uint32_t px =
+            pixels.rgba[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)];
         const int a = reinterpret_cast<const uint8_t*>(&px)[3];
         return a * p.alpha / 255;
     }
@@ -243,8 +246,8 @@ class DrawnPictures {
 
 namespace {
 
-// How much of node `n` (its pictures first..last) is in sight, and where to touch it.
-void measureSight(SeenNode& n, int first, const DrawnPictures& drawn) {
+// How much of node `n` is in sight, and where to touch it.
+void measureSight(SeenNode& n, const DrawnPictures& drawn) {
     const mt::Rect r = clipToScreen(n.box);
     const mt::Vec2 middle(r.getMidX(), r.getMidY());
     n.aim = middle;
@@ -258,9 +261,10 @@ void measureSight(SeenNode& n, int first, const DrawnPictures& drawn) {
     float best = 1e9f;
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
-            const mt::Vec2 p(r.getMinX() + (static_cast<float>(i) + 0.5f) * r.size.width / static_cast<float>(nx),
-                             r.getMinY() + (static_cast<float>(j) + 0.5f) * r.size.height / static_cast<float>(ny));
-            if (!drawn.drawnAt(p, first, n.lastQuad)) continue;
+            const mt::Vec2 p(
+                r.getMinX() + (static_cast<float>(i) + 0.5f) * r.size.width / static_cast<float>(nx),
+                r.getMinY() + (static_cast<float>(j) + 0.5f) * r.size.height / static_cast<float>(ny));
+            if (!drawn.drawnAt(p, n.firstQuad, n.lastQuad)) continue;
             ++drawnHere;
             if (drawn.hiddenAfter(p, n.lastQuad)) continue;
             ++inSight;
@@ -278,13 +282,87 @@ void measureSight(SeenNode& n, int first, const DrawnPictures& drawn) {
     n.shown = static_cast<float>(inSight) / static_cast<float>(drawnHere);
 }
 
-SeenNode standInNode(const char* path, const char* picture, const mt::Rect& box) {
-    SeenNode n;
-    n.path = path;
-    n.picture = picture;
-    n.kind = kStandIn;
-    n.box = box;
-    return n;
+// Draws the node's own pictures into `drawn` and, when it shows a picture on the screen, adds
+// it to the sight's nodes.
+void addDrawnNode(const Visited& v, DrawnPictures& drawn, Sight& sight) {
+    mt::Node* node = v.node;
+    const std::string kind = node->getKindName();
+    const std::string picture = node->getPictureName();
+    mt::DrawList own;
+    node->draw(own, node->getNodeToWorldTransform(), node->getDisplayedOpacity());
+    const int first = drawn.size();
+    // A pointing hand points at what lies under it; sparks hide nothing.
+    const bool hides = kind != "particles" && !handTipOf(picture);
+    for (const mt::DrawQuad& q : own.quads()) drawn.add(q, hides);
+    if (kind == "particles" || picture.empty() || drawn.size() == first) return;
+    SeenNode seen;
+    seen.node = node;
+    seen.path = v.path;
+    seen.picture = picture;
+    seen.kind = kind;
+    const mt::Size size = node->getContentSize();
+    mt::Rect content(0.f, 0.f, size.width, size.height);
+    // A bar display shows only its filled part.
+    if (auto* bar = dynamic_cast<mt::ProgressTimer*>(node)) content = bar->getShownRect();
+    seen.box = node->getNodeToWorldTransform().applyToRect(content);
+    seen.opacity = node->getDisplayedOpacity();
+    if (!onScreen(seen.box) || seen.opacity < kDrawnAlpha) return;
+    seen.motion = mt::runningMotionOf(node);
+    seen.moving = v.moving;
+    seen.endless = v.endless;
+    seen.firstQuad = first;
+    seen.lastQuad = drawn.size() - 1;
+    seen.order = static_cast<int>(sight.nodes.size());
+    if (const HandTip* tip = handTipOf(picture)) {
+        const mt::Vec2 at =
+            node->getNodeToWorldTransform().apply({tip->x * size.width, tip->y * size.height});
+        if (kScreen.containsPoint(at)) sight.hands.push_back({sight.nodes.size(), at});
+    }
+    sight.nodes.push_back(std::move(seen));
+}
+
+// Over the game: the banner strip, then the interstitial and its cross.
+void addPhoneViews(const PhoneViews& views, DrawnPictures& drawn, Sight& sight) {
+    auto add = [&](const char* path, const char* picture, const mt::Rect& box) {
+        SeenNode n;
+        n.path = path;
+        n.picture = picture;
+        n.kind = kStandIn;
+        n.box = box;
+        n.firstQuad = drawn.size();
+        drawn.addBox(box);
+        n.lastQuad = drawn.size() - 1;
+        n.order = static_cast<int>(sight.nodes.size());
+        sight.nodes.push_back(std::move(n));
+    };
+    if (views.bannerHeight > 0.f)
+        add("banner", "banner", mt::Rect(0.f, kScreenH - views.bannerHeight, kScreenW, views.bannerHeight));
+    if (views.interstitial) {
+        add("interstitial", "interstitial", kScreen);
+        const JavaStandIn::Box& x = JavaStandIn::kInterstitialCross;
+        add("interstitial/cross", kInterstitialCrossPicture, mt::Rect(x.x, x.y, x.width, x.height));
+    }
+}
+
+// What of each node is in sight, and so which hints are seen.
+void findHints(Sight& sight) {
+    for (SeenNode& n : sight.nodes) {
+        measureSight(n, *sight.drawn);
+        n.seen = n.shown >= kNoticed;
+    }
+    // A hand is followed when it is seen and nothing hides its tip.
+    sight.hands.erase(std::remove_if(sight.hands.begin(), sight.hands.end(),
+                                     [&](const Hand& h) {
+                                         return !sight.nodes[h.node].seen || sight.covered(h.tip, h.node);
+                                     }),
+                      sight.hands.end());
+    for (size_t i = 0; i < sight.nodes.size(); ++i) {
+        const SeenNode& n = sight.nodes[i];
+        if (!n.seen || handTipOf(n.picture)) continue;
+        if (isCloseControl(n.picture)) sight.closers.push_back(i);
+        if (n.motion.pulses) sight.pulsing.push_back(i);
+        if (n.motion.sways && n.kind == "menu_item") sight.swaying.push_back(i);
+    }
 }
 
 }  // namespace
@@ -301,81 +379,12 @@ Sight look(mt::Scene* scene, const PhoneViews& views) {
     visit(scene, "", false, false, visited);
     std::stable_sort(visited.begin(), visited.end(),
                      [](const Visited& a, const Visited& b) { return a.globalZ < b.globalZ; });
-
     auto drawn = std::make_shared<DrawnPictures>();
-    std::vector<int> firstQuad;
-    for (const Visited& v : visited) {
-        mt::Node* node = v.node;
-        const std::string kind = node->getKindName();
-        const std::string picture = node->getPictureName();
-        mt::DrawList own;
-        node->draw(own, node->getNodeToWorldTransform(), node->getDisplayedOpacity());
-        const int first = drawn->size();
-        // A pointing hand points at what lies under it; sparks hide nothing.
-        const bool hides = kind != "particles" && !handTipOf(picture);
-        for (const mt::DrawQuad& q : own.quads()) drawn->add(q, hides);
-        if (kind == "particles" || picture.empty()) continue;
-        SeenNode seen;
-        seen.node = node;
-        seen.path = v.path;
-        seen.picture = picture;
-        seen.kind = kind;
-        const mt::Size size = node->getContentSize();
-        mt::Rect content(0.f, 0.f, size.width, size.height);
-        // A bar display shows only its filled part.
-        if (auto* bar = dynamic_cast<mt::ProgressTimer*>(node)) content = bar->getShownRect();
-        seen.box = node->getNodeToWorldTransform().applyToRect(content);
-        seen.opacity = node->getDisplayedOpacity();
-        if (!onScreen(seen.box) || seen.opacity < kDrawnAlpha || drawn->size() == first) continue;
-        seen.motion = mt::runningMotionOf(node);
-        seen.moving = v.moving;
-        seen.endless = v.endless;
-        seen.lastQuad = drawn->size() - 1;
-        seen.order = static_cast<int>(sight.nodes.size());
-        if (const HandTip* tip = handTipOf(picture)) {
-            const mt::Vec2 at = node->getNodeToWorldTransform().apply({tip->x * size.width, tip->y * size.height});
-            if (kScreen.containsPoint(at)) sight.hands.push_back({sight.nodes.size(), at});
-        }
-        sight.nodes.push_back(std::move(seen));
-        firstQuad.push_back(first);
-    }
-    // Over the game: the banner strip, then the interstitial and its cross.
-    auto addView = [&](SeenNode n) {
-        firstQuad.push_back(drawn->size());
-        drawn->addBox(n.box);
-        n.lastQuad = drawn->size() - 1;
-        n.order = static_cast<int>(sight.nodes.size());
-        sight.nodes.push_back(std::move(n));
-    };
-    if (views.bannerHeight > 0.f)
-        addView(standInNode("banner", "banner",
-                            mt::Rect(0.f, kScreenH - views.bannerHeight, kScreenW, views.bannerHeight)));
-    if (views.interstitial) {
-        addView(standInNode("interstitial", "interstitial", kScreen));
-        const JavaStandIn::Box& x = JavaStandIn::kInterstitialCross;
-        addView(standInNode("interstitial/cross", kInterstitialCrossPicture, mt::Rect(x.x, x.y, x.width, x.height)));
-    }
+    for (const Visited& v : visited) addDrawnNode(v, *drawn, sight);
+    addPhoneViews(views, *drawn, sight);
     drawn->index();
     sight.drawn = drawn;
-
-    for (size_t i = 0; i < sight.nodes.size(); ++i) {
-        SeenNode& n = sight.nodes[i];
-        measureSight(n, firstQuad[i], *drawn);
-        n.seen = n.shown >= kNoticed;
-    }
-    // A hand is followed when it is seen and nothing hides its tip.
-    sight.hands.erase(std::remove_if(sight.hands.begin(), sight.hands.end(),
-                                     [&](const Hand& h) {
-                                         return !sight.nodes[h.node].seen || sight.covered(h.tip, h.node);
-                                     }),
-                      sight.hands.end());
-    for (size_t i = 0; i < sight.nodes.size(); ++i) {
-        const SeenNode& n = sight.nodes[i];
-        if (!n.seen || handTipOf(n.picture)) continue;
-        if (isCloseControl(n.picture)) sight.closers.push_back(i);
-        if (n.motion.pulses) sight.pulsing.push_back(i);
-        if (n.motion.sways && n.kind == "menu_item") sight.swaying.push_back(i);
-    }
+    findHints(sight);
     return sight;
 }
 
@@ -412,7 +421,8 @@ std::string Sight::stillPicture() const {
     for (const SeenNode& n : nodes) {
         if (!n.seen || n.endless) continue;
         char line[120];
-        std::snprintf(line, sizeof line, " %d,%d,%d,%d %d\n", static_cast<int>(std::lround(n.box.origin.x * 2)),
+        std::snprintf(line, sizeof line, " %d,%d,%d,%d %d\n",
+                      static_cast<int>(std::lround(n.box.origin.x * 2)),
                       static_cast<int>(std::lround(n.box.origin.y * 2)),
                       static_cast<int>(std::lround(n.box.size.width * 2)),
                       static_cast<int>(std::lround(n.box.size.height * 2)), n.opacity);
@@ -451,7 +461,8 @@ int Sight::findPath(const std::string& path) const {
 }
 
 bool Sight::isSeen(const mt::Node* node) const {
-    return std::any_of(nodes.begin(), nodes.end(), [&](const SeenNode& n) { return n.seen && n.node == node; });
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [&](const SeenNode& n) { return n.seen && n.node == node; });
 }
 
 }  // namespace host

@@ -64,11 +64,11 @@ struct SeenNode {
     bool moving = false;   // it or a node above it is being moved, turned or scaled
     bool endless = false;  // it or a node above it runs an endless action (no steady landmark)
     int opacity = 255;
-    float shown = 0.f;  // the share of where it is drawn that is in sight
-    bool seen = false;  // enough of it in sight to be noticed
-    mt::Vec2 aim;       // the point in sight nearest its middle
-    int order = 0;      // drawing order
-    int lastQuad = -1;  // its last picture in the sight's draw list
+    float shown = 0.f;                  // the share of where it is drawn that is in sight
+    bool seen = false;                  // enough of it in sight to be noticed
+    mt::Vec2 aim;                       // the point in sight nearest its middle
+    int order = 0;                      // drawing order
+    int firstQuad = -1, lastQuad = -1;  // its pictures in the sight's draw list
     mt::Vec2 centre() const { return {box.getMidX(), box.getMidY()}; }
 };
 
