@@ -1,7 +1,9 @@
-// The autoplay: what it sees of a scene (the hands' tips, pulses, sways, what a full picture
-// covers), the gestures it makes on small made-up screens (a tap at the tip, a carry to where a
-// hand shows up, a rub there), the stuck detector, the random start that never says "yes", the
-// end of the day, and the whole day played by the built binary as a phone shows it.
+// The autoplay: what it sees of a scene (the hands' tips, pulses, sways, and what pictures drawn
+// over them, the banner strip and the interstitial hide), the gestures it makes on small made-up
+// screens (a tap at the tip, a carry to where a hand shows up or to what the press showed, a rub
+// there, a disabled button pressed and waited out, a hand under a dialog left alone), the stuck
+// detector (life only in sight; an interstitial that stays up), the random start that never says
+// "yes", the end of the day, and the whole day played by the built binary as a phone shows it.
 #include "host/autoplay.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// The monkey: its flag, what it never touches, its end check, and a seed replayed as a script.
+// The monkey: its flag, what it never touches, its end check (only a button in sight is a way on),
+// and a seed replayed as a script.
 #include <gtest/gtest.h>
 #include <jansson.h>
 

@@ -1,5 +1,6 @@
 // The runner on the virtual clock: touches through the whole input path, the timing of every
-// script command, scene events, lifecycle hooks, the game ending the process, shots and dumps.
+// script command, scene events, lifecycle hooks, the game ending the process, shots and dumps, and
+// the Java stand-in's interstitial (its time, its cross, the back key).
 #include <gtest/gtest.h>
 
 #include <chrono>
