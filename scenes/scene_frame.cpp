@@ -114,6 +114,17 @@ mt::Vec2 SceneFrame::sparkleAt(const mt::Touch* touch) {
     return point;
 }
 
+void SceneFrame::keepInScene(const mt::Node* layer, mt::Node* thing) {
+    const mt::Node* parent = thing->getParent();
+    if (!parent) return;
+    // The layer's top edge in the space the thing's box is in.
+    const float top = layer->getContentSize().height;
+    const float limit =
+        parent == layer ? top : parent->convertToNodeSpace(layer->convertToWorldSpace(mt::Vec2(0.f, top))).y;
+    const float over = thing->getBoundingBox().getMaxY() - limit;
+    if (over > 0.f) thing->setPositionY(thing->getPositionY() - over);
+}
+
 void SceneFrame::celebrate(loadAd* layer, bool sound) {
     celebrationBurst->resetSystem();
     layer->horiZontalExponentialMovement(nextItem);

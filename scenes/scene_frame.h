@@ -21,6 +21,7 @@ class loadAd;
 
 namespace mt {
 class Menu;
+class Node;
 class ParticleSystemQuad;
 class Scene;
 class Sprite;
@@ -47,6 +48,11 @@ public:
     // frame converts every touch), where the boxes are laid out, and the sparkle shown there
     // (when the scene has one).
     mt::Vec2 sparkleAt(const mt::Touch* touch);
+    // A thing the child moves stays inside the part of the scene that is drawn: on a phone the
+    // strip above a squeezed layer is the banner's, and a thing left there could not be touched
+    // again. Moves `thing` (a node of `layer`'s tree) down as far as its box reaches above the
+    // layer's top edge.
+    static void keepInScene(const mt::Node* layer, mt::Node* thing);
     // The end of a scene: the celebration burst, the next button sways, and (with `sound`)
     // "sounds/completion.mp3".
     void celebrate(loadAd* layer, bool sound = true);
