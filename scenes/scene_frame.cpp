@@ -64,6 +64,8 @@ void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& ha
     listener->setSwallowTouches(true);
     auto touches = std::make_shared<LayerTouches>(layer);
     listener->onTouchBegan = [layer, touches](mt::Touch* t, mt::Event* e) {
+        // Under the loading panel the child sees only the panel: nothing of the scene answers.
+        if (layer->panelCoversScene()) return false;
         const bool claimed = layer->onTouchBegan(touches->began(t), e);
         if (!claimed) touches->forget(t);
         return claimed;

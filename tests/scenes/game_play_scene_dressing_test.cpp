@@ -174,6 +174,7 @@ TEST_F(DressUpScene, BuildsThePictureAndOpensOnThePickersFirstPage) {
 
 TEST_F(DressUpScene, PickerItemsSayTheirLinesAndDecorateForGood) {
     start();
+    game.advance(kPanelCloses);
     auto turnTo = [&](int page) {
         if (scene->pickerPage != page) tapAt(kUp);
     };
@@ -197,6 +198,7 @@ TEST_F(DressUpScene, PickerItemsSayTheirLinesAndDecorateForGood) {
 
 TEST_F(DressUpScene, ArrowsFlipBetweenTheTwoPagesAndCutTheLineShort) {
     start();
+    game.advance(kPanelCloses);
     struct Turn {
         mt::Vec2 arrow;
         int page;
@@ -268,9 +270,11 @@ TEST_F(DressUpScene, AFailedCaptureStartsTheSceneAfresh) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, scene);
     EXPECT_TRUE(fresh->picker->isVisible());
+    game.advance(kPanelCloses);  // its own loading panel
     const double t = game.now();
     tapAt(kUp);
     EXPECT_EQ(fresh->pickerPage, 1) << "the fresh scene takes touches";
+    ASSERT_FALSE(soundsSince(t).empty());
     EXPECT_EQ(soundsSince(t).back(), kPageSound);
 }
 
