@@ -33,6 +33,10 @@ void loadBanner::setSceneScale(mt::Node* layer) {
     bool bannerAllowed = settings->getBoolForKey(setting::kBannerAllowed, false);
     if (scaleY) {
         SendMessageWithParams("showAd");
+        if (auto* screen = dynamic_cast<const loadBanner*>(layer); screen && screen->showsWholeScreen()) {
+            layer->setScaleY(1.f);
+            return;
+        }
         mt::Director* director = mt::Director::getInstance();
         float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
         int sceneHeight = static_cast<int>(viewScale * director->getWinSizeInPixels().height);
