@@ -33,7 +33,8 @@ const char* const kToTheLetter =
 // planting, 4 to eating, 8 to dress-up. With `settle`, the wait for the last scene's panel too.
 std::string toScene(int scenes, bool settle = true) {
     // Where each scene from the letter to the market has its next button.
-    const char* next[] = {"870 490", "870 490", "870 490", "870 490", "870 490", "250 60", "880 490", "880 490"};
+    const char* next[] = {"870 490", "870 490", "870 490", "870 490",
+                          "870 490", "250 60",  "880 490", "880 490"};
     std::string script = kToTheLetter;
     for (int i = 0; i < scenes; ++i) script += std::string("wait 7\ntap ") + next[i] + "\n";
     return settle ? script + "wait 7\n" : script;
@@ -42,8 +43,8 @@ std::string toScene(int scenes, bool settle = true) {
 // Planting from its first button to the pipe waiting: 15 holes dug where the tool waits, 15
 // sown where the basket last poured.
 std::string plantingToThePipe() {
-    const char* sowPoints[] = {"96 345",  "171 160",   "241 343", "319 239", "396 141",
-                               "391 343", "465 258",   "561 168", "513 382", "664 245.5",
+    const char* sowPoints[] = {"96 345",  "171 160",   "241 343",   "319 239", "396 141",
+                               "391 343", "465 258",   "561 168",   "513 382", "664 245.5",
                                "757 163", "682 383.5", "826 263.5", "805 362"};
     std::string s = "tap 70 328\nwait 0.6\n";
     for (int i = 0; i < 15; ++i) s += "tap 360 358\nwait 2.5\n";
@@ -115,19 +116,22 @@ struct Played {
 };
 
 class AsAPhone : public ::testing::Test {
-protected:
+  protected:
     // Plays `script` with `flags` in a folder of its own (name: `name`).
-    void play(Played& run, const std::string& name, const std::string& script, const std::string& flags = "") {
-        ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
+    void play(Played& run, const std::string& name, const std::string& script,
+              const std::string& flags = "") {
+        ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale"))
+            << "build the meadowtale target first";
         run.dir = tmp.str() + "/" + name;
         std::filesystem::create_directories(run.dir);
         {
             std::ofstream out(run.dir + "/script.txt");
             out << script;
         }
-        run.status = runBinary("--headless " + flags + " --script " + run.dir + "/script.txt --writable " + run.dir +
-                                   "/writable --trace " + run.dir + "/trace.jsonl --out " + run.dir + "/out",
-                               &run.output);
+        run.status =
+            runBinary("--headless " + flags + " --script " + run.dir + "/script.txt --writable " + run.dir +
+                          "/writable --trace " + run.dir + "/trace.jsonl --out " + run.dir + "/out",
+                      &run.output);
         std::ifstream in(run.dir + "/trace.jsonl");
         std::string line;
         while (std::getline(in, line)) {
@@ -210,17 +214,18 @@ TEST_F(AsAPhone, AButtonHeldWhileTheExitDialogOpensDoesNothingOnRelease) {
 TEST_F(AsAPhone, UnderTheLoadingPanelTheSceneTakesNoTouch) {
     Played run;
     const std::string script = toScene(4, false) +
-        "wait 1.5\n"
-        "drag 246 158.5 480 377.5 10\n"
-        "wait 1\n"
-        "dump covered\n"
-        "wait 6\n"
-        "drag 246 158.5 480 377.5 10\n"
-        "wait 1\n";
+                               "wait 1.5\n"
+                               "drag 246 158.5 480 377.5 10\n"
+                               "wait 1\n"
+                               "dump covered\n"
+                               "wait 6\n"
+                               "drag 246 158.5 480 377.5 10\n"
+                               "wait 1\n";
     play(run, "eating", script);
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_TRUE(run.sceneHandedOver("GamePlaySceneEating"));
-    EXPECT_NE(run.node("covered", "picture", "Adloading/bg.png"), nullptr) << "the first drag is made under the panel";
+    EXPECT_NE(run.node("covered", "picture", "Adloading/bg.png"), nullptr)
+        << "the first drag is made under the panel";
     const std::string drink = "sounds/5th-scene-eating/drink-jiuce.mp3";
     EXPECT_EQ(run.effects(drink), 1u) << "drunk only once, after the panel";
     double panelGone = -1;
@@ -244,7 +249,8 @@ TEST_F(AsAPhone, TheMainMenuStaysOffUnderItsExitDialog) {
     EXPECT_EQ(run.dumpedScene("under_dialog"), "MainMenu");
     const auto scenes = run.events("scene");
     ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(Played::str(scenes.back(), "class"), "GamePlayScenePostComes") << "play after the dialog's close";
+    EXPECT_EQ(Played::str(scenes.back(), "class"), "GamePlayScenePostComes")
+        << "play after the dialog's close";
 }
 
 // The saved photo is the dress-up scene's picture from its first row to its last, the same with
