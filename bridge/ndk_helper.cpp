@@ -44,7 +44,8 @@ void bannerSizeReport(int height) {
     const float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
     const int sceneHeight = static_cast<int>(viewScale * director->getWinSizeInPixels().height);
     if (!bannerHeightFits(height, sceneHeight)) {
-        mt::log("banner height %d is more than a quarter of the screen height %d, not used", height, sceneHeight);
+        mt::log("banner height %d is more than a quarter of the screen height %d, not used", height,
+                sceneHeight);
         return;
     }
     mt::Settings* settings = mt::Settings::getInstance();

@@ -58,7 +58,9 @@ public:
     bool bannerShown() const { return bannerShown_; }
     int bannerHeight() const { return config_.bannerPx; }
     // True when a touch beginning at this window pixel (origin top left) lands on the banner.
-    bool bannerTakes(float windowY) const { return bannerShown_ && windowY < static_cast<float>(config_.bannerPx); }
+    bool bannerTakes(float windowY) const {
+        return bannerShown_ && windowY < static_cast<float>(config_.bannerPx);
+    }
     bool interstitialUp() const { return interstitialUp_; }
     // Files written into WRITABLE/gallery/ so far, full paths.
     const std::vector<std::string>& savedPhotos() const { return savedPhotos_; }

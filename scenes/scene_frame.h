@@ -4,12 +4,12 @@
 //
 // `buildFrame` does, in this order: clear the texture cache and squeeze the scene below the
 // banner; a swallowing one-by-one touch listener bound to the layer's touch hooks, which get
-// every touch that begins while the loading panel is not up, in the layer's own space (the space its nodes are laid out in, where they are
-// drawn also while the layer is squeezed), so hit tests, drag placements and the sparkle need
-// no conversion of their own; `backItem`
-// at (80, 490) and `nextItem` at (870, 490) in `buttonMenu`,
-// z 5; the loading panel; `bannerCover` at z 20; the exit dialog at z 100 (it owns the back
-// key); `celebrationBurst` and `touchSparkle` at z 10, stopped.
+// every touch that begins while the loading panel is not up, in the layer's own space (the space
+// its nodes are laid out in, where they are drawn also while the layer is squeezed), so hit
+// tests, drag placements and the sparkle need no conversion of their own; `backItem` at
+// (80, 490) and `nextItem` at (870, 490) in `buttonMenu`, z 5; the loading panel; `bannerCover`
+// at z 20; the exit dialog at z 100 (it owns the back key); `celebrationBurst` and
+// `touchSparkle` at z 10, stopped.
 //
 // Ownership: every member is a plain pointer into the layer's node tree.
 #pragma once

@@ -176,8 +176,10 @@ TEST_F(BannerReport, HeightIsTheLeadingDigitsOfTheText) {
         EXPECT_EQ(mt::Settings::getInstance()->getIntegerForKey("adData", -1), height) << text;
     }
     // Digits beyond any int saturate (and such a banner is no banner).
-    game.sendJava(R"({"calling_method_name":"any","calling_method_params":{"bundleid":"99999999999999999999"}})");
-    EXPECT_TRUE(game.logged("banner height 2147483647 is more than a quarter of the screen height 720, not used"));
+    game.sendJava(
+        R"({"calling_method_name":"any","calling_method_params":{"bundleid":"99999999999999999999"}})");
+    EXPECT_TRUE(
+        game.logged("banner height 2147483647 is more than a quarter of the screen height 720, not used"));
 }
 
 // A quarter of the 720-pixel screen is the highest banner the scenes are squeezed below; a
@@ -188,8 +190,8 @@ TEST_F(BannerReport, AHeightAboveAQuarterOfTheScreenIsNotUsed) {
     NDKHelper::AddSelector("bannerSel", "returnFromBanner", recorder(calls), layer);
     mt::Settings* settings = mt::Settings::getInstance();
     game.sendJava(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"181"}})");
-    EXPECT_EQ(logText(), std::vector<std::string>{"banner height 181 is more than a quarter of the screen height "
-                                                  "720, not used"});
+    EXPECT_EQ(logText(), std::vector<std::string>{
+                             "banner height 181 is more than a quarter of the screen height 720, not used"});
     EXPECT_EQ(settings->getIntegerForKey("adData", -1), -1);
     EXPECT_FALSE(settings->getBoolForKey("scaleY", false));
     EXPECT_TRUE(game.sentNames().empty());

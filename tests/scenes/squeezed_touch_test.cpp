@@ -270,6 +270,8 @@ TEST_P(SqueezedDragIntoTheStrip, TheThingStaysBelowTheBanner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SqueezedDragIntoTheStrip, ::testing::ValuesIn(kIntoTheStripCases),
-                         [](const ::testing::TestParamInfo<DragCase>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<DragCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 }  // namespace

@@ -187,7 +187,8 @@ TEST_F(MenuTest, APressHeldWhileTheMenuIsTakenOutOfPlayActivatesNothing) {
              menu->release();
          },
          true},
-        {"under a hidden parent", [&] { holder->setVisible(false); }, [&] { holder->setVisible(true); }, false},
+        {"under a hidden parent", [&] { holder->setVisible(false); }, [&] { holder->setVisible(true); },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
