@@ -34,7 +34,6 @@ class GLView : public Ref {
     Size getDesignResolutionSize() const { return designSize_; }
     // With exact fit the whole design area is visible.
     Size getVisibleSize() const { return designSize_; }
-    Vec2 getVisibleOrigin() const { return {}; }
     float getScaleX() const;
     float getScaleY() const;
     // Window pixels -> design coordinates.
