@@ -47,8 +47,8 @@ class GLView : public Ref {
   private:
     GLView() = default;
     std::string name_;
-    Size frameSize_{960.f, 640.f};
-    Size designSize_{960.f, 640.f};
+    Size frameSize_ = kDesignSize;
+    Size designSize_ = kDesignSize;
 };
 
 }  // namespace mt
