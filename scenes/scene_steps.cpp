@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/load_ad.h"
+#include "engine/action/actions.h"
 #include "engine/scene/node.h"
 #include "scenes/scene_frame.h"
 
@@ -12,11 +13,6 @@ bool hit(const mt::Node* node, mt::Vec2 point) {
     return node->getBoundingBox().containsPoint(point);
 }
 
-bool meetsAny(const mt::Node* object, const std::vector<mt::Node*>& goals) {
-    for (const mt::Node* goal : goals)
-        if (object->getBoundingBox().intersectsRect(goal->getBoundingBox())) return true;
-    return false;
-}
 
 bool carried(SceneStep::Gesture g) {
     return g == SceneStep::Gesture::Carry || g == SceneStep::Gesture::Rub || g == SceneStep::Gesture::Drag;
@@ -37,6 +33,70 @@ SceneStep make(const char* name, SceneStep::Gesture gesture, mt::Node* target, m
 }
 
 }  // namespace
+
+SceneAnswer SceneAnswer::atOnce() {
+    SceneAnswer answer;
+    answer.timed_ = false;
+    return answer;
+}
+
+SceneAnswer& SceneAnswer::call(std::function<void()> fn) {
+    return then(mt::CallFunc::create(std::move(fn)));
+}
+
+SceneAnswer& SceneAnswer::wait(float seconds) {
+    return then(mt::DelayTime::create(seconds));
+}
+
+SceneAnswer& SceneAnswer::then(mt::FiniteTimeAction* action) {
+    beats_.emplace_back(action);
+    return *this;
+}
+
+SceneAnswer& SceneAnswer::during(float seconds, std::function<void(float seconds)> start) {
+    call([start = std::move(start), seconds] { start(seconds); });
+    return wait(seconds);
+}
+
+SceneAnswer& SceneAnswer::play(mt::Node* node, mt::FiniteTimeAction* action) {
+    mt::RefPtr<mt::FiniteTimeAction> kept(action);
+    call([node, kept] { node->runAction(kept.get()); });
+    return wait(action->getDuration());
+}
+
+SceneAnswer& SceneAnswer::startNow(float seconds, const std::function<void(float seconds)>& start) {
+    start(seconds);
+    return wait(seconds);
+}
+
+SceneStep SceneStep::button(const char* name, mt::Node* target) {
+    return make(name, Gesture::Button, target, SceneFrame::kAway, true, nullptr, {});
+}
+
+SceneStep SceneStep::tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound) {
+    return make(name, Gesture::Tap, target, hand, false, sound, {});
+}
+
+SceneStep SceneStep::carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
+                           mt::Vec2 handWhileCarried, const char* sound) {
+    return carry(name, target, home, std::move(goals), handWhileCarried, sound, std::function<void()>());
+}
+
+SceneStep SceneStep::rub(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
+                         mt::Vec2 handWhileCarried, const char* sound, int rubs,
+                         std::function<void(int count)> rubbed) {
+    SceneStep s = carry(name, target, home, std::move(goals), handWhileCarried, sound);
+    s.gesture = Gesture::Rub;
+    s.anyFinger = true;
+    s.rubs = rubs;
+    s.rubbed = std::move(rubbed);
+    return s;
+}
+
+SceneStep SceneStep::drag(const char* name, mt::Node* target, const char* sound,
+                          std::function<void(mt::Vec2 point)> dragged) {
+    return drag(name, target, sound, std::move(dragged), std::function<void()>());
+}
 
 SceneStep SceneStep::button(const char* name, mt::Node* target, std::function<void()> done) {
     return make(name, Gesture::Button, target, SceneFrame::kAway, true, nullptr, std::move(done));
@@ -71,6 +131,22 @@ void SceneSteps::setUp(loadAd* layer, mt::Node* hand, std::vector<SceneStep> tab
     waiting_ = kNone;
 }
 
+void SceneSteps::start(const SceneAnswer& opening) {
+    play(opening, 0);
+}
+
+void SceneSteps::play(const SceneAnswer& answer, int next) {
+    if (!answer.timed_) {
+        if (next != SceneStep::kEnd) arm(next);
+        return;
+    }
+    std::vector<mt::FiniteTimeAction*> timeline;
+    for (const auto& beat : answer.beats_) timeline.push_back(beat.get());
+    if (next != SceneStep::kEnd) timeline.push_back(mt::CallFunc::create([this, next] { arm(next); }));
+    if (timeline.empty()) return;
+    (answer.runner_ ? answer.runner_ : layer_)->runAction(mt::Sequence::create(timeline));
+}
+
 void SceneSteps::arm(int index) {
     waiting_ = index;
     held_ = false;
@@ -96,10 +172,25 @@ bool SceneSteps::complete(int index) {
 }
 
 void SceneSteps::finish() {
-    const SceneStep& s = table_[static_cast<size_t>(waiting_)];
+    const int index = waiting_;
+    const SceneStep& s = table_[static_cast<size_t>(index)];
     waiting_ = kNone;
     placeHand(SceneFrame::kAway);
-    if (s.done) s.done();
+    if (s.done) {
+        s.done();
+        return;
+    }
+    int next = s.next == SceneStep::kFollowing ? index + 1 : s.next;
+    if (next >= static_cast<int>(table_.size())) next = SceneStep::kEnd;
+    play(s.answer ? s.answer() : SceneAnswer::atOnce(), next);
+}
+
+bool SceneSteps::reached(const SceneStep& s) const {
+    const mt::Rect box = s.target->getBoundingBox();
+    if (s.goalArea && box.intersectsRect(*s.goalArea)) return true;
+    for (const mt::Node* goal : s.goals)
+        if (box.intersectsRect(goal->getBoundingBox())) return true;
+    return false;
 }
 
 void SceneSteps::placeHand(mt::Vec2 at) {
@@ -133,7 +224,7 @@ void SceneSteps::touchMoved(mt::Vec2 point) {
     }
     s->target->setPosition(point);
     // A move that meets several goals counts once.
-    if (!meetsAny(s->target, s->goals)) return;
+    if (!reached(*s)) return;
     if (s->gesture == SceneStep::Gesture::Carry) {
         finish();
         return;

@@ -28,7 +28,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/action/action.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 #include "scenes/scene_frame.h"
 
 class loadAd;
@@ -37,8 +39,41 @@ namespace mt {
 class Node;
 }  // namespace mt
 
+// What plays when a step is done: the timeline of its answer, run as one sequence on `runner`
+// (the scene's layer unless another node is named), at whose end the cursor arms the step that
+// follows. A beat that starts something lasting (a move, a recipe) waits for it to end: the
+// length is said once. `atOnce()`: nothing timed, the next step is armed in the same call.
+class SceneAnswer {
+  public:
+    explicit SceneAnswer(mt::Node* runner = nullptr) : runner_(runner) {}
+    static SceneAnswer atOnce();
+
+    // An instant of the timeline.
+    SceneAnswer& call(std::function<void()> fn);
+    SceneAnswer& wait(float seconds);
+    // An action of the runner's own, in the timeline.
+    SceneAnswer& then(mt::FiniteTimeAction* action);
+    // Starts `start(seconds)` (a recipe that runs its own action of that length) as an instant,
+    // then waits as long.
+    SceneAnswer& during(float seconds, std::function<void(float seconds)> start);
+    // Runs `action` on `node` as an instant, then waits as long as it lasts.
+    SceneAnswer& play(mt::Node* node, mt::FiniteTimeAction* action);
+    // As `during`, but started at once, as the step ends (before the timeline runs); only as
+    // the first beat.
+    SceneAnswer& startNow(float seconds, const std::function<void(float seconds)>& start);
+
+  private:
+    friend class SceneSteps;
+    mt::Node* runner_ = nullptr;
+    bool timed_ = true;
+    std::vector<mt::RefPtr<mt::FiniteTimeAction>> beats_;
+};
+
 struct SceneStep {
     enum class Gesture { Button, Tap, Carry, Rub, Drag };
+    // `next`: the row after this one (the default), or no step (the scene's flow ends).
+    static constexpr int kFollowing = -2;
+    static constexpr int kEnd = -1;
 
     const char* name = "";
     Gesture gesture = Gesture::Tap;
@@ -51,10 +86,12 @@ struct SceneStep {
     bool pulses = false;
     // Played when the child takes the target (a tap or a pick-up); null: nothing.
     const char* sound = nullptr;
-    // Carry and Rub: where the target goes back when let go and what it must reach; Carry, Rub
-    // and Drag: the hand while the target is carried (off the goals).
+    // Carry and Rub: where the target goes back when let go and what it must reach (the boxes
+    // of `goals`, or `goalArea`); Carry, Rub and Drag: the hand while the target is carried (off
+    // the goals).
     mt::Vec2 home;
     std::vector<mt::Node*> goals;
+    std::optional<mt::Rect> goalArea;
     mt::Vec2 handWhileCarried;
     // Carry, Rub and Drag: the target follows every finger the scene holds, not only the one
     // that picked it up.
@@ -75,6 +112,20 @@ struct SceneStep {
     std::function<void(mt::Vec2 point)> dragged;
     // The step is over: the hand has gone and no step waits.
     std::function<void()> done;
+    // What plays when the step is over (built at that moment; null: nothing), and the step armed
+    // when it has played.
+    std::function<SceneAnswer()> answer;
+    int next = kFollowing;
+
+    SceneStep& answers(std::function<SceneAnswer()> fn) {
+        answer = std::move(fn);
+        return *this;
+    }
+    SceneStep& arms(int step) {
+        next = step;
+        return *this;
+    }
+    SceneStep& ends() { return arms(kEnd); }
 
     // The common shapes; the other fields are set after.
     static SceneStep button(const char* name, mt::Node* target, std::function<void()> done);
@@ -86,6 +137,18 @@ struct SceneStep {
     // `target` waits where it is (pulsing, no hand) and is placed by `dragged`.
     static SceneStep drag(const char* name, mt::Node* target, const char* sound,
                           std::function<void(mt::Vec2 point)> dragged, std::function<void()> done);
+
+    // The shapes, each with what the gesture needs; the answer and the next step are chained on.
+    static SceneStep button(const char* name, mt::Node* target);
+    static SceneStep tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound);
+    static SceneStep carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
+                           mt::Vec2 handWhileCarried, const char* sound);
+    // As carry, taken by any finger the scene holds; the `rubs`-th move with contact ends it.
+    static SceneStep rub(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
+                         mt::Vec2 handWhileCarried, const char* sound, int rubs,
+                         std::function<void(int count)> rubbed);
+    static SceneStep drag(const char* name, mt::Node* target, const char* sound,
+                          std::function<void(mt::Vec2 point)> dragged);
 };
 
 class SceneSteps {
@@ -96,6 +159,8 @@ class SceneSteps {
     // null in a scene that has none.
     void setUp(loadAd* layer, mt::Node* hand, std::vector<SceneStep> table);
 
+    // Plays `opening` (by default nothing), then arms the first row.
+    void start(const SceneAnswer& opening = SceneAnswer::atOnce());
     // The step waits from now: the hand goes to its place, its target pulses.
     void arm(int index);
     // The step that waits, or kNone.
@@ -113,6 +178,9 @@ class SceneSteps {
   private:
     const SceneStep* step() const;
     void finish();
+    // Plays `answer`, then arms `next` (unless it is kEnd).
+    void play(const SceneAnswer& answer, int next);
+    bool reached(const SceneStep& s) const;
     void placeHand(mt::Vec2 at);
 
     loadAd* layer_ = nullptr;
