@@ -41,7 +41,8 @@ SceneAnswer SceneAnswer::atOnce() {
 }
 
 SceneAnswer& SceneAnswer::call(std::function<void()> fn) {
-    return then(mt::CallFunc::create(std::move(fn)));
+    beats_.push_back({nullptr, std::move(fn)});
+    return *this;
 }
 
 SceneAnswer& SceneAnswer::wait(float seconds) {
@@ -49,7 +50,7 @@ SceneAnswer& SceneAnswer::wait(float seconds) {
 }
 
 SceneAnswer& SceneAnswer::then(mt::FiniteTimeAction* action) {
-    beats_.emplace_back(action);
+    beats_.push_back({mt::RefPtr<mt::FiniteTimeAction>(action), {}});
     return *this;
 }
 
@@ -141,8 +142,19 @@ void SceneSteps::play(const SceneAnswer& answer, int next) {
         return;
     }
     std::vector<mt::FiniteTimeAction*> timeline;
-    for (const auto& beat : answer.beats_) timeline.push_back(beat.get());
-    if (next != SceneStep::kEnd) timeline.push_back(mt::CallFunc::create([this, next] { arm(next); }));
+    for (const SceneAnswer::Beat& beat : answer.beats_)
+        timeline.push_back(beat.action ? beat.action.get() : mt::CallFunc::create(beat.instant));
+    if (next != SceneStep::kEnd) {
+        const auto& beats = answer.beats_;
+        if (!beats.empty() && !beats.back().action) {
+            timeline.back() = mt::CallFunc::create([this, next, last = beats.back().instant] {
+                last();
+                arm(next);
+            });
+        } else {
+            timeline.push_back(mt::CallFunc::create([this, next] { arm(next); }));
+        }
+    }
     if (timeline.empty()) return;
     (answer.runner_ ? answer.runner_ : layer_)->runAction(mt::Sequence::create(timeline));
 }

@@ -41,8 +41,10 @@ class Node;
 
 // What plays when a step is done: the timeline of its answer, run as one sequence on `runner`
 // (the scene's layer unless another node is named), at whose end the cursor arms the step that
-// follows. A beat that starts something lasting (a move, a recipe) waits for it to end: the
-// length is said once. `atOnce()`: nothing timed, the next step is armed in the same call.
+// follows (in the last instant, when the timeline ends with one: an instant that stops the
+// runner's actions still arms it). A beat that starts something lasting (a move, a recipe)
+// waits for it to end: the length is said once. `atOnce()`: nothing timed, the next step is
+// armed in the same call.
 class SceneAnswer {
   public:
     explicit SceneAnswer(mt::Node* runner = nullptr) : runner_(runner) {}
@@ -66,7 +68,12 @@ class SceneAnswer {
     friend class SceneSteps;
     mt::Node* runner_ = nullptr;
     bool timed_ = true;
-    std::vector<mt::RefPtr<mt::FiniteTimeAction>> beats_;
+    // An action of the timeline, or (action null) an instant.
+    struct Beat {
+        mt::RefPtr<mt::FiniteTimeAction> action;
+        std::function<void()> instant;
+    };
+    std::vector<Beat> beats_;
 };
 
 struct SceneStep {
