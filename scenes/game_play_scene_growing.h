@@ -107,17 +107,20 @@ class GamePlaySceneGrowing : public loadAd, public SceneFrame {
     std::vector<SceneStep> stepTable();
     // A pressed tool button goes; its tool comes in and its step is armed when it has arrived,
     // with `speech` when there is one.
-    void bringTool(mt::MenuItemImage* item, mt::Sprite* tool, int step, const char* speech = nullptr);
+    // The steps' answers: a button's tool comes in (then `speech`), a hole is dug or sown, the
+    // watering ends, the finale.
+    SceneAnswer bringTool(mt::MenuItemImage* item, mt::Sprite* tool, const char* speech = nullptr);
     void takeButton(mt::MenuItemImage* item);
-    void offerButton(mt::MenuItemImage* item, int step);
-    void digHole(int hole);
+    // The next tool's button shows; the table arms its step.
+    void offerButton(mt::MenuItemImage* item);
+    SceneAnswer digHole(int hole);
     void digDone(int hole);
-    void sowHole(int hole);
+    SceneAnswer sowHole(int hole);
     void pourDone(int hole);
     void loopFallingSeeds(int hole);
     // The watering drag: above the pouring line the pipe follows the finger; lowered, it moves
     // only sideways and its first such move starts the gauge and the timer that ends watering.
     void pourAlong(mt::Vec2 point);
-    void watered();
-    void finale();
+    SceneAnswer watered();
+    SceneAnswer finale();
 };
