@@ -20,7 +20,7 @@ bool carried(SceneStep::Gesture g) {
 
 // The fields every shape sets.
 SceneStep make(const char* name, SceneStep::Gesture gesture, mt::Node* target, mt::Vec2 hand, bool pulses,
-               const char* sound, std::function<void()> done) {
+               const char* sound) {
     SceneStep s;
     s.name = name;
     s.gesture = gesture;
@@ -28,7 +28,6 @@ SceneStep make(const char* name, SceneStep::Gesture gesture, mt::Node* target, m
     s.hand = hand;
     s.pulses = pulses;
     s.sound = sound;
-    s.done = std::move(done);
     return s;
 }
 
@@ -71,23 +70,29 @@ SceneAnswer& SceneAnswer::startNow(float seconds, const std::function<void(float
 }
 
 SceneStep SceneStep::button(const char* name, mt::Node* target) {
-    return make(name, Gesture::Button, target, SceneFrame::kAway, true, nullptr, {});
+    return make(name, Gesture::Button, target, SceneFrame::kAway, true, nullptr);
 }
 
 SceneStep SceneStep::tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound) {
-    return make(name, Gesture::Tap, target, hand, false, sound, {});
+    return make(name, Gesture::Tap, target, hand, false, sound);
 }
 
 SceneStep SceneStep::carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
                            mt::Vec2 handWhileCarried, const char* sound) {
-    return carry(name, target, home, std::move(goals), handWhileCarried, sound, std::function<void()>());
+    SceneStep s = make(name, Gesture::Carry, target, SceneFrame::kAway, true, sound);
+    s.home = home;
+    s.goals = std::move(goals);
+    s.handWhileCarried = handWhileCarried;
+    return s;
 }
 
 SceneStep SceneStep::rub(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
                          mt::Vec2 handWhileCarried, const char* sound, int rubs,
                          std::function<void(int count)> rubbed) {
-    SceneStep s = carry(name, target, home, std::move(goals), handWhileCarried, sound);
-    s.gesture = Gesture::Rub;
+    SceneStep s = make(name, Gesture::Rub, target, SceneFrame::kAway, true, sound);
+    s.home = home;
+    s.goals = std::move(goals);
+    s.handWhileCarried = handWhileCarried;
     s.anyFinger = true;
     s.rubs = rubs;
     s.rubbed = std::move(rubbed);
@@ -96,30 +101,7 @@ SceneStep SceneStep::rub(const char* name, mt::Node* target, mt::Vec2 home, std:
 
 SceneStep SceneStep::drag(const char* name, mt::Node* target, const char* sound,
                           std::function<void(mt::Vec2 point)> dragged) {
-    return drag(name, target, sound, std::move(dragged), std::function<void()>());
-}
-
-SceneStep SceneStep::button(const char* name, mt::Node* target, std::function<void()> done) {
-    return make(name, Gesture::Button, target, SceneFrame::kAway, true, nullptr, std::move(done));
-}
-
-SceneStep SceneStep::tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound,
-                         std::function<void()> done) {
-    return make(name, Gesture::Tap, target, hand, false, sound, std::move(done));
-}
-
-SceneStep SceneStep::carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
-                           mt::Vec2 handWhileCarried, const char* sound, std::function<void()> done) {
-    SceneStep s = make(name, Gesture::Carry, target, SceneFrame::kAway, true, sound, std::move(done));
-    s.home = home;
-    s.goals = std::move(goals);
-    s.handWhileCarried = handWhileCarried;
-    return s;
-}
-
-SceneStep SceneStep::drag(const char* name, mt::Node* target, const char* sound,
-                          std::function<void(mt::Vec2 point)> dragged, std::function<void()> done) {
-    SceneStep s = make(name, Gesture::Drag, target, SceneFrame::kAway, true, sound, std::move(done));
+    SceneStep s = make(name, Gesture::Drag, target, SceneFrame::kAway, true, sound);
     s.handWhileCarried = SceneFrame::kAway;
     s.dragged = std::move(dragged);
     return s;
@@ -188,10 +170,6 @@ void SceneSteps::finish() {
     const SceneStep& s = table_[static_cast<size_t>(index)];
     waiting_ = kNone;
     placeHand(SceneFrame::kAway);
-    if (s.done) {
-        s.done();
-        return;
-    }
     int next = s.next == SceneStep::kFollowing ? index + 1 : s.next;
     if (next >= static_cast<int>(table_.size())) next = SceneStep::kEnd;
     play(s.answer ? s.answer() : SceneAnswer::atOnce(), next);

@@ -1,19 +1,22 @@
 // The steps of a mini-game scene as data, and the one cursor that says which of them waits.
 //
 // A scene lists its steps in play order, each saying what the child touches and with which
-// gesture, where the pointing hand shows while it waits, what plays when the child acts, and
-// what the end of the step does (`done`: usually a timed sequence whose last call arms the next
-// step). At most one step waits at a time; while the sequence of a finished step plays, none
-// does. The scene hands its touch hooks to `touchBegan` / `touchMoved` / `touchEnded`, which do
-// the gestures of the waiting step:
+// gesture (one maker per gesture), where the pointing hand shows while it waits, what plays when
+// the child acts, what the step answers when it is over (`answer`: a `SceneAnswer`, a timeline
+// that the cursor plays) and which step it arms once that has played (`next`: the following row
+// unless the step names another, or `kEnd`). The table carries the whole flow: `start` plays the
+// scene's opening and arms the first row, and no scene arms a step itself. At most one step
+// waits at a time; while the answer of a finished step plays, none does. The scene hands its
+// touch hooks to `touchBegan` / `touchMoved` / `touchEnded`, which do the gestures of the waiting
+// step:
 //
 // - Button: one of the scene's menu buttons; the menu gets the touch and the scene's button
 //   handler calls `complete`.
 // - Tap: a touch that begins on `target` ends the step; the touch is not claimed (with
 //   `touchGoesOn`, the same touch goes on to the step its end arms at once).
 // - Carry: a touch that begins on `target` picks it up (claimed); the target follows the finger
-//   and the hand shows `handWhileCarried` until the target's box meets one of `goals`, which
-//   ends the step. Letting go before sends the target back to `home` and the hand to its place.
+//   and the hand shows `handWhileCarried` until the target's box meets one of `goals` (or
+//   `goalArea`), which ends the step. Letting go before sends the target back to `home` and the hand to its place.
 // - Rub: as Carry, but each move with contact is a rub (`rubbed` gets the count, which lasts
 //   over letting go) and the `rubs`-th one ends the step.
 // - Drag: taken as Carry, but each move hands the point to `dragged`, which places the target
@@ -117,10 +120,8 @@ struct SceneStep {
     std::function<void(int count)> rubbed;
     // Drag: places the target for each move of a finger that holds it.
     std::function<void(mt::Vec2 point)> dragged;
-    // The step is over: the hand has gone and no step waits.
-    std::function<void()> done;
-    // What plays when the step is over (built at that moment; null: nothing), and the step armed
-    // when it has played.
+    // What plays when the step is over (built at that moment, when the hand has gone and no
+    // step waits; null: nothing), and the step armed when it has played.
     std::function<SceneAnswer()> answer;
     int next = kFollowing;
 
@@ -134,26 +135,18 @@ struct SceneStep {
     }
     SceneStep& ends() { return arms(kEnd); }
 
-    // The common shapes; the other fields are set after.
-    static SceneStep button(const char* name, mt::Node* target, std::function<void()> done);
-    static SceneStep tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound,
-                         std::function<void()> done);
-    // `target` waits at `home` (pulsing) until carried onto one of `goals`.
-    static SceneStep carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
-                           mt::Vec2 handWhileCarried, const char* sound, std::function<void()> done);
-    // `target` waits where it is (pulsing, no hand) and is placed by `dragged`.
-    static SceneStep drag(const char* name, mt::Node* target, const char* sound,
-                          std::function<void(mt::Vec2 point)> dragged, std::function<void()> done);
-
-    // The shapes, each with what the gesture needs; the answer and the next step are chained on.
+    // One maker per gesture, with what the gesture needs; the answer and the next step are
+    // chained on, the rarer fields set after. A button pulses; a tap does not.
     static SceneStep button(const char* name, mt::Node* target);
     static SceneStep tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound);
+    // `target` waits at `home` (pulsing) until carried onto one of `goals`.
     static SceneStep carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
                            mt::Vec2 handWhileCarried, const char* sound);
     // As carry, taken by any finger the scene holds; the `rubs`-th move with contact ends it.
     static SceneStep rub(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
                          mt::Vec2 handWhileCarried, const char* sound, int rubs,
                          std::function<void(int count)> rubbed);
+    // `target` waits where it is (pulsing, no hand) and is placed by `dragged`.
     static SceneStep drag(const char* name, mt::Node* target, const char* sound,
                           std::function<void(mt::Vec2 point)> dragged);
 };

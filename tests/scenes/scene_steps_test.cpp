@@ -3,7 +3,8 @@
 // touch hooks, as a scene's frame binds them) play a sequence on it. Each case says which step
 // waits afterwards, where the first step's node is, where the second's is and how often the
 // first one was let go: one finger, two fingers, lifted in either order, a touch that began
-// elsewhere, a finger still down from the step before.
+// elsewhere, a finger still down from the step before. Then the flow a table carries: an
+// opening, answers that arm the following row when they have played, a named next step, an end.
 #include "scenes/scene_steps.h"
 
 #include <gtest/gtest.h>
@@ -110,8 +111,7 @@ class StepsCursor : public ::testing::TestWithParam<Case> {
     }
 
     std::vector<SceneStep> table(Shape shape) {
-        auto armNext = [this] { layer->steps.arm(1); };
-        SceneStep s = SceneStep::carry("first", first, kHome, {goal}, kAway, nullptr, armNext);
+        SceneStep s = SceneStep::carry("first", first, kHome, {goal}, kAway, nullptr);
         switch (shape) {
             case Shape::Carry:
                 break;
@@ -122,21 +122,19 @@ class StepsCursor : public ::testing::TestWithParam<Case> {
                 s.anyFinger = true;
                 break;
             case Shape::Rub:
-                s.gesture = Gesture::Rub;
-                s.anyFinger = true;
-                s.rubs = kRubs;
+                s = SceneStep::rub("first", first, kHome, {goal}, kAway, nullptr, kRubs, {});
                 break;
             case Shape::Drag:
                 // Along the line through home: x follows the finger.
-                s = SceneStep::drag(
-                    "first", first, nullptr, [this](mt::Vec2 p) { first->setPositionX(p.x); }, armNext);
+                s = SceneStep::drag("first", first, nullptr,
+                                    [this](mt::Vec2 p) { first->setPositionX(p.x); });
                 break;
             case Shape::Tap:
-                s = SceneStep::tap("first", first, kAway, nullptr, armNext);
+                s = SceneStep::tap("first", first, kAway, nullptr);
                 break;
         }
         s.letGo = [this] { ++lettingsGo; };
-        return {s, SceneStep::carry("second", second, kNextHome, {goal}, kAway, nullptr, [] {})};
+        return {s, SceneStep::carry("second", second, kNextHome, {goal}, kAway, nullptr)};
     }
 
     mt::Vec2 pixels(mt::Vec2 p) const {
@@ -315,5 +313,47 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
         return name;
     });
+
+class StepsFlow : public StepsCursor {
+  protected:
+    void tapAt(mt::Vec2 p) { play({down(1, p), up(1, p)}); }
+    int waitingAfter(double seconds) {
+        game.advance(seconds);
+        return layer->steps.waiting();
+    }
+};
+
+TEST_F(StepsFlow, AnswersPlayThenArmTheNextRowOrTheStepTheyName) {
+    const mt::Vec2 at[4] = {{200.f, 200.f}, {350.f, 200.f}, {500.f, 200.f}, {650.f, 200.f}};
+    mt::Node* nodes[4];
+    for (int i = 0; i < 4; ++i) nodes[i] = box(layer, at[i]);
+    float lasted = 0.f;
+    std::vector<SceneStep> table{
+        // Its last instant stops the runner's actions: the next row is armed all the same.
+        SceneStep::tap("a", nodes[0], kAway, nullptr).answers([&] {
+            return SceneAnswer(nodes[0]).during(0.5f, [&](float t) { lasted = t; }).call([&] {
+                nodes[0]->stopAllActions();
+            });
+        }),
+        SceneStep::tap("b", nodes[1], kAway, nullptr).answers([] { return SceneAnswer::atOnce(); }).arms(3),
+        SceneStep::tap("c", nodes[2], kAway, nullptr),
+        SceneStep::tap("d", nodes[3], kAway, nullptr).ends(),
+        SceneStep::tap("e", nodes[0], kAway, nullptr),
+    };
+    layer->steps.setUp(layer, nullptr, table);
+    layer->steps.start(SceneAnswer().wait(0.3f));
+    EXPECT_EQ(layer->steps.waiting(), SceneSteps::kNone) << "the opening plays first";
+    EXPECT_EQ(waitingAfter(0.35), 0);
+
+    tapAt(at[0]);
+    EXPECT_EQ(lasted, 0.5f);
+    EXPECT_EQ(waitingAfter(0.4), SceneSteps::kNone) << "while the answer plays nothing waits";
+    EXPECT_EQ(waitingAfter(0.2), 1);
+
+    tapAt(at[1]);
+    EXPECT_EQ(layer->steps.waiting(), 3) << "an answer at once arms the step it names at once";
+    tapAt(at[3]);
+    EXPECT_EQ(waitingAfter(1.0), SceneSteps::kNone) << "the end arms nothing, not even the next row";
+}
 
 }  // namespace
