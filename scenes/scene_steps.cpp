@@ -175,6 +175,14 @@ void SceneSteps::finish() {
     play(s.answer ? s.answer() : SceneAnswer::atOnce(), next);
 }
 
+bool SceneSteps::takes(const SceneStep& s, mt::Vec2 point) const {
+    if (s.area) return s.area->containsPoint(point);
+    if (hit(s.target, point)) return true;
+    for (const mt::Node* node : s.alsoOn)
+        if (hit(node, point)) return true;
+    return false;
+}
+
 bool SceneSteps::reached(const SceneStep& s) const {
     const mt::Rect box = s.target->getBoundingBox();
     if (s.goalArea && box.intersectsRect(*s.goalArea)) return true;
@@ -189,7 +197,7 @@ void SceneSteps::placeHand(mt::Vec2 at) {
 
 bool SceneSteps::touchBegan(mt::Vec2 point) {
     const SceneStep* s = step();
-    if (!s || !(s->area ? s->area->containsPoint(point) : hit(s->target, point))) return false;
+    if (!s || !takes(*s, point)) return false;
     if (s->gesture == SceneStep::Gesture::Tap) {
         if (s->sound) layer_->playEffect(s->sound, false);
         finish();

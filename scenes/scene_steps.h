@@ -90,8 +90,10 @@ struct SceneStep {
     mt::Node* target = nullptr;
     // Where the hand shows while the step waits (`SceneFrame::kAway`: nowhere).
     mt::Vec2 hand = SceneFrame::kAway;
-    // Tap: where the tap counts, when not the target's box.
+    // Tap: where the tap counts, when not the target's box; or further nodes whose boxes count
+    // as the target's (a group of things, any of which takes the tap).
     std::optional<mt::Rect> area;
+    std::vector<mt::Node*> alsoOn;
     // The target pulses while the step waits (and again after it is let go).
     bool pulses = false;
     // Played when the child takes the target (a tap or a pick-up); null: nothing.
@@ -180,6 +182,8 @@ class SceneSteps {
     void finish();
     // Plays `answer`, then arms `next` (unless it is kEnd).
     void play(const SceneAnswer& answer, int next);
+    // A touch at `point` begins on the step's target; its target has reached a goal.
+    bool takes(const SceneStep& s, mt::Vec2 point) const;
     bool reached(const SceneStep& s) const;
     void placeHand(mt::Vec2 at);
 
