@@ -24,7 +24,7 @@ bool GameApp::applicationDidFinishLaunching() {
     if (!director->getOpenGLView()) director->setOpenGLView(mt::GLView::create("thisGame"));
     director->setAnimationInterval(1.0 / 30);
     director->getOpenGLView()->setDesignResolutionSize(mt::kDesignSize.width, mt::kDesignSize.height,
-                                                            mt::ResolutionPolicy::EXACT_FIT);
+                                                       mt::ResolutionPolicy::EXACT_FIT);
     mt::FileUtils* files = mt::FileUtils::getInstance();
     for (const char* path : kAssetSearchPaths) files->addSearchPath(path);
     director->runWithScene(Policy::createScene());

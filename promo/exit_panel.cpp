@@ -82,26 +82,26 @@ void ExitPanel::answerTouch(mt::Vec2 glPoint, const Closing& closing) {
     if (dialogBusy) return;
     for (Button button : buttonsAt(glPoint)) {
         switch (button) {
-        case Button::No:
-            closing.start();
-            closing.finish({});
-            break;
-        case Button::Rate:
-            closing.start();
-            openStorePage(kOwnAppId);
-            closing.finish({});
-            break;
-        case Button::Tile0:
-        case Button::Tile1:
-            closing.start();
-            closing.finish([this, appId = tileAppId(button)] {
-                dialogOpen = false;
-                openStorePage(appId);
-            });
-            break;
-        case Button::Yes:
-            quitGame();
-            return;
+            case Button::No:
+                closing.start();
+                closing.finish({});
+                break;
+            case Button::Rate:
+                closing.start();
+                openStorePage(kOwnAppId);
+                closing.finish({});
+                break;
+            case Button::Tile0:
+            case Button::Tile1:
+                closing.start();
+                closing.finish([this, appId = tileAppId(button)] {
+                    dialogOpen = false;
+                    openStorePage(appId);
+                });
+                break;
+            case Button::Yes:
+                quitGame();
+                return;
         }
     }
 }

@@ -39,9 +39,11 @@ bool GamePlaySceneCuttingCrop::init() {
     const char* selection = "sounds/selection.mp3";
     std::vector<SceneStep> table(kStepCount);
     table[kToolButton] = SceneStep::button("tool button", toolButton).answers([this] { return pressTool(); });
-    table[kCutter] = SceneStep::tap("cutter", grassCutter, kAway, selection).answers([this] { return tapCutter(); });
+    table[kCutter] =
+        SceneStep::tap("cutter", grassCutter, kAway, selection).answers([this] { return tapCutter(); });
     table[kCutter].pulses = true;
-    table[kGrass] = SceneStep::tap("grass", tallGrass, {477.f, 286.f}, selection).answers([this] { return tapGrass(); });
+    table[kGrass] =
+        SceneStep::tap("grass", tallGrass, {477.f, 286.f}, selection).answers([this] { return tapGrass(); });
     steps.setUp(this, pointingHand, std::move(table));
     steps.start();
     return true;
@@ -81,7 +83,8 @@ SceneAnswer GamePlaySceneCuttingCrop::pressTool() {
     toolButton->setEnabled(false);
     toolButton->stopAllActions();
     toolButton->setScale(1.f);
-    return SceneAnswer().startNow(0.5f, [this](float t) { MoveInWithElasticity(grassCutter, 619.f, 72.f, t); });
+    return SceneAnswer().startNow(0.5f,
+                                  [this](float t) { MoveInWithElasticity(grassCutter, 619.f, 72.f, t); });
 }
 
 // The cutter sweeps the field in three legs while the grass shortens to 30 % over 4 s; the last
@@ -90,15 +93,18 @@ SceneAnswer GamePlaySceneCuttingCrop::tapCutter() {
     grassCutter->stopAllActions();
     grassCutter->setScale(1.f);
     // A leg starts, and the cutter shakes on along it, before the wait that follows it ends.
-    auto legTo = [this](float x, float y) { grassCutter->runAction(mt::MoveTo::create(0.5f, mt::Vec2(x, y))); };
+    auto legTo = [this](float x, float y) {
+        grassCutter->runAction(mt::MoveTo::create(0.5f, mt::Vec2(x, y)));
+    };
     return SceneAnswer(grassCutter)
         .then(mt::MoveTo::create(0.5f, mt::Vec2(877.f, 208.f)))
         .call([this] {
             playEffect("sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3", true);
-            grassCutter->runAction(mt::RepeatForever::create(
-                mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)})));
-            grassCutter->runAction(mt::RepeatForever::create(mt::EaseBounceIn::create(mt::Sequence::create(
-                {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)), mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))}))));
+            grassCutter->runAction(mt::RepeatForever::create(mt::Sequence::create(
+                {mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)})));
+            grassCutter->runAction(mt::RepeatForever::create(mt::EaseBounceIn::create(
+                mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)),
+                                      mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))}))));
             tallGrass->runAction(mt::ProgressTo::create(4.f, 30.f));
         })
         .wait(1.f)

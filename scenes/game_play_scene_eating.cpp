@@ -76,12 +76,14 @@ std::vector<SceneStep> GamePlaySceneEating::stepTable() {
     table[kGlass] = feed("glass", glass, kGlassHome, kHandAtGlass).answers([this] { return drinkJuice(); });
     // The piece appears beside the plate, and waits at once: a touch that also lies on it picks
     // it up.
-    table[kPlate] = SceneStep::tap("plate", plateChicken, kHandAtPlate, "sounds/selection.mp3").answers([this] {
-        chickenPiece->setVisible(true);
-        return SceneAnswer::atOnce();
-    });
+    table[kPlate] =
+        SceneStep::tap("plate", plateChicken, kHandAtPlate, "sounds/selection.mp3").answers([this] {
+            chickenPiece->setVisible(true);
+            return SceneAnswer::atOnce();
+        });
     table[kPlate].touchGoesOn = true;
-    table[kChicken] = feed("chicken", chickenPiece, kPieceHome, kAway).answers([this] { return eatChicken(); });
+    table[kChicken] =
+        feed("chicken", chickenPiece, kPieceHome, kAway).answers([this] { return eatChicken(); });
     table[kChicken].pulses = true;
     table[kIceCream] =
         feed("ice cream", iceCream, kIceCreamHome, kHandAtIceCream).answers([this] { return eatIceCream(); });

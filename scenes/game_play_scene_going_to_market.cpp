@@ -46,17 +46,21 @@ bool GamePlaySceneGoingToMarket::init() {
 std::vector<SceneStep> GamePlaySceneGoingToMarket::stepTable() {
     std::vector<SceneStep> table(kStepCount);
     // The first tap plays nothing of its own: the engine starts.
-    table[kStart] = SceneStep::tap("start", tractor, {273.f, 288.f}, nullptr).answers([this] { return startDriving(); });
+    table[kStart] =
+        SceneStep::tap("start", tractor, {273.f, 288.f}, nullptr).answers([this] { return startDriving(); });
     // The hammer follows any finger that holds it; touching the engine is enough.
-    table[kHammer] = SceneStep::carry("hammer", hammer, kHammerPlace, {}, {804.f, 271.f}, kPickSound)
-                         .answers([this] { return knockEngine(); });
+    table[kHammer] =
+        SceneStep::carry("hammer", hammer, kHammerPlace, {}, {804.f, 271.f}, kPickSound).answers([this] {
+            return knockEngine();
+        });
     table[kHammer].goalArea = engineRect;
     table[kHammer].anyFinger = true;
     table[kPetrol] =
         SceneStep::tap("petrol", petrolCan, kAway, kPickSound).answers([this] { return pourPetrol(); });
     table[kPetrol].pulses = true;
-    table[kDrive] =
-        SceneStep::tap("drive", tractor, {478.f, 274.f}, kPickSound).answers([this] { return driveToMarket(); });
+    table[kDrive] = SceneStep::tap("drive", tractor, {478.f, 274.f}, kPickSound).answers([this] {
+        return driveToMarket();
+    });
     return table;
 }
 

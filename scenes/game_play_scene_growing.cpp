@@ -126,19 +126,22 @@ std::vector<SceneStep> GamePlaySceneGrowing::stepTable() {
     });
     for (int hole = 0; hole < kHoles; ++hole)
         table[kFirstDig + hole] = work("dig", digTool, [this, hole] { return digHole(hole); });
-    table[kSeedButton] =
-        SceneStep::button("seed button", seedItem).answers([this] { return bringTool(seedItem, seedBasket); });
+    table[kSeedButton] = SceneStep::button("seed button", seedItem).answers([this] {
+        return bringTool(seedItem, seedBasket);
+    });
     for (int hole = 0; hole < kHoles; ++hole)
         table[kFirstSow + hole] = work("sow", seedBasket, [this, hole] { return sowHole(hole); });
-    table[kWaterButton] =
-        SceneStep::button("water button", waterItem).answers([this] { return bringTool(waterItem, wateringPipe); });
+    table[kWaterButton] = SceneStep::button("water button", waterItem).answers([this] {
+        return bringTool(waterItem, wateringPipe);
+    });
     // The pour is a drag: the cursor takes the pipe and lets it go as it does a carried thing
     // (any finger on it takes it, and the shower starts afresh; let go, it stays and pulses),
     // and only what is the pour's own, the line and the gauge's timer, is left to `pourAlong`.
     // No contact ends it: the timer that its first pouring move starts does.
-    table[kWatering] = SceneStep::drag("watering", wateringPipe, "sounds/selection.mp3", [this](mt::Vec2 point) {
-                           pourAlong(point);
-                       }).answers([this] { return watered(); });
+    table[kWatering] =
+        SceneStep::drag("watering", wateringPipe, "sounds/selection.mp3", [this](mt::Vec2 point) {
+            pourAlong(point);
+        }).answers([this] { return watered(); });
     table[kWatering].anyFinger = true;
     table[kWatering].pickedUp = [this] { shower->resetSystem(); };
     table[kWallButton] = SceneStep::button("wall button", wallItem).answers([this] {
@@ -264,7 +267,8 @@ void GamePlaySceneGrowing::offerButton(mt::MenuItemImage* item) {
 SceneAnswer GamePlaySceneGrowing::bringTool(mt::MenuItemImage* item, mt::Sprite* tool, const char* speech) {
     takeButton(item);
     SceneAnswer answer;
-    answer.startNow(0.5f, [this, tool](float t) { MoveInWithElasticity(tool, kToolWaits.x, kToolWaits.y, t); });
+    answer.startNow(0.5f,
+                    [this, tool](float t) { MoveInWithElasticity(tool, kToolWaits.x, kToolWaits.y, t); });
     if (speech) answer.call([this, speech] { playEffect(speech, false); });
     return answer;
 }
@@ -279,7 +283,8 @@ SceneAnswer GamePlaySceneGrowing::digHole(int hole) {
         .call([this, hole] {
             playEffect("sounds/3rd-scene-planting/dig-mud-1.mp3", true);
             digTool->runAction(mt::Repeat::create(
-                mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)}), 3));
+                mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)}),
+                3));
             digTool->runAction(mt::Repeat::create(mt::EaseBounceIn::create(mt::Sequence::create(
                                                       {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)),
                                                        mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))})),

@@ -111,9 +111,8 @@ SceneAnswer GamePlaySceneGrownVegis::introduction() {
             for (int n : kGroups[g].crops) fieldCrops[n - 1]->runAction(mt::FadeIn::create(1.f));
         });
     }
-    return answer.during(0.5f, [this](float t) { MoveInWithElasticity(trolley, 778.f, 127.f, t); }).call([this] {
-        playEffect("sounds/crops-ready-sound.mp3", false);
-    });
+    return answer.during(0.5f, [this](float t) { MoveInWithElasticity(trolley, 778.f, 127.f, t); })
+        .call([this] { playEffect("sounds/crops-ready-sound.mp3", false); });
 }
 
 void GamePlaySceneGrownVegis::onEnterTransitionDidFinish() {

@@ -41,20 +41,23 @@ bool GamePlaySceneMarketDelivery::init() {
     buildPictures();
     steps.setUp(this, pointingHand, stepTable());
     // The tractor rolls in; then the trolley waits for the tap.
-    steps.start(SceneAnswer(tractor)
-                    .wait(1.f)
-                    .then(mt::MoveTo::create(2.f, mt::Vec2(916.f, 163.f)))
-                    .call([this] { arrive(); }));
+    steps.start(
+        SceneAnswer(tractor).wait(1.f).then(mt::MoveTo::create(2.f, mt::Vec2(916.f, 163.f))).call([this] {
+            arrive();
+        }));
     return true;
 }
 
 std::vector<SceneStep> GamePlaySceneMarketDelivery::stepTable() {
     std::vector<SceneStep> table(kStepCount);
-    table[kUnload] = SceneStep::tap("unload", tractor, {675.f, 322.f}, kGoodsSound).answers([this] { return unload(); });
+    table[kUnload] =
+        SceneStep::tap("unload", tractor, {675.f, 322.f}, kGoodsSound).answers([this] { return unload(); });
     // The trolley is hit by a fixed area, not by the tractor's picture.
     table[kUnload].area = trolleyArea;
-    table[kDisplay] = SceneStep::tap("display", unloadedGoods, {381.f, 285.f}, "sounds/selection.mp3")
-                          .answers([this] { return display(); });
+    table[kDisplay] =
+        SceneStep::tap("display", unloadedGoods, {381.f, 285.f}, "sounds/selection.mp3").answers([this] {
+            return display();
+        });
     return table;
 }
 

@@ -87,12 +87,14 @@ std::vector<SceneStep> GamePlayScenePostComes::stepTable() {
     // The letter box is hit by a fixed area, not by the flap's picture.
     table[kLetterbox].area = letterboxRect;
     // The knocking stops when the door is tapped; nothing plays.
-    table[kDoor] = SceneStep::tap("door", door, {433.f, 446.5f}, nullptr).answers([this] { return tapDoor(); });
+    table[kDoor] =
+        SceneStep::tap("door", door, {433.f, 446.5f}, nullptr).answers([this] { return tapDoor(); });
     table[kPostman] = SceneStep::tap("postman", postmanBody, {750.f, 350.5f},
                                      "sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3")
                           .answers([this] { return tapPostman(); });
-    table[kGirl] = SceneStep::tap("girl", girl, {532.f, 487.f}, "sounds/2nd-scene-letter/speaking/letter-note.mp3")
-                       .answers([this] { return tapGirl(); });
+    table[kGirl] =
+        SceneStep::tap("girl", girl, {532.f, 487.f}, "sounds/2nd-scene-letter/speaking/letter-note.mp3")
+            .answers([this] { return tapGirl(); });
     return table;
 }
 
@@ -120,8 +122,8 @@ SceneAnswer GamePlayScenePostComes::tapLetterbox() {
         .wait(0.3f)
         .then(mt::ScaleTo::create(0.5f, letterboxMouth->getScaleX(), 0.f))
         .wait(0.5f)
-        .play(postmanLetter,
-              mt::Spawn::create({mt::ScaleTo::create(1.f, 1.f), mt::MoveTo::create(1.f, mt::Vec2(554.f, 408.f))}))
+        .play(postmanLetter, mt::Spawn::create({mt::ScaleTo::create(1.f, 1.f),
+                                                mt::MoveTo::create(1.f, mt::Vec2(554.f, 408.f))}))
         .call([this] { playEffect("sounds/2nd-scene-letter/knocking-Sound.mp3", true); });
 }
 
@@ -131,7 +133,8 @@ SceneAnswer GamePlayScenePostComes::tapDoor() {
                                           mt::CallFunc::create([this] { girl->setLocalZOrder(3); })}));
     return SceneAnswer(girl)
         .wait(0.5f)
-        .then(mt::Spawn::create({mt::MoveTo::create(0.5f, mt::Vec2(448.f, 323.5f)), mt::ScaleTo::create(0.5f, 1.f)}))
+        .then(mt::Spawn::create(
+            {mt::MoveTo::create(0.5f, mt::Vec2(448.f, 323.5f)), mt::ScaleTo::create(0.5f, 1.f)}))
         .wait(0.5f)
         .call([this] {
             pointingHand->setTexture("pointing-hand2.png");

@@ -109,7 +109,8 @@ bool GamePlaySceneSpa::init() {
 }
 
 std::vector<SceneStep> GamePlaySceneSpa::stepTable() {
-    auto rub = [this](const char* name, mt::Sprite* tool, const char* sound, void (GamePlaySceneSpa::*rubbed)(int)) {
+    auto rub = [this](const char* name, mt::Sprite* tool, const char* sound,
+                      void (GamePlaySceneSpa::*rubbed)(int)) {
         return SceneStep::rub(name, tool, kToolReturns, {cock, hen}, kHandAtBirds, sound, kRubs,
                               [this, rubbed](int count) { (this->*rubbed)(count); });
     };
@@ -127,18 +128,24 @@ std::vector<SceneStep> GamePlaySceneSpa::stepTable() {
     };
 
     std::vector<SceneStep> table(kStepCount);
-    table[kBrushButton] =
-        SceneStep::button("brush button", brushButton).answers([this] { return takeTool(brushButton, brush); });
+    table[kBrushButton] = SceneStep::button("brush button", brushButton).answers([this] {
+        return takeTool(brushButton, brush);
+    });
     // Picking up the brush plays nothing; the towel plays the selection sound.
-    table[kBrushing] =
-        rub("brushing", brush, nullptr, &GamePlaySceneSpa::brushRubbed).answers([this] { return washingDone(); });
-    table[kCrank] = SceneStep::tap("crank", wellCrank, kHandAtCrank, kSelection).answers([this] { return tapCrank(); });
-    table[kBucket] =
-        SceneStep::tap("bucket", wellBucket, kHandAtBucket, kSelection).answers([this] { return tapBucket(); });
-    table[kTowelButton] =
-        SceneStep::button("towel button", towelButton).answers([this] { return takeTool(towelButton, towel); });
-    table[kDrying] =
-        rub("drying", towel, kSelection, &GamePlaySceneSpa::towelRubbed).answers([this] { return dryingDone(); });
+    table[kBrushing] = rub("brushing", brush, nullptr, &GamePlaySceneSpa::brushRubbed).answers([this] {
+        return washingDone();
+    });
+    table[kCrank] =
+        SceneStep::tap("crank", wellCrank, kHandAtCrank, kSelection).answers([this] { return tapCrank(); });
+    table[kBucket] = SceneStep::tap("bucket", wellBucket, kHandAtBucket, kSelection).answers([this] {
+        return tapBucket();
+    });
+    table[kTowelButton] = SceneStep::button("towel button", towelButton).answers([this] {
+        return takeTool(towelButton, towel);
+    });
+    table[kDrying] = rub("drying", towel, kSelection, &GamePlaySceneSpa::towelRubbed).answers([this] {
+        return dryingDone();
+    });
     for (int n = 0; n < kPieceCount; ++n)
         table[kPiece1 + n] =
             onHut("hut piece", hutPieces[n], kPieceWaits).answers([this, n] { return dropPiece(n); });
@@ -354,7 +361,8 @@ SceneAnswer GamePlaySceneSpa::dryingDone() {
             for (mt::Sprite* layer : {hutBase, hutLayer8, hutLayer9}) layer->setVisible(true);
         })
         .wait(0.5f)
-        .during(0.5f, [this](float t) { MoveInWithElasticity(hutPieces[0], kPieceWaits.x, kPieceWaits.y, t); })
+        .during(0.5f,
+                [this](float t) { MoveInWithElasticity(hutPieces[0], kPieceWaits.x, kPieceWaits.y, t); })
         .call([this] { playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/start.mp3", false); });
 }
 
@@ -396,9 +404,9 @@ SceneAnswer GamePlaySceneSpa::strike(int stroke) {
         .wait(0.3f)
         .during(2.5f, [this, stroke](float t) {
             playEffect("sounds/4rth-scene-spa-hen/house-making/Hammer.mp3", true);
-            hammer->runAction(mt::Repeat::create(
-                mt::Sequence::create({mt::RotateTo::create(0.4f, 14.87f), mt::RotateBy::create(0.4f, -14.87f)}),
-                3));
+            hammer->runAction(mt::Repeat::create(mt::Sequence::create({mt::RotateTo::create(0.4f, 14.87f),
+                                                                       mt::RotateBy::create(0.4f, -14.87f)}),
+                                                 3));
             nailMarks[stroke]->runAction(mt::ProgressTo::create(t, 0.f));
         });
     if (stroke + 1 < kNailCount) {
@@ -426,8 +434,8 @@ SceneAnswer GamePlaySceneSpa::dip() {
         .during(1.8f,
                 [this](float t) {
                     paintBrush->runAction(mt::Repeat::create(
-                        mt::Sequence::create(
-                            {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -4.f)), mt::MoveBy::create(0.3f, mt::Vec2(0.f, 4.f))}),
+                        mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -4.f)),
+                                              mt::MoveBy::create(0.3f, mt::Vec2(0.f, 4.f))}),
                         3));
                     brushPaint->runAction(mt::FadeIn::create(t));
                 })

@@ -13,7 +13,6 @@ bool hit(const mt::Node* node, mt::Vec2 point) {
     return node->getBoundingBox().containsPoint(point);
 }
 
-
 bool carried(SceneStep::Gesture g) {
     return g == SceneStep::Gesture::Carry || g == SceneStep::Gesture::Rub || g == SceneStep::Gesture::Drag;
 }
