@@ -230,9 +230,11 @@ void GamePlaySceneGrowing::pourAlong(mt::Vec2 point) {
     wateringPipe->setPositionX(point.x);
     if (!gaugeStarted) {
         gaugeStarted = true;
-        waterGauge->runAction(mt::ProgressTo::create(3.f, 100.f));
-        runAction(mt::Sequence::create(
-            {mt::DelayTime::create(3.f), mt::CallFunc::create([this] { steps.complete(kWatering); })}));
+        // The watering ends as the gauge is full.
+        mt::FiniteTimeAction* fill = mt::ProgressTo::create(3.f, 100.f);
+        waterGauge->runAction(fill);
+        runAction(mt::Sequence::create({mt::DelayTime::create(fill->getDuration()),
+                                        mt::CallFunc::create([this] { steps.complete(kWatering); })}));
     }
 }
 
