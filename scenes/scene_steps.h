@@ -161,10 +161,9 @@ class SceneSteps {
     // null in a scene that has none.
     void setUp(loadAd* layer, mt::Node* hand, std::vector<SceneStep> table);
 
-    // Plays `opening` (by default nothing), then arms the first row.
+    // Plays `opening` (by default nothing), then arms the first row; from then on the table
+    // arms every step.
     void start(const SceneAnswer& opening = SceneAnswer::atOnce());
-    // The step waits from now: the hand goes to its place, its target pulses.
-    void arm(int index);
     // The step that waits, or kNone.
     int waiting() const { return waiting_; }
     const char* waitingName() const;
@@ -178,6 +177,8 @@ class SceneSteps {
     void touchEnded();
 
   private:
+    // The step waits from now: the hand goes to its place, its target pulses.
+    void arm(int index);
     const SceneStep* step() const;
     void finish();
     // Plays `answer`, then arms `next` (unless it is kEnd).

@@ -162,7 +162,7 @@ class StepsCursor : public ::testing::TestWithParam<Case> {
 TEST_P(StepsCursor, WaitingStepAndCarriedNodeAfterTheTouches) {
     const Case& c = GetParam();
     layer->steps.setUp(layer, nullptr, table(c.shape));
-    layer->steps.arm(0);
+    layer->steps.start();
     play(c.touches);
     EXPECT_EQ(layer->steps.waiting(), c.waiting);
     EXPECT_EQ(first->getPosition(), c.first);
