@@ -217,9 +217,11 @@ void SceneSteps::touchMoved(mt::Vec2 point) {
     placeHand(s->handWhileCarried);
     if (s->gesture == SceneStep::Gesture::Drag) {
         if (s->dragged) s->dragged(point);
+        SceneFrame::keepInScene(layer_, s->target);
         return;
     }
     s->target->setPosition(point);
+    SceneFrame::keepInScene(layer_, s->target);
     // A move that meets several goals counts once.
     if (!reached(*s)) return;
     if (s->gesture == SceneStep::Gesture::Carry) {

@@ -23,6 +23,9 @@
 //   as the scene wants it (along a line, say); letting go leaves the target where it is. No
 //   contact ends the step: the scene ends it with `complete` (after a time, say).
 //
+// Whatever the gesture, a target the finger moves never reaches above the part of the scene
+// that is drawn (`SceneFrame::keepInScene`): on a phone the strip above is the banner's.
+//
 // Ownership: the node pointers point into the scene layer's tree; the cursor belongs to the
 // scene and its callbacks run on the scene.
 #pragma once
@@ -176,9 +179,11 @@ class SceneSteps {
     void touchMoved(mt::Vec2 point);
     void touchEnded();
 
-  private:
-    // The step waits from now: the hand goes to its place, its target pulses.
+    // The step waits from now: the hand goes to its place, its target pulses. The cursor arms
+    // every step of a running table; a test may set one waiting directly, a scene never does.
     void arm(int index);
+
+  private:
     const SceneStep* step() const;
     void finish();
     // Plays `answer`, then arms `next` (unless it is kEnd).
