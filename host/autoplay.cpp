@@ -19,7 +19,7 @@
 namespace host {
 namespace {
 
-constexpr float kScreenW = 960.f, kScreenH = 640.f;
+constexpr float kScreenW = mt::kDesignSize.width, kScreenH = mt::kDesignSize.height;
 // A carried thing moves this far a frame (a child's brisk drag); a probe for a hint less.
 constexpr float kCarryStep = 16.f;
 constexpr float kProbeStep = 8.f;

@@ -27,7 +27,7 @@ const char* const kExitYes = "exitMenu/yes.png";
 
 namespace {
 
-constexpr float kScreenW = 960.f, kScreenH = 640.f;
+constexpr float kScreenW = mt::kDesignSize.width, kScreenH = mt::kDesignSize.height;
 const mt::Rect kScreen(0.f, 0.f, kScreenW, kScreenH);
 // A picture hides what lies under it where it is this opaque (a dimming veil does not); a node is
 // drawn where its own picture is at least this opaque.
@@ -77,15 +77,6 @@ std::string number(float v) {
     return s;
 }
 
-std::vector<mt::Node*> inDrawingOrder(const mt::Node* node) {
-    std::vector<mt::Node*> children = node->getChildren();
-    std::stable_sort(children.begin(), children.end(), [](const mt::Node* a, const mt::Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
-    return children;
-}
-
 struct Visited {
     mt::Node* node;
     std::string path;
@@ -102,7 +93,7 @@ void visit(mt::Node* node, const std::string& path, bool movingAbove, bool endle
     const mt::RunningMotion motion = mt::runningMotionOf(node);
     const bool moving = movingAbove || motion.moving;
     const bool endless = endlessAbove || motion.endless;
-    const std::vector<mt::Node*> children = inDrawingOrder(node);
+    const std::vector<mt::Node*> children = node->getChildrenInDrawingOrder();
     size_t i = 0;
     auto child = [&](size_t k) {
         const std::string childPath = path.empty() ? std::to_string(k) : path + "/" + std::to_string(k);
