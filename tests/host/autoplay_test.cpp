@@ -201,21 +201,42 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"nothing", [](mt::Layer*) {}, {}, 1, true},
         // The exit dialog's panel (600 x 400) over the hand: the tip is under it.
         CoverCase{"a_dialog_over_the_hand",
-                  [](mt::Layer* l) { addSprite(l, "exitMenu/panel.png", {320, 360}, 100); }, {}, 0, true},
+                  [](mt::Layer* l) {
+                      addSprite(l, "exitMenu/panel.png", {320, 360}, 100);
+                  },
+                  {},
+                  0,
+                  true},
         // A panel that leaves three quarters of the button in sight leaves it seen.
         CoverCase{"a_panel_over_a_corner",
-                  [](mt::Layer* l) { addSprite(l, "exitMenu/panel.png", {700 + 47 + 300 - 24, 300 + 47 + 200 - 24}, 100); },
-                  {}, 1, true},
+                  [](mt::Layer* l) {
+                      addSprite(l, "exitMenu/panel.png", {700 + 47 + 300 - 24, 300 + 47 + 200 - 24}, 100);
+                  },
+                  {},
+                  1,
+                  true},
         CoverCase{"a_panel_over_it",
-                  [](mt::Layer* l) { addSprite(l, "exitMenu/panel.png", {750, 300}, 100); }, {}, 1, false},
+                  [](mt::Layer* l) {
+                      addSprite(l, "exitMenu/panel.png", {750, 300}, 100);
+                  },
+                  {},
+                  1,
+                  false},
         CoverCase{"a_veil",
                   [](mt::Layer* l) {
                       mt::Sprite* veil = addSprite(l, "Adloading/bg.png", {480, 320}, 100);
                       veil->setOpacity(120);
                   },
-                  {}, 1, true},
+                  {},
+                  1,
+                  true},
         CoverCase{"a_panel_drawn_under_them",
-                  [](mt::Layer* l) { addSprite(l, "Adloading/bg.png", {480, 320}, 1); }, {}, 1, true},
+                  [](mt::Layer* l) {
+                      addSprite(l, "Adloading/bg.png", {480, 320}, 1);
+                  },
+                  {},
+                  1,
+                  true},
         CoverCase{"a_panel_in_a_hidden_node",
                   [](mt::Layer* l) {
                       mt::Node* holder = mt::Node::create();
@@ -223,9 +244,16 @@ INSTANTIATE_TEST_SUITE_P(
                       l->addChild(holder, 100);
                       addSprite(holder, "Adloading/bg.png", {480, 320});
                   },
-                  {}, 1, true},
+                  {},
+                  1,
+                  true},
         CoverCase{"a_hand_over_the_button",
-                  [](mt::Layer* l) { addSprite(l, "pointing-hand.png", {700, 300}, 10); }, {}, 2, true},
+                  [](mt::Layer* l) {
+                      addSprite(l, "pointing-hand.png", {700, 300}, 10);
+                  },
+                  {},
+                  2,
+                  true},
         // The banner strip, 300 high here: it covers the hand's tip at y 350.
         CoverCase{"the_banner_strip", [](mt::Layer*) {}, {300.f, false}, 0, true},
         CoverCase{"the_interstitial", [](mt::Layer*) {}, {0.f, true}, 0, false}),
@@ -422,7 +450,8 @@ TEST_F(AutoplayTest, AHandUnderADialogIsNotFollowedUntilTheDialogGoes) {
     int noTaps = 0, strayTouches = 0, hits = 0;
     hooks->began = [&](mt::Vec2 p) {
         if (dialog->isVisible()) {
-            if (no->getBoundingBox().containsPoint(dialog->convertToNodeSpace(dialog->getParent()->convertToWorldSpace(p)))) {
+            if (no->getBoundingBox().containsPoint(
+                    dialog->convertToNodeSpace(dialog->getParent()->convertToWorldSpace(p)))) {
                 if (++noTaps == 2) dialog->setVisible(false);
             } else {
                 ++strayTouches;
@@ -494,46 +523,47 @@ TEST_P(StuckTest, ReportsTenQuietSecondsWithAShotAndADump) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, StuckTest,
-    ::testing::Values(StuckCase{"nothing_hints", [](mt::Layer*) {}, 60, 3, 10.0},
-                      // Something moving in sight is life: the ten seconds begin when it stops.
-                      StuckCase{"a_move_in_sight_first",
-                                [](mt::Layer* layer) {
-                                    addSprite(layer, "star.png", {100, 500})
-                                        ->runAction(mt::MoveTo::create(15.f, {800, 500}));
-                                },
-                                60, 3, 15.0 + 10.0},
-                      StuckCase{"a_fade_in_sight_first",
-                                [](mt::Layer* layer) {
-                                    addSprite(layer, "star.png", {100, 500})->runAction(mt::FadeTo::create(6.f, 128));
-                                },
-                                60, 3, 6.0 + 10.0},
-                      // A timer, or a move nobody sees, is no sign of life.
-                      StuckCase{"a_timer",
-                                [](mt::Layer* layer) {
-                                    layer->runAction(mt::Sequence::create(
-                                        {mt::DelayTime::create(15.f), mt::CallFunc::create([] {})}));
-                                },
-                                60, 3, 10.0},
-                      StuckCase{"a_move_of_a_hidden_node",
-                                [](mt::Layer* layer) {
-                                    mt::Sprite* s = addSprite(layer, "star.png", {100, 500});
-                                    s->setVisible(false);
-                                    s->runAction(mt::MoveTo::create(15.f, {800, 500}));
-                                },
-                                60, 3, 10.0},
-                      StuckCase{"a_move_under_a_panel",
-                                [](mt::Layer* layer) {
-                                    addSprite(layer, "star.png", {300, 300})
-                                        ->runAction(mt::MoveTo::create(15.f, {400, 300}));
-                                    addSprite(layer, "exitMenu/panel.png", {350, 300}, 50);
-                                },
-                                60, 3, 10.0},
-                      // Something that pulses and never answers keeps it trying, not stuck.
-                      StuckCase{"a_pulse_that_never_answers",
-                                [](mt::Layer* layer) {
-                                    pulse(addSprite(layer, "next_btn.png", {600, 300}));
-                                },
-                                40, 1, 0}),
+    ::testing::Values(
+        StuckCase{"nothing_hints", [](mt::Layer*) {}, 60, 3, 10.0},
+        // Something moving in sight is life: the ten seconds begin when it stops.
+        StuckCase{
+            "a_move_in_sight_first",
+            [](mt::Layer* layer) {
+                addSprite(layer, "star.png", {100, 500})->runAction(mt::MoveTo::create(15.f, {800, 500}));
+            },
+            60, 3, 15.0 + 10.0},
+        StuckCase{"a_fade_in_sight_first",
+                  [](mt::Layer* layer) {
+                      addSprite(layer, "star.png", {100, 500})->runAction(mt::FadeTo::create(6.f, 128));
+                  },
+                  60, 3, 6.0 + 10.0},
+        // A timer, or a move nobody sees, is no sign of life.
+        StuckCase{"a_timer",
+                  [](mt::Layer* layer) {
+                      layer->runAction(
+                          mt::Sequence::create({mt::DelayTime::create(15.f), mt::CallFunc::create([] {})}));
+                  },
+                  60, 3, 10.0},
+        StuckCase{"a_move_of_a_hidden_node",
+                  [](mt::Layer* layer) {
+                      mt::Sprite* s = addSprite(layer, "star.png", {100, 500});
+                      s->setVisible(false);
+                      s->runAction(mt::MoveTo::create(15.f, {800, 500}));
+                  },
+                  60, 3, 10.0},
+        StuckCase{
+            "a_move_under_a_panel",
+            [](mt::Layer* layer) {
+                addSprite(layer, "star.png", {300, 300})->runAction(mt::MoveTo::create(15.f, {400, 300}));
+                addSprite(layer, "exitMenu/panel.png", {350, 300}, 50);
+            },
+            60, 3, 10.0},
+        // Something that pulses and never answers keeps it trying, not stuck.
+        StuckCase{"a_pulse_that_never_answers",
+                  [](mt::Layer* layer) {
+                      pulse(addSprite(layer, "next_btn.png", {600, 300}));
+                  },
+                  40, 1, 0}),
     [](const ::testing::TestParamInfo<StuckCase>& test) { return std::string(test.param.name); });
 
 // An interstitial that stays up is stuck, whatever is tapped on it: here the screen asks for the
@@ -580,7 +610,8 @@ TEST_F(AutoplayTest, AnInterstitialThatStaysUpIsStuckAndOneItsCrossClosesIsNot) 
         const double at = std::stod(printed.substr(head.size()));
         EXPECT_GE(at, 10.0) << printed;
         EXPECT_LT(at, 10.0 + 3.5) << printed;
-        EXPECT_NE(printed.find(": the interstitial covers the screen (under it: pulsing next_btn.png)"), std::string::npos)
+        EXPECT_NE(printed.find(": the interstitial covers the screen (under it: pulsing next_btn.png)"),
+                  std::string::npos)
             << printed;
         EXPECT_TRUE(std::filesystem::exists(options.outDir + "/stuck.png"));
         EXPECT_TRUE(std::filesystem::exists(options.outDir + "/stuck.json"));

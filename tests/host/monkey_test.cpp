@@ -1,12 +1,14 @@
 // The monkey: its flag, what it never touches, its end check (only a button in sight is a way on),
 // and a seed replayed as a script.
+#include "host/monkey.h"
+
 #include <gtest/gtest.h>
 #include <jansson.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,6 @@
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
-#include "host/monkey.h"
 #include "host/options.h"
 #include "host/script.h"
 #include "host_fixture.h"
@@ -148,7 +149,8 @@ TEST_F(MonkeyTest, OnlyAButtonInSightIsAWayOn) {
         start([&c] {
             mt::Layer* layer = nullptr;
             mt::Scene* scene = sceneWithLayer("OneButton", &layer);
-            mt::MenuItemImage* item = mt::MenuItemImage::create("next_btn.png", "next_btn.png", [](mt::Ref*) {});
+            mt::MenuItemImage* item =
+                mt::MenuItemImage::create("next_btn.png", "next_btn.png", [](mt::Ref*) {});
             item->setPosition(870, 490);
             mt::Menu* menu = mt::Menu::createWithItems({item});
             layer->addChild(menu, 5);
@@ -158,7 +160,8 @@ TEST_F(MonkeyTest, OnlyAButtonInSightIsAWayOn) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(runner->run(nullptr), c.status);
         const std::string printed = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(printed.find("monkey: no way on in OneButton") != std::string::npos, c.status != 0) << printed;
+        EXPECT_EQ(printed.find("monkey: no way on in OneButton") != std::string::npos, c.status != 0)
+            << printed;
     }
 }
 
