@@ -218,7 +218,8 @@ int Runner::run(const Script* script) {
         finish();
         return status != 0 ? status : exitStatus();
     }
-    if (!stopAt_ && !script && !options_.monkey && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
+    // (From the scene --scene started at, if any.)
+    if (!stopAt_ && !script && !options_.monkey && !screen_.isWindow()) stopAt_ = clock() + kDefaultSeconds;
     if (script) {
         for (const ScriptCommand& c : script->commands) {
             if (stopped_) break;

@@ -78,7 +78,8 @@ class Screen;
 
 class Runner : public mt::PlatformHost {
 public:
-    // A run that sets no --seconds and has no script plays this much of the start-up.
+    // A run that sets no --seconds and has no script plays this much of the start-up (or of the
+    // scene --scene starts at).
     static constexpr double kDefaultSeconds = 10.0;
     // The exit status of a run whose script's expectation did not hold.
     static constexpr int kExpectFailedStatus = 4;
