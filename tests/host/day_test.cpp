@@ -142,8 +142,9 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
     EXPECT_EQ(std::string(signature, sizeof signature), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
-// A pack whose play button is named in another case: the day stops where it no longer leads on,
-// with exit status 4 and one line naming the scene expected and the one found.
+// The README's day command on a pack whose play button is named in another case: the day stops
+// where it no longer leads on, with exit status 4 and one line naming the scene expected and the
+// one found.
 TEST(DayScript, StopsAtTheFirstSceneThatDoesNotLeadOn) {
     ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
     mt::test::TempDir tmp{"mt-day-pack"};
@@ -151,7 +152,7 @@ TEST(DayScript, StopsAtTheFirstSceneThatDoesNotLeadOn) {
     std::filesystem::copy(MT_TEST_ASSETS, pack, std::filesystem::copy_options::recursive);
     std::filesystem::rename(pack + "/Main/play-btn.png", pack + "/Main/Play-btn.png");
     std::string output;
-    EXPECT_EQ(runBinary("--headless --promo off --assets " + pack + " --out " + tmp.str() +
+    EXPECT_EQ(runBinary("--headless --assets " + pack + " --out " + tmp.str() +
                             "/out --script " MT_SOURCE_DIR "/host/scripts/day.txt",
                         &output),
               4)
