@@ -14,18 +14,24 @@
 #include <optional>
 #include <set>
 
+#include "app/game_app.h"
 #include "assets/registry.h"
 #include "engine/particles/plist.h"
+#include "engine/render/image_decoder.h"
 
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Where the game looks for a relative name, in order (its start-up adds these search paths).
-constexpr const char* kSearchFolders[] = {"", "Armatures/", "misc/", "scenes/", "sounds/"};
+// Where the game looks for a relative name, in order: the pack's root, then its search paths.
+std::vector<std::string> searchFolders() {
+    std::vector<std::string> folders{""};
+    for (const char* path : GameApp::kAssetSearchPaths) folders.push_back(std::string(path) + "/");
+    return folders;
+}
 // The texture cache takes larger sides for a corrupt header.
-constexpr std::uint32_t kMaxSide = 16384;
+constexpr std::uint32_t kMaxSide = mt::kMaxAssetPictureSide;
 // Particle and scene files are a few kB; anything this big is not one.
 constexpr std::uintmax_t kMaxTextFile = 4 << 20;
 
@@ -295,8 +301,9 @@ struct NearMiss {
     std::string file, how, renameTo;
 };
 
-NearMiss nearMissOf(const std::string& wanted, const std::set<std::string>& unclaimed) {
-    for (const char* folder : kSearchFolders) {
+NearMiss nearMissOf(const std::string& wanted, const std::set<std::string>& unclaimed,
+                    const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
         const std::string candidate = folder + wanted;
         for (const std::string& f : unclaimed)
             if (lower(f) == lower(candidate)) return {f, "differs in case", candidate};
@@ -341,8 +348,9 @@ AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth, bool allo
     // First find every expected file, so that near misses are sought only among the files that
     // nothing claims.
     std::vector<std::string> foundAt(expected.size());
+    const std::vector<std::string> folders = searchFolders();
     for (size_t i = 0; i < expected.size(); ++i) {
-        for (const char* folder : kSearchFolders) {
+        for (const std::string& folder : folders) {
             const std::string candidate = folder + expected[i].path;
             if (files.count(candidate)) {
                 foundAt[i] = candidate;
@@ -358,9 +366,9 @@ AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth, bool allo
     std::map<std::pair<std::string, std::string>, int> folderMisses;
     for (size_t i = 0; i < expected.size(); ++i) {
         if (!foundAt[i].empty()) continue;
-        misses[i] = nearMissOf(expected[i].path, unclaimed);
-        const auto folders = folderInAnotherCase(misses[i].file, misses[i].renameTo);
-        if (!folders.first.empty() && !fs::is_directory(root / folders.second, ec)) ++folderMisses[folders];
+        misses[i] = nearMissOf(expected[i].path, unclaimed, folders);
+        const auto renamed = folderInAnotherCase(misses[i].file, misses[i].renameTo);
+        if (!renamed.first.empty() && !fs::is_directory(root / renamed.second, ec)) ++folderMisses[renamed];
     }
     std::set<std::string> nearMisses;
     std::set<std::pair<std::string, std::string>> foldersTold;
@@ -375,13 +383,13 @@ AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth, bool allo
                 continue;
             }
             nearMisses.insert(m.file);
-            const auto folders = folderInAnotherCase(m.file, m.renameTo);
-            if (auto it = folderMisses.find(folders); it != folderMisses.end()) {
-                if (!foldersTold.insert(folders).second) continue;
-                add(r, AssetFinding::Kind::Missing, S::Error, folders.second + "/",
-                    plural(it->second, "file", "files") + " the game asks for under " + folders.second + "/ " +
-                        (it->second == 1 ? "is" : "are") + " in " + folders.first + "/, which differs in case",
-                    "rename folder " + folders.first + " to " + folders.second, folders.first + "/");
+            const auto renamed = folderInAnotherCase(m.file, m.renameTo);
+            if (auto it = folderMisses.find(renamed); it != folderMisses.end()) {
+                if (!foldersTold.insert(renamed).second) continue;
+                add(r, AssetFinding::Kind::Missing, S::Error, renamed.second + "/",
+                    plural(it->second, "file", "files") + " the game asks for under " + renamed.second + "/ " +
+                        (it->second == 1 ? "is" : "are") + " in " + renamed.first + "/, which differs in case",
+                    "rename folder " + renamed.first + " to " + renamed.second, renamed.first + "/");
                 continue;
             }
             add(r, AssetFinding::Kind::Missing, S::Error, e.path, m.file + " " + m.how,

@@ -5,8 +5,8 @@
 //
 // Findings, each with its severity (error, warning, note) and, where there is one, its fix:
 //   missing     (error) a file the game names is in none of the places the game looks (the folder
-//               itself, then its Armatures/, misc/, scenes/ and sounds/ folders, as the game's
-//               start-up sets the search paths); a file that differs only in case, in its
+//               itself, then the folders of the game's search paths, `GameApp::kAssetSearchPaths`,
+//               in their order); a file that differs only in case, in its
 //               extension or by one edit is named as a near miss, with the rename that mends it.
 //               Files that are all under a folder whose name differs only in case ("main/" where
 //               the game asks for "Main/...") make one finding for the folder: "rename folder
