@@ -33,7 +33,8 @@ std::string whyNotDrawn(mt::Node* node) {
         if (!n->isVisible()) return n == node ? "hidden" : "inside a hidden " + std::string(n->getKindName());
     if (node->getDisplayedOpacity() == 0) return "at opacity 0";
     const mt::Size size = node->getContentSize();
-    const mt::Rect box = node->getNodeToWorldTransform().applyToRect(mt::Rect(0.f, 0.f, size.width, size.height));
+    const mt::Rect box =
+        node->getNodeToWorldTransform().applyToRect(mt::Rect(0.f, 0.f, size.width, size.height));
     const bool onScreen = box.getMaxX() >= 0.f && box.getMinX() <= kDesignWidth && box.getMaxY() >= 0.f &&
                           box.getMinY() <= kDesignHeight;
     return onScreen ? "" : "off the screen at " + boxText(box);
@@ -79,7 +80,8 @@ std::string notEnabled(mt::Scene* shown, const std::string& name) {
             ++disabled;
         }
     }
-    if (disabled == 0) return "only a " + std::string(found.front()->getKindName()) + ", which is not a button";
+    if (disabled == 0)
+        return "only a " + std::string(found.front()->getKindName()) + ", which is not a button";
     return disabled == 1 ? "it is disabled" : std::to_string(disabled) + " such buttons, all disabled";
 }
 

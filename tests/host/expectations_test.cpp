@@ -23,14 +23,15 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 
 class Expectations : public HostTest {
-protected:
+  protected:
     // The stage: sprites drawn, hidden, inside a hidden node, transparent, off the screen, and
     // two buttons; after 1 s the stage hands over to the screen "Next".
     void startStage() {
         start([] {
             mt::Layer* layer = nullptr;
             mt::Scene* scene = sceneWithLayer("Stage", &layer);
-            auto sprite = [layer](const char* name, const char* picture, mt::Vec2 at, mt::Node* parent = nullptr) {
+            auto sprite = [layer](const char* name, const char* picture, mt::Vec2 at,
+                                  mt::Node* parent = nullptr) {
                 mt::Sprite* s = mt::Sprite::create(picture);
                 s->setName(name);
                 s->setPosition(at);
@@ -47,16 +48,19 @@ protected:
             sprite("far", "Main/sky.png", {2000, 320});
             // Half of it over the left edge: still on the screen.
             sprite("edge", "star.png", {0, 320});
-            mt::MenuItemImage* go = mt::MenuItemImage::create("Main/play-btn.png", "Main/play-btn.png", [](mt::Ref*) {});
+            mt::MenuItemImage* go =
+                mt::MenuItemImage::create("Main/play-btn.png", "Main/play-btn.png", [](mt::Ref*) {});
             go->setName("go");
-            mt::MenuItemImage* stop = mt::MenuItemImage::create("Main/more-fun.png", "Main/more-fun.png", [](mt::Ref*) {});
+            mt::MenuItemImage* stop =
+                mt::MenuItemImage::create("Main/more-fun.png", "Main/more-fun.png", [](mt::Ref*) {});
             stop->setName("stop");
             stop->setEnabled(false);
             layer->addChild(mt::Menu::createWithItems({go, stop}));
-            layer->runAction(mt::Sequence::create({mt::DelayTime::create(1.0f), mt::CallFunc::create([] {
-                                                       mt::Director::getInstance()->replaceScene(
-                                                           mt::TransitionFade::create(0.5f, sceneWithLayer("Next")));
-                                                   })}));
+            layer->runAction(
+                mt::Sequence::create({mt::DelayTime::create(1.0f), mt::CallFunc::create([] {
+                                          mt::Director::getInstance()->replaceScene(
+                                              mt::TransitionFade::create(0.5f, sceneWithLayer("Next")));
+                                      })}));
             return scene;
         });
     }
@@ -119,11 +123,13 @@ TEST_F(Expectations, ASceneIsWaitedForUpToTwoSecondsAndTheLineSaysWhatWasThere) 
 
     const double before = runner->clock();
     const std::string printed = expectLine("wait 0.5\nexpect scene Stage\nwait 5\n");
-    const std::string line = "meadowtale: script: line 2: expected scene Stage within 2 s, but the scene is Next (at ";
+    const std::string line =
+        "meadowtale: script: line 2: expected scene Stage within 2 s, but the scene is Next (at ";
     EXPECT_EQ(printed.substr(0, line.size()), line);
     EXPECT_EQ(printed.substr(printed.size() - 3), "s)\n");
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-    EXPECT_NEAR(runner->clock(), before + 2.5, 2 * kFrame) << "the run stops: the wait after it is not played";
+    EXPECT_NEAR(runner->clock(), before + 2.5, 2 * kFrame)
+        << "the run stops: the wait after it is not played";
     EXPECT_EQ(runner->exitStatus(), host::Runner::kExpectFailedStatus);
 }
 
