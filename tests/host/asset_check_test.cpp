@@ -310,7 +310,8 @@ TEST_F(BrokenPack, EachPlantedMistakeGetsOneLineThatNamesTheFix) {
         fs::copy(clean, dir, fs::copy_options::recursive);
         c.plant(fs::path(dir));
         const host::AssetReport report = host::checkAssets(dir, host::AssetCheckDepth::Headers, c.allowSize);
-        ASSERT_EQ(report.findings.size(), 1u) << host::reportText(report);
+        EXPECT_EQ(report.findings.size(), 1u) << host::reportText(report);
+        if (report.findings.size() != 1) continue;  // the next case still tells its own
         const std::string line = host::reportText(report).substr(0, host::reportText(report).find('\n'));
         if (c.whole) EXPECT_EQ(line, c.line);
         else EXPECT_EQ(line.substr(0, c.line.size()), c.line);
