@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-namespace mt {
+#include "engine/storage/file_source.h"
 
-class FileSource;
+namespace mt {
 
 class FileUtils {
 public:
