@@ -38,6 +38,9 @@ public:
     // the app's assets) for reading. Null when there is no such file or it cannot be opened; a
     // folder is not a file.
     virtual std::unique_ptr<FileReader> open(const std::string& path) const = 0;
+    // True when open(path) would give a file. A lookup asks this of several candidates per name,
+    // so a source may answer more cheaply than by opening.
+    virtual bool isFile(const std::string& path) const { return open(path) != nullptr; }
 };
 
 }  // namespace mt

@@ -30,7 +30,7 @@ std::atomic<const FileSource*> g_source{nullptr};
 std::mutex g_sourceMutex;
 std::vector<std::unique_ptr<FileSource>> g_retired;
 
-bool isFile(const std::string& path) { return FileUtils::source().open(path) != nullptr; }
+bool isFile(const std::string& path) { return FileUtils::source().isFile(path); }
 
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';

@@ -46,6 +46,12 @@ public:
         }
         return std::make_unique<PlainFileReader>(fd, static_cast<long long>(st.st_size));
     }
+
+    bool isFile(const std::string& path) const override {
+        struct stat st;
+        return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               ::access(path.c_str(), R_OK) == 0;
+    }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mt {
 namespace {
@@ -29,6 +30,15 @@ public:
         SDL_RWops* rw = openSdlFile(path);
         if (!rw) return nullptr;
         return std::make_unique<SdlFileReader>(rw);
+    }
+
+    // What the file system knows it answers itself (a lookup tries several candidates per name);
+    // a name it does not know may still be inside an Android package, which only SDL can open.
+    bool isFile(const std::string& path) const override {
+        struct stat st;
+        if (path.empty()) return false;
+        if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+        return FileSource::isFile(path);
     }
 };
 
