@@ -25,10 +25,11 @@ namespace {
 FileUtils* g_instance = nullptr;
 FileUtils::LookupObserver g_lookupObserver;
 
-// The source set by setSource (null: the default); those it replaced stay in g_retired.
+// The source set by setSource (null: the default). Sources live until the process ends, never
+// destroyed: a picture decoder may still be reading while the statics are torn down at exit.
 std::atomic<const FileSource*> g_source{nullptr};
 std::mutex g_sourceMutex;
-std::vector<std::unique_ptr<FileSource>> g_retired;
+auto* const g_sources = new std::vector<std::unique_ptr<FileSource>>();
 
 bool isFile(const std::string& path) { return FileUtils::source().isFile(path); }
 
@@ -40,6 +41,7 @@ std::string withSlash(std::string dir) {
 // A relative folder is taken from the working directory now, not looked up later under the asset
 // root (where a relative name is a name of the pack).
 std::string absoluteFolder(const std::string& dir) {
+    if (dir.empty()) return dir;
     std::error_code ec;
     std::filesystem::path path = std::filesystem::absolute(dir, ec);
     return withSlash(ec ? dir : path.lexically_normal().string());
@@ -143,9 +145,11 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) c
 
 const FileSource& FileUtils::source() {
     // Made on first use, on whichever thread comes first (a static's start is thread-safe).
-    static const std::unique_ptr<FileSource> fallback = [] {
+    static const FileSource* const fallback = [] {
         std::unique_ptr<FileSource> sdl = createSdlFileSource();
-        return sdl ? std::move(sdl) : createPlainFileSource();
+        std::lock_guard<std::mutex> lock(g_sourceMutex);
+        g_sources->push_back(sdl ? std::move(sdl) : createPlainFileSource());
+        return g_sources->back().get();
     }();
     const FileSource* chosen = g_source.load(std::memory_order_acquire);
     return chosen ? *chosen : *fallback;
@@ -154,7 +158,7 @@ const FileSource& FileUtils::source() {
 void FileUtils::setSource(std::unique_ptr<FileSource> source) {
     std::lock_guard<std::mutex> lock(g_sourceMutex);
     g_source.store(source.get(), std::memory_order_release);
-    if (source) g_retired.push_back(std::move(source));
+    if (source) g_sources->push_back(std::move(source));
 }
 
 FileUtils::ReadResult FileUtils::readFile(const std::string& path, std::vector<unsigned char>& out,

@@ -77,7 +77,7 @@ public:
                                     long long* size = nullptr);
     // The source every read goes through. The first use picks the SDL source (the plain one where
     // SDL's cannot be made); setSource replaces it for the whole process (null: back to that
-    // default). Set it only while nothing reads (at start, or in a test); a replaced source stays
+    // default). Set it only while nothing reads (at start, or in a test); every source stays
     // alive until the process ends, so a read already under way finishes on it.
     static const FileSource& source();
     static void setSource(std::unique_ptr<FileSource> source);
