@@ -21,9 +21,13 @@ size_t g_foreignBytes = 0;
 bool g_refusalLogged = false;
 }  // namespace
 
-void claimEngineThread() { g_engineThread.store(std::this_thread::get_id(), std::memory_order_relaxed); }
+void claimEngineThread() {
+    g_engineThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
 
-bool isEngineThread() { return g_engineThread.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+bool isEngineThread() {
+    return g_engineThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
 
 bool runOnEngineThread(std::function<void()> task, size_t bytes) {
     if (isEngineThread()) {
@@ -36,8 +40,9 @@ bool runOnEngineThread(std::function<void()> task, size_t bytes) {
             g_refusalLogged = true;
             const size_t calls = g_foreignCalls, held = g_foreignBytes;
             g_tasks.push_back([calls, held, bytes] {
-                log("calls from Java come faster than the engine takes them: %zu waiting with %zu bytes, one of %zu "
-                    "bytes refused (at most %zu calls and %zu bytes wait); further refusals are not logged",
+                log("calls from Java come faster than the engine takes them: %zu waiting with %zu bytes, "
+                    "one of %zu bytes refused (at most %zu calls and %zu bytes wait); further refusals are "
+                    "not logged",
                     calls, held, bytes, kMaxForeignCalls, kMaxForeignBytes);
             });
         }

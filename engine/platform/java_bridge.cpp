@@ -14,7 +14,9 @@ bool JavaBridge::callStaticVoidMethod(const std::string& className, const std::s
 
 void JavaBridge::setStandIn(StandIn standIn) { stand_in::set(std::move(standIn)); }
 
-void JavaBridge::keepClass(const std::string& className) { jni::keepClass(className); }
+void JavaBridge::keepClass(const std::string& className) {
+    jni::keepClass(className);
+}
 
 bool JavaBridge::hasJavaVM() { return jni::javaVM() != nullptr; }
 

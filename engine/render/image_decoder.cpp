@@ -176,7 +176,8 @@ PictureHeader readPictureHeaderFile(const std::string& path, int maxSide) {
     // A file too big for one read is refused here, before a decoder would read it.
     if (size > 0 && static_cast<unsigned long long>(size) > FileUtils::kMaxReadBytes)
         return fault(PictureFault::Oversized, "a file of " + std::to_string(size) + " bytes, over the " +
-                                                  std::to_string(FileUtils::kMaxReadBytes) + " one read takes");
+                                                  std::to_string(FileUtils::kMaxReadBytes) +
+                                                  " one read takes");
     return readPictureHeader(head.data(), head.size(), maxSide);
 }
 

@@ -21,7 +21,7 @@ namespace mt {
 
 // One open file, read from its start towards its end.
 class FileReader {
-public:
+  public:
     virtual ~FileReader() = default;
     // The file's size in bytes, or -1 when the source cannot tell.
     virtual long long size() const = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class FileSource {
-public:
+  public:
     virtual ~FileSource() = default;
     virtual const char* name() const = 0;
     // Opens `path` (absolute, or relative to the working directory, or on Android a name inside

@@ -31,7 +31,9 @@ std::atomic<const FileSource*> g_source{nullptr};
 std::mutex g_sourceMutex;
 auto* const g_sources = new std::vector<std::unique_ptr<FileSource>>();
 
-bool isFile(const std::string& path) { return FileUtils::source().isFile(path); }
+bool isFile(const std::string& path) {
+    return FileUtils::source().isFile(path);
+}
 
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -176,7 +178,8 @@ FileUtils::ReadResult FileUtils::readFile(const std::string& path, std::vector<u
     constexpr size_t kStep = size_t{64} << 10;
     size_t done = 0;
     for (;;) {
-        size_t want = size >= 0 && done < static_cast<size_t>(size) ? static_cast<size_t>(size) - done : kStep;
+        size_t want =
+            size >= 0 && done < static_cast<size_t>(size) ? static_cast<size_t>(size) - done : kStep;
         want = std::min(want, maxBytes + 1 - done);
         out.resize(done + want);
         const size_t n = file->read(out.data() + done, want);
@@ -196,8 +199,8 @@ FileUtils::ReadResult FileUtils::readFile(const std::string& path, std::vector<u
     return ReadResult::Ok;
 }
 
-FileUtils::ReadResult FileUtils::readFileStart(const std::string& path, size_t count, std::vector<unsigned char>& out,
-                                               long long* size) {
+FileUtils::ReadResult FileUtils::readFileStart(const std::string& path, size_t count,
+                                               std::vector<unsigned char>& out, long long* size) {
     out.clear();
     if (size) *size = -1;
     std::unique_ptr<FileReader> file = source().open(path);

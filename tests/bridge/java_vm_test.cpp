@@ -65,7 +65,8 @@ protected:
         for (const char* variant : {"full", "no_method"})
             compile(variant, {fs::path(variant) / helper, "BridgeDriver.java", "BridgeTestHooks.java"});
         // The app's classes apart from the launcher's: only the launcher is on the class path.
-        compile("threads-app", {fs::path("full") / helper, "BridgeTestHooks.java", "threads/ThreadsPhone.java"});
+        compile("threads-app",
+                {fs::path("full") / helper, "BridgeTestHooks.java", "threads/ThreadsPhone.java"});
         compile("threads-launcher", {"threads/ThreadsLauncher.java"});
     }
     static void TearDownTestSuite() {
@@ -85,16 +86,20 @@ protected:
         EXPECT_TRUE(fs::exists(library)) << "build the meadowtale_native target first";
         return library.string();
     }
-    static std::string hooks() { return (fs::path(MT_BINARY_DIR) / "tests/libmt_bridge_test_hooks.so").string(); }
+    static std::string hooks() {
+        return (fs::path(MT_BINARY_DIR) / "tests/libmt_bridge_test_hooks.so").string();
+    }
 
     // Runs `mainClass` from the classes in `classPath` (a folder under the suite's root).
-    JavaRun runJava(const std::string& classPath, const std::string& mainClass, const std::vector<std::string>& args) {
+    JavaRun runJava(const std::string& classPath, const std::string& mainClass,
+                    const std::vector<std::string>& args) {
         const fs::path java = fs::path(MT_JAVAC).parent_path() / "java";
         const fs::path home = *root_ / (classPath + "-home");
         fs::create_directories(home);
         const fs::path outFile = home / "out.txt", errFile = home / "err.txt";
-        std::string cmd = sanitizerEnvironment() + "XDG_DATA_HOME=" + quote(home.string()) + " " + quote(java.string()) + " -Xss4m -cp " +
-                          quote((*root_ / classPath).string()) + " " + mainClass;
+        std::string cmd = sanitizerEnvironment() + "XDG_DATA_HOME=" + quote(home.string()) + " " +
+                          quote(java.string()) + " -Xss4m -cp " + quote((*root_ / classPath).string()) + " " +
+                          mainClass;
         for (const std::string& a : args) cmd += " " + quote(a);
         cmd += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
         JavaRun r;
@@ -155,10 +160,11 @@ TEST_F(JavaVmBridge, CallsFromAnyJavaThreadAreHandledOnTheEngineThreadAndAnyThre
                         {(*root_ / "threads-app").string(), library(), hooks()});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string hideAd = R"(RecieveCppMessage [engine] {"calling_method_name":"hideAd"})";
-    EXPECT_EQ(r.lines, (std::vector<std::string>{"ui answered", hideAd, hideAd, hideAd, "frame ran", hideAd,
-                                                 "engine thread answered",
-                                                 R"(RecieveCppMessage [meadowtale native] {"calling_method_name":"savePhoto"})",
-                                                 "native thread sent", "done"}))
+    EXPECT_EQ(r.lines,
+              (std::vector<std::string>{
+                  "ui answered", hideAd, hideAd, hideAd, "frame ran", hideAd, "engine thread answered",
+                  R"(RecieveCppMessage [meadowtale native] {"calling_method_name":"savePhoto"})",
+                  "native thread sent", "done"}))
         << r.out << r.err;
     // Handled in the order they came.
     size_t at = 0;

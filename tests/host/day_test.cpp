@@ -88,12 +88,13 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
     const std::string trace = dir + "/day/trace.jsonl";
     const std::string writable = dir + "/day/writable";
     std::string output;
-    ASSERT_EQ(runBinaryIn(dir,
-                          std::string("--headless --script host/scripts/day.txt --out day --trace day/trace.jsonl "
-                                      "--writable day/writable ") +
-                              GetParam().flags,
-                          &output),
-              0)
+    ASSERT_EQ(
+        runBinaryIn(dir,
+                    std::string("--headless --script host/scripts/day.txt --out day --trace day/trace.jsonl "
+                                "--writable day/writable ") +
+                        GetParam().flags,
+                    &output),
+        0)
         << output;
     read(trace);
 
@@ -158,7 +159,8 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
     const auto dark = std::count_if(photoPixels.rgba.begin(), photoPixels.rgba.end(), [](uint32_t p) {
         return (p & 0xff) < 16 && ((p >> 8) & 0xff) < 16 && ((p >> 16) & 0xff) < 16;
     });
-    EXPECT_LT(dark, static_cast<long>(photoPixels.rgba.size() / 2)) << dark << " of " << photoPixels.rgba.size();
+    EXPECT_LT(dark, static_cast<long>(photoPixels.rgba.size() / 2))
+        << dark << " of " << photoPixels.rgba.size();
     // Every picture was found, the downloaded promotion pictures among them, kept where they were
     // saved.
     for (const std::string& line : logs) EXPECT_NE(line.rfind("missing picture", 0), 0u) << line;
@@ -171,6 +173,8 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
 INSTANTIATE_TEST_SUITE_P(Flags, WholeDay,
                          ::testing::Values(DayCase{"AsAPhoneShowsIt", "", "scale of scene 0.843750", true},
                                            DayCase{"Unsqueezed", "--banner 0 --promo off", nullptr, false}),
-                         [](const ::testing::TestParamInfo<DayCase>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<DayCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 }  // namespace

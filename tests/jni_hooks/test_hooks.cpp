@@ -24,7 +24,8 @@ std::string text(JNIEnv* env, jstring s) {
 
 extern "C" JNIEXPORT void JNICALL Java_BridgeTestHooks_registerSelector(JNIEnv* env, jclass, jstring group,
                                                                         jstring name) {
-    NDKHelper::AddSelector(text(env, group), text(env, name), [](mt::Node*, const BridgeValue&) {}, nullptr);
+    NDKHelper::AddSelector(
+        text(env, group), text(env, name), [](mt::Node*, const BridgeValue&) {}, nullptr);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_BridgeTestHooks_runFrame(JNIEnv*, jclass) {
@@ -33,7 +34,8 @@ extern "C" JNIEXPORT void JNICALL Java_BridgeTestHooks_runFrame(JNIEnv*, jclass)
 
 // The thread is made here, natively: the VM attaches it on its first call into Java, and its
 // FindClass would see only the system's classes.
-extern "C" JNIEXPORT void JNICALL Java_BridgeTestHooks_sendFromNativeThread(JNIEnv* env, jclass, jstring name) {
+extern "C" JNIEXPORT void JNICALL Java_BridgeTestHooks_sendFromNativeThread(JNIEnv* env, jclass,
+                                                                            jstring name) {
     std::thread sender([message = text(env, name)] { SendMessageWithParams(message); });
     sender.join();
 }

@@ -10,7 +10,7 @@ namespace mt {
 namespace {
 
 class PlainFileReader : public FileReader {
-public:
+  public:
     PlainFileReader(int fd, long long size) : fd_(fd), size_(size) {}
     ~PlainFileReader() override { ::close(fd_); }
     PlainFileReader(const PlainFileReader&) = delete;
@@ -26,13 +26,13 @@ public:
         }
     }
 
-private:
+  private:
     int fd_;
     long long size_;
 };
 
 class PlainFileSource : public FileSource {
-public:
+  public:
     const char* name() const override { return "plain"; }
 
     std::unique_ptr<FileReader> open(const std::string& path) const override {
@@ -56,6 +56,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<FileSource> createPlainFileSource() { return std::make_unique<PlainFileSource>(); }
+std::unique_ptr<FileSource> createPlainFileSource() {
+    return std::make_unique<PlainFileSource>();
+}
 
 }  // namespace mt

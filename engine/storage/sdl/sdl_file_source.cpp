@@ -8,7 +8,7 @@ namespace mt {
 namespace {
 
 class SdlFileReader : public FileReader {
-public:
+  public:
     explicit SdlFileReader(SDL_RWops* rw) : rw_(rw), size_(SDL_RWsize(rw)) {}
     ~SdlFileReader() override { SDL_RWclose(rw_); }
     SdlFileReader(const SdlFileReader&) = delete;
@@ -17,13 +17,13 @@ public:
     long long size() const override { return size_ < 0 ? -1 : static_cast<long long>(size_); }
     size_t read(void* buffer, size_t count) override { return SDL_RWread(rw_, buffer, 1, count); }
 
-private:
+  private:
     SDL_RWops* rw_;
     Sint64 size_;
 };
 
 class SdlFileSource : public FileSource {
-public:
+  public:
     const char* name() const override { return "sdl"; }
 
     std::unique_ptr<FileReader> open(const std::string& path) const override {
@@ -53,6 +53,8 @@ SDL_RWops* openSdlFile(const std::string& path) {
     return SDL_RWFromFile(path.c_str(), "rb");
 }
 
-std::unique_ptr<FileSource> createSdlFileSource() { return std::make_unique<SdlFileSource>(); }
+std::unique_ptr<FileSource> createSdlFileSource() {
+    return std::make_unique<SdlFileSource>();
+}
 
 }  // namespace mt

@@ -137,7 +137,8 @@ TEST_F(CoreTest, CallsFromOtherThreadsWaitForTheEngineThreadWithinTheirBound) {
         size_t taken = 0;
         std::thread other([&] {
             EXPECT_FALSE(main_thread::isEngineThread());
-            for (size_t i = 0; i < calls; ++i) taken += main_thread::runOnEngineThread([&ran, i] { ran.push_back(i); }, bytes);
+            for (size_t i = 0; i < calls; ++i)
+                taken += main_thread::runOnEngineThread([&ran, i] { ran.push_back(i); }, bytes);
         });
         other.join();
         return taken;
@@ -159,7 +160,8 @@ TEST_F(CoreTest, CallsFromOtherThreadsWaitForTheEngineThreadWithinTheirBound) {
     main_thread::runPending();
 
     size_t lines = 0;
-    for (const std::string& line : logged) lines += line.find("calls from Java come faster") != std::string::npos;
+    for (const std::string& line : logged)
+        lines += line.find("calls from Java come faster") != std::string::npos;
     EXPECT_EQ(lines, 1u) << "the first refusal is logged, later ones are not";
     setLogSink(nullptr);
     setLogEcho(true);

@@ -145,7 +145,7 @@ TEST_F(TextureCacheTest, PicturesFromOutsideThePackAreHeldToTheSmallerLimit) {
 // file of its name exists, and the asset root is "".
 TEST_F(TextureCacheTest, APictureOnlyTheFileSourceCanOpenIsFoundAndDecoded) {
     class Package : public FileSource {
-    public:
+      public:
         explicit Package(std::string png) : png_(std::move(png)) {}
         const char* name() const override { return "package"; }
         std::unique_ptr<FileReader> open(const std::string& path) const override {
@@ -165,7 +165,7 @@ TEST_F(TextureCacheTest, APictureOnlyTheFileSourceCanOpenIsFoundAndDecoded) {
             return std::make_unique<Entry>(png_);
         }
 
-    private:
+      private:
         std::string png_;
     };
     const PixelBuffer picture = gradientPicture(5, 3);

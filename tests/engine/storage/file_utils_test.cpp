@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using Read = FileUtils::ReadResult;
 
 class FileLayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setLogSink([this](const std::string& line) { logged.push_back(line); });
         setLogEcho(false);
@@ -53,7 +53,7 @@ protected:
 // Both sources behave alike on a file system: the SDL one every program reads through, and the
 // plain one beside it.
 class FileSources : public FileLayerTest, public ::testing::WithParamInterface<const char*> {
-protected:
+  protected:
     void SetUp() override {
         FileLayerTest::SetUp();
         const bool plain = std::string(GetParam()) == "plain";
@@ -62,7 +62,9 @@ protected:
     }
 };
 
-TEST_F(FileLayerTest, TheDefaultSourceIsSdlsFileLayer) { EXPECT_STREQ(FileUtils::source().name(), "sdl"); }
+TEST_F(FileLayerTest, TheDefaultSourceIsSdlsFileLayer) {
+    EXPECT_STREQ(FileUtils::source().name(), "sdl");
+}
 
 TEST_P(FileSources, LookupAndReadsSeeOnlyFilesAndKeepTheBound) {
     write("misc/note.txt", "hello");
@@ -122,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, FileSources, ::testing::Values("sdl", "plain")
 // As on a phone: the pack sits inside the app's package, where no file of the file system has
 // its names; only the source opens them. It cannot tell their sizes either (a compressed entry).
 class PackageSource : public FileSource {
-public:
+  public:
     explicit PackageSource(std::map<std::string, std::string> entries) : entries_(std::move(entries)) {}
     const char* name() const override { return "package"; }
     std::unique_ptr<FileReader> open(const std::string& path) const override {
@@ -130,7 +132,7 @@ public:
         return it == entries_.end() ? nullptr : std::make_unique<Entry>(it->second);
     }
 
-private:
+  private:
     struct Entry : FileReader {
         explicit Entry(const std::string& bytes) : bytes_(bytes) {}
         long long size() const override { return -1; }
