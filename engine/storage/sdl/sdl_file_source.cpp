@@ -42,10 +42,22 @@ class SdlFileSource : public FileSource {
     }
 };
 
+// SDL keeps per-thread state (the text of its last error) for every thread that calls it, and frees
+// it for the threads it did not start only when asked: the picture decoders and the network
+// worker read through SDL and would leave it behind when they end.
+struct SdlThreadState {
+    bool used = false;
+    ~SdlThreadState() {
+        if (used) SDL_TLSCleanup();
+    }
+};
+thread_local SdlThreadState t_sdlState;
+
 }  // namespace
 
 SDL_RWops* openSdlFile(const std::string& path) {
     if (path.empty()) return nullptr;
+    t_sdlState.used = true;
     // SDL opens a folder of the file system as if it were a file (and reads nothing from it); a
     // name inside an Android package has no such entry, so this only turns folders away.
     struct stat st;
