@@ -3,9 +3,10 @@
 // from any thread; the director runs everything posted at the start of the next frame, in posting
 // order. Tasks posted while running are run in the next frame, not the current one.
 //
-// The queue itself is bounded by those who post: each worker has a bound of its own (the HTTP
-// client's and the downloader's requests, the decoders' pictures, one capture at a time). Calls
-// from Java, which the engine does not pace, go through runOnEngineThread and its own bound.
+// The queue itself is bounded by those who post: a worker posts one completion per piece of work
+// the main thread gave it (a request, a download, a capture), so it never holds more than the game
+// asked for. Calls from Java, which the engine does not pace, go through runOnEngineThread and its
+// own bound.
 #pragma once
 
 #include <cstddef>
