@@ -187,7 +187,8 @@ void Runner::setUpDirector() {
     d->reset();
     mt::GLView* view = mt::GLView::create("meadowtale");
     view->setFrameSize(static_cast<float>(options_.screenWidth), static_cast<float>(options_.screenHeight));
-    view->setDesignResolutionSize(960, 640, mt::ResolutionPolicy::EXACT_FIT);
+    view->setDesignResolutionSize(mt::kDesignSize.width, mt::kDesignSize.height,
+                                  mt::ResolutionPolicy::EXACT_FIT);
     d->setOpenGLView(view);
     d->setRenderer(&screen_.renderer());
     d->setDrawEveryFrame(screen_.isWindow());
@@ -402,7 +403,7 @@ void Runner::touch(TouchPhase phase, mt::Vec2 pixels) {
         // One finger: a new touch first ends the one still down.
         if (touchDown_) touch(TouchPhase::Ended, lastTouchPixels_);
         touchDown_ = true;
-        touchOnAd_ = blocked;
+        touchOnAd_ = blocked || standIn_->bannerTakes(pixels.y);
         lastTouchPixels_ = pixels;
         if (!touchOnAd_) dispatcher->dispatchTouchBegan(kTouchId, pixels);
         break;

@@ -43,7 +43,9 @@ public:
     void loadDefault();
     void onHttpRequestCompleted(mt::HttpClient* client, mt::HttpResponse* response);
     void animateNewApps();
-    // The exit part: plain, or from the exit-list request.
+    // The exit part once the exit-list request is settled: the plain panel (which also ends
+    // the extra back-key close of the privacy panel), or the promotion panel when the server
+    // answered and the exit picture is there.
     void loadDefault2();
     void onHttpRequestCompleted2(mt::HttpClient* client, mt::HttpResponse* response);
 
@@ -92,7 +94,7 @@ private:
     void applySwitchRule();
     void showThumbCell(int cell);
     // The layer runs `before`, waits `delay`, sets the touch flag, runs `after` and enables the
-    // menu.
+    // menu, unless the exit panel is open at that moment.
     void reenableAfter(float delay, std::function<void()> after = {}, std::function<void()> before = {});
     void closeAdvertisement();
     void closePrivacyByKey();

@@ -2,7 +2,7 @@
 //
 // Lookup of a relative name: first <asset root>/<name>, then <asset root>/<path>/<name> for each
 // search path in the order they were added. Absolute names are used as they are. The asset root
-// is set by the host; the game appends "Armatures", "misc", "scenes", "sounds" at start-up.
+// is set by the host; the game appends its own search paths at start-up.
 //
 // Every read goes through the process's file source (engine/storage/file_source.h): SDL's file
 // layer by default, which on a phone opens the assets inside the app's package. A candidate
