@@ -63,12 +63,12 @@ const BatchKeys* keysOf(const std::string& batchId) {
     return nullptr;
 }
 
-// On the download's worker: only the header is read. An error page served with status 200, a
-// picture of another format or one too large to show fails its batch.
+// On the download's worker, before the file is put in place: the whole picture is decoded a row
+// at a time and thrown away. An error page served with status 200, a picture of another format,
+// one larger than the panels can show, and one damaged or cut anywhere fail their batch, so the
+// dialogs never load a picture that would not draw.
 bool isPictureFile(const std::string& path, std::string& why) {
-    const mt::PictureHeader header = mt::readPictureHeaderFile(path, mt::kMaxOutsidePictureSide);
-    why = header.detail;
-    return header.ok();
+    return mt::checkPictureFile(path, Promotion::kMaxPictureSide, mt::Downloader::kDefaultMaxFileBytes, &why);
 }
 
 std::string bodyOf(mt::HttpResponse* response) {
