@@ -144,6 +144,18 @@ const HostileCase kCases[] = {
       {"/thumb.png", "promotion picture %s refused: the file ends early"}},
      20,
      {"exitLoader", "promotionLoader", "thumbLoader"}},
+    {"CutLargePictures",
+     [](HttpServer& s) {
+         serveLists(s);
+         // 143 bytes each: a sound header asking for 64 MiB of pixels, and nothing after it.
+         const std::string cut = mt::test::plainPng(4096, 4096).substr(0, 143);
+         servePictures(s, cut, cut, cut);
+     },
+     {{"/exit.png", "promotion picture %s refused: 4096 x 4096, over 1024 on a side"},
+      {"/ad.png", "promotion picture %s refused: 4096 x 4096, over 1024 on a side"},
+      {"/thumb.png", "promotion picture %s refused: 4096 x 4096, over 1024 on a side"}},
+     20,
+     {"exitLoader", "promotionLoader", "thumbLoader"}},
     {"MegabyteList",
      [](HttpServer& s) {
          s.addRoute(kExitList, 200, exitList(s));
