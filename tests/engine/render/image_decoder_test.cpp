@@ -313,6 +313,11 @@ TEST(ImageDecoderTest, ChunksThePixelsDoNotNeedAreSkippedUnread) {
     EXPECT_EQ(px.rgba[4095], pixel(0xff, 0x40, 0x80, 0xc0));
     EXPECT_TRUE(checkPicture(texts.data(), texts.size(), 64));
 
+    // One chunk larger than libpng's own chunk limit (128 MiB in 128 KB): skipped all the same.
+    const std::string one = pngWithTextChunks(64, 64, 1, 128u << 20);
+    EXPECT_GT(one.size(), 64u << 10);
+    EXPECT_LT(peakGrowthMb([&] { EXPECT_TRUE(decodeImage(one.data(), one.size(), px, 64, &error)) << error; }), 16.0);
+
     // 44 bytes whose text chunk claims 1.9 GB: the file ends inside it, nothing is set aside for it.
     const std::string claim = pngDeclaringHugeText();
     ASSERT_EQ(claim.size(), 44u);
