@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// Under an emulator (a cross build's tests) the process measured is the emulator, and the day
+// plays several times slower: the peak is not the game's, the time bounds stretch.
+const bool kEmulated = std::string(MT_TEST_EMULATOR).size() > 0;
 
 constexpr double kMaxPeakMb = 150;
 
@@ -112,9 +117,9 @@ const HostileCase kCases[] = {
     {"TextChunkBomb",
      [](HttpServer& s) {
          serveLists(s);
-         // Sound 64 x 64 pictures carrying 64 zTXt chunks of 4 MiB each; and 44 bytes whose
+         // Sound 64 x 64 pictures carrying 64 zTXt chunks of almost 4 MiB each; and 44 bytes whose
          // zTXt chunk claims 1.9 GB.
-         const std::string texts = mt::test::pngWithTextChunks(64, 64, 64, 4u << 20);
+         const std::string texts = mt::test::pngWithTextChunks(64, 64, 64, (4u << 20) - (64u << 10));
          servePictures(s, mt::test::pngDeclaringHugeText(), texts, texts);
      },
      {{"/exit.png", "promotion picture %s refused: the file ends early"}},
@@ -236,7 +241,10 @@ struct ChildRun {
 // fails its test instead of holding the suite.
 ChildRun runChild(const std::vector<std::string>& args, const std::string& output, double limitSeconds) {
     const char* other = std::getenv("MT_HOSTILE_BINARY");
-    std::vector<std::string> all = {other && *other ? other : MT_BINARY_DIR "/meadowtale"};
+    std::vector<std::string> all;
+    std::istringstream emulator(MT_TEST_EMULATOR);
+    for (std::string word; emulator >> word;) all.push_back(word);
+    all.push_back(other && *other ? other : MT_BINARY_DIR "/meadowtale");
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -248,7 +256,7 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& outpu
     ChildRun run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) return run;
     // Waits for the child's end or the limit, whichever comes first (where the kernel cannot
@@ -280,21 +288,22 @@ protected:
 
 TEST_P(HostileServer, TheDayPlaysOnWithinItsMemoryAndSaysWhatItRefused) {
     ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
+    const double maxSeconds = GetParam().maxSeconds * (kEmulated ? 4 : 1);
     HttpServer server;
     GetParam().serve(server);
     const std::string trace = dir + "/trace.jsonl";
     const ChildRun run = runChild({"--headless", "--promo", server.url(""), "--script",
                                    MT_SOURCE_DIR "/host/scripts/day.txt", "--writable", dir + "/writable", "--trace",
                                    trace, "--out", dir + "/out"},
-                                  dir + "/output.txt", 2 * GetParam().maxSeconds);
+                                  dir + "/output.txt", 2 * maxSeconds);
     std::printf("%s: %.2f s, peak %.1f MB, status %d\n", GetParam().name, run.seconds, run.peakMb, run.status);
     std::fflush(stdout);
     std::ifstream printed(dir + "/output.txt");
     ASSERT_EQ(run.status, 0) << std::string(std::istreambuf_iterator<char>(printed), {});
-    if (!kSanitized) {
+    if (!kSanitized && !kEmulated) {
         EXPECT_LT(run.peakMb, kMaxPeakMb);
     }
-    EXPECT_LT(run.seconds, GetParam().maxSeconds);
+    EXPECT_LT(run.seconds, maxSeconds);
 
     std::vector<std::string> entered, logs, failedBatches;
     std::ifstream in(trace);

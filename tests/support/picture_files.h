@@ -17,7 +17,7 @@ std::string gifHeader();
 // one is about 65 KB, and its pixels never exist in memory while it is made.
 std::string plainPng(uint32_t width, uint32_t height, uint32_t rgba = 0xff4080c0u);
 // `plainPng` with `chunks` compressed text (zTXt) chunks before its pixels, each inflating to
-// `inflatedBytes` bytes: 64 of 4 MiB make a 64 x 64 picture of about 263 KB.
+// `inflatedBytes` bytes of text: 64 of just under 4 MiB make a 64 x 64 picture of about 260 KB.
 std::string pngWithTextChunks(uint32_t width, uint32_t height, int chunks, size_t inflatedBytes);
 // 44 bytes: signature, the IHDR of a 1 x 1 picture and the start of a zTXt chunk whose length
 // field says `declaredLength` bytes; the file ends three bytes into that chunk.
