@@ -4,9 +4,9 @@
 #include <zlib.h>
 
 #include <csetjmp>
-#include <functional>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace mt {
