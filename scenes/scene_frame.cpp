@@ -64,6 +64,8 @@ void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& ha
     listener->setSwallowTouches(true);
     auto touches = std::make_shared<LayerTouches>(layer);
     listener->onTouchBegan = [layer, touches](mt::Touch* t, mt::Event* e) {
+        // Under the loading panel the child sees only the panel: nothing of the scene answers.
+        if (layer->panelCoversScene()) return false;
         const bool claimed = layer->onTouchBegan(touches->began(t), e);
         if (!claimed) touches->forget(t);
         return claimed;
@@ -112,6 +114,17 @@ mt::Vec2 SceneFrame::sparkleAt(const mt::Touch* touch) {
         touchSparkle->resetSystem();
     }
     return point;
+}
+
+void SceneFrame::keepInScene(const mt::Node* layer, mt::Node* thing) {
+    const mt::Node* parent = thing->getParent();
+    if (!parent) return;
+    // The layer's top edge in the space the thing's box is in.
+    const float top = layer->getContentSize().height;
+    const float limit =
+        parent == layer ? top : parent->convertToNodeSpace(layer->convertToWorldSpace(mt::Vec2(0.f, top))).y;
+    const float over = thing->getBoundingBox().getMaxY() - limit;
+    if (over > 0.f) thing->setPositionY(thing->getPositionY() - over);
 }
 
 void SceneFrame::celebrate(loadAd* layer, bool sound) {
