@@ -45,7 +45,9 @@ std::string plainPng(int w, int h, png_byte value) {
     return out;
 }
 
-// A plain picture with `chunks` compressed text chunks of `inflated` bytes each before its pixels.
+// A plain picture with `chunks` compressed text chunks of `inflated` letters each before its
+// pixels; the text is compressed once and written as raw chunks, so making it costs no more
+// than one text.
 std::string withTextChunks(int w, int h, int chunks, size_t inflated) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -56,19 +58,21 @@ std::string withTextChunks(int w, int h, int chunks, size_t inflated) {
             static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
         },
         nullptr);
-    png_set_text_compression_level(png, 9);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::string text(inflated, 'a');
-    std::vector<png_text> texts(static_cast<size_t>(chunks));
-    for (png_text& t : texts) {
-        t.compression = PNG_TEXT_COMPRESSION_zTXt;
-        t.key = const_cast<png_charp>("Comment");
-        t.text = text.data();
-        t.text_length = text.size();
-    }
-    png_set_text(png, info, texts.data(), chunks);
     png_write_info(png, info);
+    std::vector<unsigned char> chunk;
+    {
+        const std::string text(inflated, 'a');
+        uLongf size = compressBound(static_cast<uLong>(text.size()));
+        std::vector<unsigned char> packed(size);
+        compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
+        const char header[] = "Comment\0";  // keyword, its terminator, compression method 0
+        chunk.assign(header, header + sizeof header);
+        chunk.insert(chunk.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+    }
+    for (int i = 0; i < chunks; ++i)
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("zTXt"), chunk.data(), chunk.size());
     std::vector<png_byte> row(static_cast<size_t>(w) * 4, 0x80);
     for (int y = 0; y < h; ++y) png_write_row(png, row.data());
     png_write_end(png, nullptr);
