@@ -85,8 +85,8 @@ void servePictures(HttpServer& s, const std::string& exit, const std::string& ad
 }
 
 struct Refusal {
-    std::string path;  // the request refused
-    std::string line;  // the log line each request of `path` makes ("%s" is the URL)
+    std::string path;        // the request refused
+    std::string line;        // the log line each request of `path` makes ("%s" is the URL)
     int hitsPerRequest = 1;  // requests the server sees for each one the game makes
 };
 
@@ -109,7 +109,8 @@ const HostileCase kCases[] = {
     {"SoundAnswers",
      [](HttpServer& s) {
          serveLists(s);
-         servePictures(s, mt::test::plainPng(400, 400), mt::test::plainPng(560, 360), mt::test::plainPng(300, 300));
+         servePictures(s, mt::test::plainPng(400, 400), mt::test::plainPng(560, 360),
+                       mt::test::plainPng(300, 300));
      },
      {},
      20,
@@ -210,16 +211,20 @@ const HostileCase kCases[] = {
          s.addRedirect("/ad.png", "ftp://127.0.0.1:9/ad.png");
          s.addRedirect("/thumb.png", "gopher://127.0.0.1:9/thumb.png");
      },
-     {{kExitList, "http request %s refused: redirect to file:///etc/hostname (only http and https are followed)"},
-      {"/ad.png", "promotion picture %s refused: redirect to ftp://127.0.0.1:9/ad.png (only http and https are "
-                  "followed)"},
-      {"/thumb.png", "promotion picture %s refused: redirect to gopher://127.0.0.1:9/thumb.png (only http and "
-                     "https are followed)"}},
+     {{kExitList,
+       "http request %s refused: redirect to file:///etc/hostname (only http and https are followed)"},
+      {"/ad.png",
+       "promotion picture %s refused: redirect to ftp://127.0.0.1:9/ad.png (only http and https are "
+       "followed)"},
+      {"/thumb.png",
+       "promotion picture %s refused: redirect to gopher://127.0.0.1:9/thumb.png (only http and "
+       "https are followed)"}},
      20,
      {"promotionLoader", "thumbLoader"}},
     {"Html",
      [](HttpServer& s) {
-         const std::string page = "<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>|a=b|</body></html>";
+         const std::string page =
+             "<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>|a=b|</body></html>";
          s.addRoute(kExitList, 200, page, "text/html");
          s.addRoute(kPromotionList, 200, "\n  <HTML>" + page, "text/html");
      },
@@ -281,7 +286,7 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& outpu
 }
 
 class HostileServer : public ::testing::TestWithParam<HostileCase> {
-protected:
+  protected:
     mt::test::TempDir tmp{"mt-hostile"};
     const std::string dir = tmp.str();
 };
@@ -292,11 +297,12 @@ TEST_P(HostileServer, TheDayPlaysOnWithinItsMemoryAndSaysWhatItRefused) {
     HttpServer server;
     GetParam().serve(server);
     const std::string trace = dir + "/trace.jsonl";
-    const ChildRun run = runChild({"--headless", "--promo", server.url(""), "--script",
-                                   MT_SOURCE_DIR "/host/scripts/day.txt", "--writable", dir + "/writable", "--trace",
-                                   trace, "--out", dir + "/out"},
-                                  dir + "/output.txt", 2 * maxSeconds);
-    std::printf("%s: %.2f s, peak %.1f MB, status %d\n", GetParam().name, run.seconds, run.peakMb, run.status);
+    const ChildRun run =
+        runChild({"--headless", "--promo", server.url(""), "--script", MT_SOURCE_DIR "/host/scripts/day.txt",
+                  "--writable", dir + "/writable", "--trace", trace, "--out", dir + "/out"},
+                 dir + "/output.txt", 2 * maxSeconds);
+    std::printf("%s: %.2f s, peak %.1f MB, status %d\n", GetParam().name, run.seconds, run.peakMb,
+                run.status);
     std::fflush(stdout);
     std::ifstream printed(dir + "/output.txt");
     ASSERT_EQ(run.status, 0) << std::string(std::istreambuf_iterator<char>(printed), {});
@@ -318,15 +324,17 @@ TEST_P(HostileServer, TheDayPlaysOnWithinItsMemoryAndSaysWhatItRefused) {
         };
         if (ev == "entered") entered.push_back(field("class"));
         if (ev == "log") logs.push_back(field("text"));
-        if (ev == "download_done" && !json_is_true(json_object_get(j, "ok"))) failedBatches.push_back(field("batch"));
+        if (ev == "download_done" && !json_is_true(json_object_get(j, "ok")))
+            failedBatches.push_back(field("batch"));
         json_decref(j);
     }
     // Played to its end: every screen of the day in turn, home again.
-    EXPECT_EQ(entered, (std::vector<std::string>{
-                           "Policy", "Splash", "MainMenu", "GamePlayScenePostComes", "GamePlaySceneGrowing",
-                           "GamePlaySceneSpa", "GamePlaySceneCuttingCrop", "GamePlaySceneEating",
-                           "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket", "GamePlaySceneMarketDelivery",
-                           "GamePlaySceneDressing", "GamePlaySceneSnapShot", "MainMenu"}));
+    EXPECT_EQ(entered,
+              (std::vector<std::string>{
+                  "Policy", "Splash", "MainMenu", "GamePlayScenePostComes", "GamePlaySceneGrowing",
+                  "GamePlaySceneSpa", "GamePlaySceneCuttingCrop", "GamePlaySceneEating",
+                  "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket", "GamePlaySceneMarketDelivery",
+                  "GamePlaySceneDressing", "GamePlaySceneSnapShot", "MainMenu"}));
     std::error_code ignored;
     EXPECT_FALSE(std::filesystem::is_empty(dir + "/writable/gallery", ignored));
 
@@ -341,16 +349,17 @@ TEST_P(HostileServer, TheDayPlaysOnWithinItsMemoryAndSaysWhatItRefused) {
         EXPECT_EQ(said * r.hitsPerRequest, server.requestCount(r.path)) << expected;
         refusalLines += static_cast<size_t>(said);
     }
-    EXPECT_EQ(static_cast<size_t>(std::count_if(logs.begin(), logs.end(),
-                                                [](const std::string& l) {
-                                                    return l.find(" refused: ") != std::string::npos;
-                                                })),
+    EXPECT_EQ(static_cast<size_t>(std::count_if(
+                  logs.begin(), logs.end(),
+                  [](const std::string& l) { return l.find(" refused: ") != std::string::npos; })),
               refusalLines);
     for (const std::string& batch : GetParam().failedBatches)
         EXPECT_EQ(std::count(failedBatches.begin(), failedBatches.end(), batch), 1) << batch;
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, HostileServer, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<HostileCase>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<HostileCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 }  // namespace

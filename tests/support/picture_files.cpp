@@ -87,8 +87,8 @@ std::string plainPng(uint32_t width, uint32_t height, uint32_t rgba) {
 std::string pngWithTextChunks(uint32_t width, uint32_t height, int chunks, size_t inflatedBytes) {
     const size_t piece = 1 << 16;
     const std::string letters(piece, 'a');  // text, not NULs: a reader that keeps it keeps all of it
-    const std::string text =
-        deflateRows(static_cast<uint32_t>((inflatedBytes + piece - 1) / piece), [&letters] { return letters; });
+    const std::string text = deflateRows(static_cast<uint32_t>((inflatedBytes + piece - 1) / piece),
+                                         [&letters] { return letters; });
     std::string extra;
     for (int i = 0; i < chunks; ++i) {
         // Keyword, its terminator, compression method 0, then the stream.
