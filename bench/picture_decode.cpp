@@ -58,15 +58,17 @@ std::string withTextChunks(int w, int h, int chunks, size_t inflated) {
             static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
         },
         nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<unsigned char> chunk;
     {
         const std::string text(inflated, 'a');
         uLongf size = compressBound(static_cast<uLong>(text.size()));
         std::vector<unsigned char> packed(size);
-        compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
+        compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
+                  static_cast<uLong>(text.size()), 9);
         const char header[] = "Comment\0";  // keyword, its terminator, compression method 0
         chunk.assign(header, header + sizeof header);
         chunk.insert(chunk.end(), packed.begin(), packed.begin() + static_cast<long>(size));

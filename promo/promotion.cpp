@@ -143,7 +143,8 @@ Promotion::Promotion() : downloader(std::make_shared<mt::Downloader>()) {
     // A failed unit reports its batch id; so does the end of a batch whose units all arrived.
     downloader->onTaskError = [self](const mt::DownloadTask& task, int code, int, const std::string& message) {
         // One line per failed picture (each is asked for once per process), saying why.
-        const bool refused = code == mt::Downloader::kErrorRefused || code == mt::Downloader::kErrorTooLarge ||
+        const bool refused = code == mt::Downloader::kErrorRefused ||
+                             code == mt::Downloader::kErrorTooLarge ||
                              code == mt::Downloader::kErrorInvalidUrl;
         mt::log("promotion picture %s %s: %s", task.requestURL.c_str(), refused ? "refused" : "failed",
                 message.c_str());
@@ -167,10 +168,11 @@ void Promotion::requestList(mt::Ref* owner, const char* path, mt::HttpResponseHa
     request->setTag("Get Response");
     // A larger body ends the transfer as soon as it is over (the client logs that refusal).
     request->setMaxResponseBytes(kMaxListBytes);
-    request->setResponseCallback(owner, [handler = std::move(handler)](mt::HttpClient* c, mt::HttpResponse* r) {
-        refuseUnfitList(r);
-        handler(c, r);
-    });
+    request->setResponseCallback(owner,
+                                 [handler = std::move(handler)](mt::HttpClient* c, mt::HttpResponse* r) {
+                                     refuseUnfitList(r);
+                                     handler(c, r);
+                                 });
     mt::HttpClient* client = mt::HttpClient::getInstance();
     // The client reads its timeouts when a request is sent.
     client->setTimeoutForConnect(kTimeoutSeconds);

@@ -92,7 +92,8 @@ void HttpClient::complete(uint64_t id, const TransferResult& result, std::vector
     RefPtr<HttpRequest> request = it->second;
     inflight_.erase(it);
     // Logged whether or not anyone is still waiting for the answer: the refusal happened.
-    if (!result.refusal.empty()) log("http request %s refused: %s", request->getUrl().c_str(), result.refusal.c_str());
+    if (!result.refusal.empty())
+        log("http request %s refused: %s", request->getUrl().c_str(), result.refusal.c_str());
 
     if (request->isOwnerGone()) return;
 

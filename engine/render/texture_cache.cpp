@@ -116,7 +116,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             if (weak.expired()) return;
             PixelBuffer pixels;
             bool ok = decodeFile(path, maxSide, pixels, [&weak] { return weak.expired(); });
-            if (std::shared_ptr<Texture2D::Pending> target = weak.lock()) target->finish(ok, std::move(pixels));
+            if (std::shared_ptr<Texture2D::Pending> target = weak.lock())
+                target->finish(ok, std::move(pixels));
         });
     } else {
         reportBrokenPicture(file, faultName(header.fault));

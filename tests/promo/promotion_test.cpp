@@ -296,8 +296,10 @@ TEST_F(PromotionTest, AListThatIsAnHtmlPageOrTooLargeIsRefusedLikeAFailedRequest
     std::string large = "a=on|b=on|useCase=3|load=7|show=4|ids=n.a|thumb=|adId=com.ad|ad=|pad=";
     large.resize(Promotion::kMaxListBytes + 1, 'x');
     const Case cases[] = {
-        {"HTML", "<!doctype html><html><body>a=on|b=on|useCase=3</body></html>", "promotion list %s refused: an HTML page, not a list"},
-        {"HTML after blanks", "\r\n <Html>a=on|useCase=3</Html>", "promotion list %s refused: an HTML page, not a list"},
+        {"HTML", "<!doctype html><html><body>a=on|b=on|useCase=3</body></html>",
+         "promotion list %s refused: an HTML page, not a list"},
+        {"HTML after blanks", "\r\n <Html>a=on|useCase=3</Html>",
+         "promotion list %s refused: an HTML page, not a list"},
         {"one byte over the bound", large, "http request %s refused: body larger than 65536 bytes"},
     };
     for (const Case& c : cases) {

@@ -171,8 +171,8 @@ void CurlTransport::run() {
             if (result.tooLarge)
                 result.refusal = result.error;
             else if (code == CURLE_TOO_MANY_REDIRECTS)
-                result.refusal = "redirect loop (more than " + std::to_string(kMaxRedirects) + " redirects, the last to " +
-                                 lastUrl + ")";
+                result.refusal = "redirect loop (more than " + std::to_string(kMaxRedirects) +
+                                 " redirects, the last to " + lastUrl + ")";
             else if (code == CURLE_UNSUPPORTED_PROTOCOL && lastUrl != job->spec.url)
                 result.refusal = "redirect to " + lastUrl + " (only http and https are followed)";
             TransferSpec spec = std::move(job->spec);

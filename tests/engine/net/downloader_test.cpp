@@ -122,8 +122,10 @@ TEST_F(DownloaderTest, ADownloadThatDripsFailsItsBatchAtTheMinimumSpeedsWindow) 
     // A byte a second: ended by the window, where the old stall limit let it run for days.
     const auto started = std::chrono::steady_clock::now();
     downloader->batchDownloadAsync({{server.url("/drip.png"), dir / "adImage.png", "a"}}, "promotionLoader");
-    ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }, std::chrono::seconds(Downloader::kSpeedWindowSeconds + 5)));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(Downloader::kSpeedWindowSeconds + 3));
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); },
+                                    std::chrono::seconds(Downloader::kSpeedWindowSeconds + 5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(Downloader::kSpeedWindowSeconds + 3));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].substr(0, log[0].rfind('/')), "error promotionLoader " + server.url("/drip.png") + " " +
                                                          std::to_string(Downloader::kErrorNetwork));
@@ -185,7 +187,8 @@ protected:
 };
 
 TEST_F(DownloaderOnFakeNetwork, EveryDownloadHasADeadlineAndAMinimumSpeed) {
-    downloader->batchDownloadAsync({{"http://cdn.invalid/a.png", dir / "adImage.png", "a"}}, "promotionLoader");
+    downloader->batchDownloadAsync({{"http://cdn.invalid/a.png", dir / "adImage.png", "a"}},
+                                   "promotionLoader");
     ASSERT_EQ(network.pendingCount(), 1u);
     EXPECT_EQ(network.pending().totalTimeoutSeconds, Downloader::kDeadlineSeconds);
     EXPECT_EQ(network.pending().minBytesPerSecond, Downloader::kMinBytesPerSecond);

@@ -148,7 +148,8 @@ TEST_F(HttpClientTest, AServerThatDripsEndsAtTheMinimumSpeedsWindow) {
     auto out = get(server.url("/drip"), std::chrono::seconds(8));
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->code, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(HttpClient::kSpeedWindowSeconds + 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(HttpClient::kSpeedWindowSeconds + 2));
 }
 
 TEST_F(HttpClientTest, AURLThatCanNeverBeFetchedFailsAtTheNextHandOverWithoutATransfer) {

@@ -304,8 +304,9 @@ TEST(ImageDecoderTest, ChunksThePixelsDoNotNeedAreSkippedUnread) {
     EXPECT_LT(texts.size(), 300u << 10);
     PixelBuffer px;
     std::string error;
-    EXPECT_LT(peakGrowthMb([&] { EXPECT_TRUE(decodeImage(texts.data(), texts.size(), px, 64, &error)) << error; }),
-              16.0);
+    EXPECT_LT(
+        peakGrowthMb([&] { EXPECT_TRUE(decodeImage(texts.data(), texts.size(), px, 64, &error)) << error; }),
+        16.0);
     ASSERT_EQ(px.rgba.size(), 64u * 64u);
     EXPECT_EQ(px.rgba[4095], pixel(0xff, 0x40, 0x80, 0xc0));
     EXPECT_TRUE(checkPicture(texts.data(), texts.size(), 64));
@@ -313,12 +314,15 @@ TEST(ImageDecoderTest, ChunksThePixelsDoNotNeedAreSkippedUnread) {
     // One chunk larger than libpng's own chunk limit (128 MiB in 128 KB): skipped all the same.
     const std::string one = pngWithTextChunks(64, 64, 1, 128u << 20);
     EXPECT_GT(one.size(), 64u << 10);
-    EXPECT_LT(peakGrowthMb([&] { EXPECT_TRUE(decodeImage(one.data(), one.size(), px, 64, &error)) << error; }), 16.0);
+    EXPECT_LT(
+        peakGrowthMb([&] { EXPECT_TRUE(decodeImage(one.data(), one.size(), px, 64, &error)) << error; }),
+        16.0);
 
     // 44 bytes whose text chunk claims 1.9 GB: the file ends inside it, nothing is set aside for it.
     const std::string claim = pngDeclaringHugeText();
     ASSERT_EQ(claim.size(), 44u);
-    EXPECT_LT(peakGrowthMb([&] { EXPECT_FALSE(decodeImage(claim.data(), claim.size(), px, 64, &error)); }), 4.0);
+    EXPECT_LT(peakGrowthMb([&] { EXPECT_FALSE(decodeImage(claim.data(), claim.size(), px, 64, &error)); }),
+              4.0);
     EXPECT_EQ(error, "the file ends early");
 }
 
@@ -328,7 +332,8 @@ TEST(ImageDecoderTest, ACutPictureCostsTheRowsItHeldAndAStoppedDecodeFreesItsPix
     const std::string cut = whole.substr(0, 143);
     PixelBuffer px;
     std::string error;
-    EXPECT_LT(peakGrowthMb([&] { EXPECT_FALSE(decodeImage(cut.data(), cut.size(), px, 4096, &error)); }), 16.0);
+    EXPECT_LT(peakGrowthMb([&] { EXPECT_FALSE(decodeImage(cut.data(), cut.size(), px, 4096, &error)); }),
+              16.0);
     EXPECT_EQ(error, "the file ends early");
     EXPECT_TRUE(px.rgba.empty());
     EXPECT_FALSE(checkPicture(cut.data(), cut.size(), 4096));
@@ -336,7 +341,8 @@ TEST(ImageDecoderTest, ACutPictureCostsTheRowsItHeldAndAStoppedDecodeFreesItsPix
     // Asked to stop after a few looks: fails as no longer wanted, having decoded a few rows.
     int looks = 0;
     EXPECT_LT(peakGrowthMb([&] {
-                  EXPECT_FALSE(decodeImage(whole.data(), whole.size(), px, 4096, &error, [&] { return ++looks > 3; }));
+                  EXPECT_FALSE(
+                      decodeImage(whole.data(), whole.size(), px, 4096, &error, [&] { return ++looks > 3; }));
               }),
               16.0);
     EXPECT_EQ(error, "no longer wanted");
@@ -344,7 +350,9 @@ TEST(ImageDecoderTest, ACutPictureCostsTheRowsItHeldAndAStoppedDecodeFreesItsPix
     EXPECT_TRUE(px.rgba.empty());
 
     // Whole, checked without keeping its pixels, and decoded.
-    EXPECT_LT(peakGrowthMb([&] { EXPECT_TRUE(checkPicture(whole.data(), whole.size(), 4096, &error)) << error; }), 16.0);
+    EXPECT_LT(
+        peakGrowthMb([&] { EXPECT_TRUE(checkPicture(whole.data(), whole.size(), 4096, &error)) << error; }),
+        16.0);
     EXPECT_FALSE(checkPicture(whole.data(), whole.size(), 4095));
     ASSERT_TRUE(decodeImage(whole.data(), whole.size(), px, 4096));
     EXPECT_EQ(px.rgba.size(), 4096u * 4096u);
