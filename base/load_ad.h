@@ -56,6 +56,9 @@ public:
     // The loading panel covers the scene (from `loadInterAd` until it closes): the child sees
     // only the panel, and the scene's own touch hooks get no touch meanwhile.
     bool panelCoversScene() const { return loadingBackground != nullptr; }
+    // The scene's exit dialog (a child of `adLayer`) is open: it is modal, so the scene's own
+    // touch hooks get no touch meanwhile either.
+    bool exitDialogOpen() const;
 
     // True for a dialog of promo/ while it is open over the screen (the exit dialog says so); the
     // loading panel then leaves the banner, the squeeze and the menu to it.
@@ -68,10 +71,11 @@ private:
     void buildPanel();
     // Asks for the interstitial and paces the bar and the panel's close.
     void startPanel();
-    // The scene's exit dialog (a child of `adLayer`) is open.
-    bool exitDialogOpen() const;
     void interstitialStep();
-    void stepA();
-    void stepB(const char* line);
-    void stepC();
+    // The closing steps of the panel, each leaving the banner, the squeeze and the menu to an open
+    // exit dialog: "isOnLoading" false and the banner shown again; the scene squeezed again and
+    // `line` logged; the panel's pictures gone and the button menu enabled.
+    void endLoading();
+    void squeezeAgain(const char* line);
+    void removePanel();
 };

@@ -113,11 +113,11 @@ void refuseUnfitList(mt::HttpResponse* response) {
     response->setErrorBuffer(why);
 }
 
-bool answered(mt::HttpResponse* response) {
+}  // namespace
+
+bool Promotion::answered(const mt::HttpResponse* response) {
     return response && response->getResponseCode() == 200;
 }
-
-}  // namespace
 
 Promotion* Promotion::instance() {
     if (!singleton()) singleton() = new Promotion();

@@ -235,6 +235,31 @@ TEST_F(AsAPhone, UnderTheLoadingPanelTheSceneTakesNoTouch) {
     EXPECT_GT(run.effectAt(drink), panelGone);
 }
 
+// The exit dialog is modal: with it open the glass cannot be carried to the lips, neither by a
+// touch that begins under it nor by one that took the glass before it opened; closed, it can.
+TEST_F(AsAPhone, UnderTheExitDialogTheSceneTakesNoTouch) {
+    Played run;
+    const std::string script = toScene(4) +
+                               "key back\nwait 1\n"
+                               "drag 246 158.5 480 377.5 10\nwait 1\n"
+                               "dump under_dialog\n"
+                               "key back\nwait 1\n"
+                               "down 246 158.5\nwait 0.1\nkey back\nwait 1\n"
+                               "move 360 260\nwait 0.1\nmove 480 377.5\nwait 0.1\nup 480 377.5\nwait 1\n"
+                               "key back\nwait 1\n"
+                               "dump closed\n"
+                               "drag 246 158.5 480 377.5 10\nwait 1\n";
+    play(run, "dialog", script);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(run.sceneHandedOver("GamePlaySceneEating"));
+    EXPECT_EQ(run.dumpedScene("under_dialog"), "GamePlaySceneEating");
+    const std::string drink = "sounds/5th-scene-eating/drink-jiuce.mp3";
+    EXPECT_EQ(run.effects(drink), 1u);
+    Json closed(json_load_file((run.dir + "/out/closed.json").c_str(), 0, nullptr));
+    ASSERT_TRUE(closed);
+    EXPECT_GT(run.effectAt(drink), Played::num(closed.get(), "t")) << "drunk only after the dialog's last close";
+}
+
 // Three back presses within 0.2 s on the main menu: the exit dialog is open at the end and play
 // does nothing under it; closed again, play leads into the day.
 TEST_F(AsAPhone, TheMainMenuStaysOffUnderItsExitDialog) {
