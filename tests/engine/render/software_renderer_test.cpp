@@ -1,6 +1,12 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/image_decoder.h"
@@ -385,26 +391,52 @@ TEST_F(SoftwareRendererTest, ThinAndLightFramesDrawPixmansBytesEveryWay) {
 // The hand-over of bands between the drawing threads: many short frames on many threads, two
 // different frames in turn, every one compared byte for byte with the frame drawn alone. A band
 // counted as finished before it is, or a frame that returns before all its bands are drawn,
-// shows as a frame with part of the other one in it (or a run that never ends).
+// shows as a frame with part of the other one in it; a band whose end is never counted stops
+// the frames, which the watchdog below turns into a failure (the frames run on a thread of
+// their own, the test's thread only waits for them to move on).
 TEST_F(SoftwareRendererTest, BandsAreHandedOverWholeFrameAfterFrame) {
     const ScenePictures pictures;
     const DrawList lists[2] = {heavyScene(pictures.backdrop, pictures.gradient, pictures.disc),
                                referenceScene(pictures.gradient, pictures.disc)};
     // Tall and narrow: sixteen bands of a few thousand pixels each, finished almost at once.
-    const int w = 48, h = 1024;
+    const int w = 48, h = 1024, frames = 3000;
     const PixelBuffer expected[2] = {drawFrame(lists[0], w, h, pixmanAlone()), drawFrame(lists[1], w, h, pixmanAlone())};
     SoftwareOptions options;
     options.threads = 8;
     options.shareLightFrames = true;
     auto renderer = createSoftwareRenderer(w, h, options);
-    for (int frame = 0; frame < 3000; ++frame) {
-        const int which = frame % 2;
-        const ::testing::AssertionResult same = sameFrame(expected[which], draw(*renderer, lists[which]));
-        if (!same) {
-            ADD_FAILURE() << "frame " << frame << ": " << same.message();
-            break;
+    std::atomic<int> drawn{0};
+    std::string failure;
+    std::mutex mutex;
+    std::condition_variable moved;
+    std::thread drawer([&] {
+        for (int frame = 0; frame < frames; ++frame) {
+            const int which = frame % 2;
+            const ::testing::AssertionResult same = sameFrame(expected[which], draw(*renderer, lists[which]));
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!same) {
+                failure = "frame " + std::to_string(frame) + ": " + same.message();
+                drawn = frames;
+            } else {
+                ++drawn;
+            }
+            moved.notify_one();
+            if (!same) break;
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (int seen = 0; seen < frames; seen = drawn) {
+            if (!moved.wait_for(lock, std::chrono::seconds(30), [&] { return drawn != seen; })) {
+                ADD_FAILURE() << "no frame finished for 30 s after frame " << seen
+                              << ": a band was never counted as finished";
+                std::fflush(stdout);
+                std::_Exit(1);  // the drawing thread cannot be stopped
+            }
         }
     }
+    drawer.join();
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(SoftwareRendererTest, BlendsMixPremultipliedColourAsSpecified) {
