@@ -40,9 +40,10 @@ struct SoftwareOptions {
     //   None:    none, pixman draws everything (the pixels every other way is held to);
     //   All:     every picture they can draw (turned and upright scaled "over", additive).
     enum class OwnLoops { Fastest, None, All } ownLoops = OwnLoops::Fastest;
-    // The own loops with the processor's vector instructions (SSE2 on x86-64, NEON on aarch64)
-    // when it has them; false: in plain C.
-    bool simd = true;
+    // The own loops' arithmetic: Best, the widest vector instructions the processor has (AVX2 on
+    // x86-64 processors that have it, else SSE2; NEON on aarch64); Baseline, those every processor
+    // of the architecture has (SSE2, NEON); None, plain C.
+    enum class Simd { Best, Baseline, None } simd = Simd::Best;
 };
 
 // Headless frames and captures; `w` x `h` window pixels.

@@ -13,17 +13,20 @@ SoftwareOptions pixmanAlone() {
 
 std::vector<RenderWay> everyRenderWay() {
     using Loops = SoftwareOptions::OwnLoops;
+    using Simd = SoftwareOptions::Simd;
     struct Paths {
         const char* name;
         Loops loops;
-        bool simd;
+        Simd simd;
     };
     const Paths paths[] = {
-        {"pixman", Loops::None, true},
-        {"fastest", Loops::Fastest, true},
-        {"fastest plain C", Loops::Fastest, false},
-        {"own loops", Loops::All, true},
-        {"own loops plain C", Loops::All, false},
+        {"pixman", Loops::None, Simd::Best},
+        {"fastest", Loops::Fastest, Simd::Best},
+        {"fastest, baseline vector", Loops::Fastest, Simd::Baseline},
+        {"fastest, plain C", Loops::Fastest, Simd::None},
+        {"own loops", Loops::All, Simd::Best},
+        {"own loops, baseline vector", Loops::All, Simd::Baseline},
+        {"own loops, plain C", Loops::All, Simd::None},
     };
     std::vector<RenderWay> ways;
     for (const Paths& p : paths)

@@ -84,7 +84,7 @@ StepMaker::StepMaker(int width, int height, const SoftwareOptions& options)
     : width_(width),
       height_(height),
       ownLoops_(options.ownLoops),
-      ownLoopsPay_(options.simd && ownLoopsHaveSimd()) {}
+      ownLoopsPay_(options.simd != SoftwareOptions::Simd::None && ownLoopsHaveSimd()) {}
 
 void StepMaker::make(const DrawList& list, std::vector<Step>& out) {
     out.clear();

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+// AVX2 for turned pictures, chosen at run time: only the functions marked for it use it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MT_OWN_LOOPS_AVX2 1
+#include <immintrin.h>
+#else
+#define MT_OWN_LOOPS_AVX2 0
+#endif
+
 namespace mt::sw {
 namespace {
 
@@ -27,18 +35,207 @@ uint32_t opacityOf(const Step& s) {
     return s.mask == Step::AlphaMask ? s.maskColor.alpha >> 8 : 255;
 }
 
+// What the inner run of a turned picture needs: the sub-picture and the transform's steps along
+// a row (16.16 fixed point).
+struct TurnedRun {
+    const uint32_t* bits;
+    ptrdiff_t pitch;
+    int sw, sh;
+    int64_t ux, uy;
+    uint32_t alpha;
+};
+
+// Whether the sample at (u, v) has all four of its source pixels inside the picture.
+inline bool inside(const TurnedRun& r, int64_t u, int64_t v) {
+    return u >= 0 && (u >> 16) + 1 < r.sw && v >= 0 && (v >> 16) + 1 < r.sh;
+}
+
+// floor(a / b) and ceil(a / b), b != 0, for numerators of either sign.
+inline int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+inline int64_t ceilDiv(int64_t a, int64_t b) {
+    return -floorDiv(-a, b);
+}
+
+// Narrows [k0, k1] to the steps k with lo <= f0 + k * d <= hi.
+inline void keepWithin(int64_t f0, int64_t d, int64_t lo, int64_t hi, int64_t& k0, int64_t& k1) {
+    if (d == 0) {
+        if (f0 < lo || f0 > hi) k1 = k0 - 1;
+    } else if (d > 0) {
+        k0 = std::max(k0, ceilDiv(lo - f0, d));
+        k1 = std::min(k1, floorDiv(hi - f0, d));
+    } else {
+        k0 = std::max(k0, ceilDiv(f0 - hi, -d));
+        k1 = std::min(k1, floorDiv(f0 - lo, -d));
+    }
+}
+
+// Four filtered pixels `p` (already times the opacity) composited over out[0..3].
+template <class A>
+inline void overFour(uint32_t* out, typename A::Vec p) {
+    if (A::allOpaque(p))
+        A::store(out, p);
+    else if (!A::allZero(p))
+        A::store(out, A::overVec(p, A::load(out)));
+}
+
+// `blocks` times four pixels of a row from out[x], every sample inside the picture; u and v are
+// moved along.
+template <class A>
+void turnedRun(const TurnedRun& r, uint32_t* out, int x, int blocks, int64_t& u, int64_t& v) {
+    for (; blocks > 0; --blocks, x += 4, u += 4 * r.ux, v += 4 * r.uy) {
+        const uint32_t* at[4];
+        int wx[4], wy[4];
+        for (int k = 0; k < 4; ++k) {
+            const int64_t uk = u + k * r.ux, vk = v + k * r.uy;
+            at[k] = r.bits + (vk >> 16) * r.pitch + (uk >> 16);
+            wx[k] = static_cast<int>((uk >> 9) & 127);
+            wy[k] = static_cast<int>((vk >> 9) & 127);
+        }
+        typename A::Vec p = A::interpolateAt(at, r.pitch, wx, wy);
+        if (r.alpha != 255) p = A::scale(p, r.alpha);
+        overFour<A>(out + x, p);
+    }
+}
+
+#if MT_OWN_LOOPS_AVX2
+// turnedRun with AVX2: the eight source pixels of four samples fetched by two gathers, the filter
+// of two pixels in each instruction, and eight pixels composited at once; the same integer
+// arithmetic as Sse2, so the same bytes. Pictures must be narrower and lower than 32768 pixels
+// (the indices are 32-bit).
+#define MT_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Weights of four pixels (32-bit lanes, each at most 128) spread to eight 16-bit lanes per pixel:
+// `lanes` picks the pixel of each half.
+MT_AVX2 __m256i spread(__m128i w, __m256i lanes) {
+    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_or_si128(w, _mm_slli_epi32(w, 16))), lanes);
+}
+
+// Sse2::mulUn8, mulPixels and overVec on eight pixels.
+MT_AVX2 __m256i mulUn8(__m256i x, __m256i m) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x0101));
+}
+MT_AVX2 __m256i mulPixels(__m256i p, __m256i lo, __m256i hi) {
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(mulUn8(_mm256_unpacklo_epi8(p, zero), lo),
+                               mulUn8(_mm256_unpackhi_epi8(p, zero), hi));
+}
+MT_AVX2 __m256i inverseAlpha(__m256i v16) {
+    v16 =
+        _mm256_shufflelo_epi16(_mm256_shufflehi_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_xor_si256(v16, _mm256_set1_epi16(0x00ff));
+}
+MT_AVX2 __m256i overEight(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_adds_epu8(mulPixels(d, inverseAlpha(_mm256_unpacklo_epi8(s, zero)),
+                                      inverseAlpha(_mm256_unpackhi_epi8(s, zero))),
+                            s);
+}
+
+// The constants of filterFour (set by turnedRunAvx2: a constructor would not be AVX2 code).
+struct Avx2Filter {
+    __m256i zero, even, odd;
+    __m128i stepU, stepV, pitch, k127, k128;
+    const long long* base;
+};
+
+// The four filtered samples at u, u + ux, .. (v likewise), all inside.
+MT_AVX2 __m128i filterFour(const Avx2Filter& f, int64_t u, int64_t v) {
+    const __m128i us = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), f.stepU);
+    const __m128i vs = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), f.stepV);
+    const __m128i index =
+        _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(vs, 16), f.pitch), _mm_srai_epi32(us, 16));
+    const __m256i top = _mm256_i32gather_epi64(f.base, index, 4);
+    const __m256i bottom = _mm256_i32gather_epi64(f.base, _mm_add_epi32(index, f.pitch), 4);
+    const __m128i wx = _mm_and_si128(_mm_srli_epi32(us, 9), f.k127),
+                  wy = _mm_and_si128(_mm_srli_epi32(vs, 9), f.k127);
+    const __m128i wt = _mm_sub_epi32(f.k128, wy);
+    const __m128i wh = _mm_or_si128(_mm_slli_epi32(wx, 16), _mm_sub_epi32(f.k128, wx));
+    // Pixels 0 and 2 in the low bytes of each half, 1 and 3 in the high ones.
+    const __m256i rowsEven =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(top, f.zero), spread(wt, f.even)),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(bottom, f.zero), spread(wy, f.even)));
+    const __m256i rowsOdd =
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(top, f.zero), spread(wt, f.odd)),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(bottom, f.zero), spread(wy, f.odd)));
+    const __m256i sumEven =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(rowsEven, _mm256_srli_si256(rowsEven, 8)),
+                                            _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(wh), f.even)),
+                          14);
+    const __m256i sumOdd =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(rowsOdd, _mm256_srli_si256(rowsOdd, 8)),
+                                            _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(wh), f.odd)),
+                          14);
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(sumEven, sumOdd), f.zero);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08));
+}
+
+__attribute__((target("avx2"))) void turnedRunAvx2(const TurnedRun& r, uint32_t* out, int x, int blocks,
+                                                   int64_t& u, int64_t& v) {
+    Avx2Filter f;
+    f.zero = _mm256_setzero_si256();
+    f.even = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    f.odd = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    f.k127 = _mm_set1_epi32(127);
+    f.k128 = _mm_set1_epi32(128);
+    const int ux = static_cast<int>(r.ux), uy = static_cast<int>(r.uy);
+    f.stepU = _mm_setr_epi32(0, ux, 2 * ux, 3 * ux);
+    f.stepV = _mm_setr_epi32(0, uy, 2 * uy, 3 * uy);
+    f.pitch = _mm_set1_epi32(static_cast<int>(r.pitch));
+    f.base = reinterpret_cast<const long long*>(r.bits);
+    const __m256i alpha = _mm256_set1_epi16(static_cast<short>(r.alpha));
+    for (; blocks >= 2; blocks -= 2, x += 8, u += 8 * r.ux, v += 8 * r.uy) {
+        __m256i p = _mm256_set_m128i(filterFour(f, u + 4 * r.ux, v + 4 * r.uy), filterFour(f, u, v));
+        if (r.alpha != 255) p = mulPixels(p, alpha, alpha);
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        const unsigned opaque =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p, _mm256_set1_epi8(-1))));
+        if ((opaque & 0x88888888u) == 0x88888888u)
+            _mm256_storeu_si256(at, p);
+        else if (!_mm256_testz_si256(p, p))
+            _mm256_storeu_si256(at, overEight(p, _mm256_loadu_si256(at)));
+    }
+    if (blocks > 0) {
+        __m128i p = filterFour(f, u, v);
+        if (r.alpha != 255) p = Sse2::scale(p, r.alpha);
+        overFour<Sse2>(out + x, p);
+        u += 4 * r.ux, v += 4 * r.uy;
+    }
+}
+#undef MT_AVX2
+
+struct Avx2Turned {
+    using A = Sse2;
+    static void run(const TurnedRun& r, uint32_t* out, int x, int blocks, int64_t& u, int64_t& v) {
+        turnedRunAvx2(r, out, x, blocks, u, v);
+    }
+};
+#endif
+
+template <class Arith>
+struct PlainTurned {
+    using A = Arith;
+    static void run(const TurnedRun& r, uint32_t* out, int x, int blocks, int64_t& u, int64_t& v) {
+        turnedRun<Arith>(r, out, x, blocks, u, v);
+    }
+};
+
 // Turned pictures drawn "over" with pixman's arithmetic for its bilinear filter: each pixel's
 // centre goes through the transform, the four pixels around it are interpolated with 7-bit
 // weights (pixels outside the picture are transparent), multiplied by the opacity and
 // composited. Only the pixels of each row that the picture can reach are visited; inside the
-// picture four pixels are filtered at a time.
-template <class A>
+// picture four pixels are filtered at a time (Run), at the edges one.
+template <class Run>
 void turnedOver(const BandTarget& band, const Step& s) {
     const int y0 = std::max(s.y0, band.y0), y1 = std::min(s.y1, band.y1);
     const pixman_fixed_t* mx = s.transform.matrix[0];
     const pixman_fixed_t* my = s.transform.matrix[1];
-    const int64_t ux = mx[0], uy = my[0];
-    const uint32_t alpha = opacityOf(s);
+    const TurnedRun r{s.bits, s.pitch, s.sw, s.sh, mx[0], my[0], opacityOf(s)};
+    const int64_t ux = r.ux, uy = r.uy;
+    const uint32_t alpha = r.alpha;
     const int sw = s.sw, sh = s.sh;
     const ptrdiff_t pitch = s.pitch;
     const uint32_t* bits = s.bits;
@@ -53,32 +250,15 @@ void turnedOver(const BandTarget& band, const Step& s) {
         if (xa >= xb) continue;
         uint32_t* out = band.pixels + static_cast<size_t>(y) * static_cast<size_t>(band.width);
         int64_t u = centreThrough(mx, xa, y) - 0x8000, v = centreThrough(my, xa, y) - 0x8000;
+        // The pixels xa + k, k in [k0, k1], whose samples have all four source pixels inside
+        // the picture (u and v are linear in k): those are drawn four at a time, the others one.
+        int64_t k0 = 0, k1 = xb - xa - 1;
+        keepWithin(u, ux, 0, (static_cast<int64_t>(sw - 1) << 16) - 1, k0, k1);
+        keepWithin(v, uy, 0, (static_cast<int64_t>(sh - 1) << 16) - 1, k0, k1);
+        const int blocks = k1 >= k0 ? static_cast<int>((k1 - k0 + 1) / 4) : 0;
+        const int runStart = blocks > 0 ? xa + static_cast<int>(k0) : xb;
         int x = xa;
-        while (x < xb) {
-            if (x + 4 <= xb) {
-                // The four samples lie between those of the first and the last: when both have
-                // all four of their source pixels inside, so have the two between.
-                const int64_t ua = u >> 16, ub = (u + 3 * ux) >> 16, va = v >> 16, vb = (v + 3 * uy) >> 16;
-                if (std::min(ua, ub) >= 0 && std::max(ua, ub) + 1 < sw && std::min(va, vb) >= 0 &&
-                    std::max(va, vb) + 1 < sh) {
-                    const uint32_t* at[4];
-                    int wx[4], wy[4];
-                    for (int k = 0; k < 4; ++k) {
-                        const int64_t uk = u + k * ux, vk = v + k * uy;
-                        at[k] = bits + (vk >> 16) * pitch + (uk >> 16);
-                        wx[k] = static_cast<int>((uk >> 9) & 127);
-                        wy[k] = static_cast<int>((vk >> 9) & 127);
-                    }
-                    typename A::Vec p = A::interpolateAt(at, pitch, wx, wy);
-                    if (alpha != 255) p = A::scale(p, alpha);
-                    if (A::allOpaque(p))
-                        A::store(out + x, p);
-                    else if (!A::allZero(p))
-                        A::store(out + x, A::overVec(p, A::load(out + x)));
-                    x += 4, u += 4 * ux, v += 4 * uy;
-                    continue;
-                }
-            }
+        auto onePixel = [&] {
             const int u1 = static_cast<int>(u >> 16), v1 = static_cast<int>(v >> 16);
             if (u1 >= -1 && u1 < sw && v1 >= -1 && v1 < sh) {
                 uint32_t tl, tr, bl, br;
@@ -91,13 +271,24 @@ void turnedOver(const BandTarget& band, const Step& s) {
                 }
                 uint32_t p = (tl == tr && tl == bl && tl == br)
                                  ? tl
-                                 : bilinear(tl, tr, bl, br, static_cast<int>((u >> 9) & 127),
-                                            static_cast<int>((v >> 9) & 127));
+                                 : Run::A::bilinear1(tl, tr, bl, br, static_cast<int>((u >> 9) & 127),
+                                                     static_cast<int>((v >> 9) & 127));
                 if (alpha != 255) p = scaled(p, alpha);
                 if (p != 0) out[x] = over(p, out[x]);
             }
             ++x, u += ux, v += uy;
+        };
+        while (x < runStart) onePixel();
+        if (blocks > 0) {
+            // Both ends of the run inside, so every sample between them (the bound above is
+            // exact; this only keeps a slip of it from reading outside the picture).
+            const int64_t last = 4 * static_cast<int64_t>(blocks) - 1;
+            if (inside(r, u, v) && inside(r, u + last * ux, v + last * uy)) {
+                Run::run(r, out, x, blocks, u, v);
+                x += 4 * blocks;
+            }
         }
+        while (x < xb) onePixel();
     }
 }
 
@@ -185,7 +376,7 @@ void scaledOver(const BandTarget& band, const Step& s, LoopScratch& scratch) {
                 u += 4 * ux;
                 continue;
             }
-            uint32_t p = bilinear(tl, tr, bl, br, static_cast<int>((u >> 9) & 127), wy);
+            uint32_t p = A::bilinear1(tl, tr, bl, br, static_cast<int>((u >> 9) & 127), wy);
             if (alpha != 255) p = scaled(p, alpha);
             if (p != 0) out[x] = over(p, out[x]);
             ++x;
@@ -253,16 +444,29 @@ using Simd = Scalar;
 
 }  // namespace
 
-void drawTurnedOver(const BandTarget& band, const Step& s, bool simd, LoopScratch&) {
-    simd ? turnedOver<Simd>(band, s) : turnedOver<Scalar>(band, s);
+Arith arithFor(SoftwareOptions::Simd simd) {
+    if (simd == SoftwareOptions::Simd::None) return Arith::Scalar;
+#if MT_OWN_LOOPS_AVX2
+    if (simd == SoftwareOptions::Simd::Best && __builtin_cpu_supports("avx2")) return Arith::Avx2;
+#endif
+    return Arith::Baseline;
 }
 
-void drawScaledOver(const BandTarget& band, const Step& s, bool simd, LoopScratch& scratch) {
-    simd ? scaledOver<Simd>(band, s, scratch) : scaledOver<Scalar>(band, s, scratch);
+void drawTurnedOver(const BandTarget& band, const Step& s, Arith arith, LoopScratch&) {
+#if MT_OWN_LOOPS_AVX2
+    // 32-bit indices into the picture.
+    if (arith == Arith::Avx2 && s.pitch < 32768 && s.sh < 32768) return turnedOver<Avx2Turned>(band, s);
+#endif
+    arith == Arith::Scalar ? turnedOver<PlainTurned<Scalar>>(band, s)
+                           : turnedOver<PlainTurned<Simd>>(band, s);
 }
 
-void drawTintedAdd(const BandTarget& band, const Step& s, bool simd, LoopScratch& scratch) {
-    simd ? tintedAdd<Simd>(band, s, scratch) : tintedAdd<Scalar>(band, s, scratch);
+void drawScaledOver(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch) {
+    arith == Arith::Scalar ? scaledOver<Scalar>(band, s, scratch) : scaledOver<Simd>(band, s, scratch);
+}
+
+void drawTintedAdd(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch) {
+    arith == Arith::Scalar ? tintedAdd<Scalar>(band, s, scratch) : tintedAdd<Simd>(band, s, scratch);
 }
 
 }  // namespace mt::sw

@@ -29,9 +29,15 @@ struct LoopScratch {
     std::vector<Column> scaledColumns;
 };
 
-// `simd`: with the processor's vector arithmetic (when this build has it), else plain C.
-void drawTurnedOver(const BandTarget& band, const Step& s, bool simd, LoopScratch& scratch);
-void drawScaledOver(const BandTarget& band, const Step& s, bool simd, LoopScratch& scratch);
-void drawTintedAdd(const BandTarget& band, const Step& s, bool simd, LoopScratch& scratch);
+// The arithmetic the loops run on: plain C, the architecture's baseline vector instructions
+// (SSE2, NEON; plain C where this build has none), or AVX2 (turned pictures; the rest as
+// Baseline).
+enum class Arith { Scalar, Baseline, Avx2 };
+// The arithmetic for `simd` on this processor.
+Arith arithFor(SoftwareOptions::Simd simd);
+
+void drawTurnedOver(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch);
+void drawScaledOver(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch);
+void drawTintedAdd(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch);
 
 }  // namespace mt::sw

@@ -92,6 +92,9 @@ struct Scalar {
         return v;
     }
     static void store(uint32_t* at, const Vec& v) { std::memcpy(at, v.p, sizeof v.p); }
+    static uint32_t bilinear1(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
+        return bilinear(tl, tr, bl, br, wx, wy);
+    }
     static Vec set(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return {{a, b, c, d}}; }
     static bool allOpaque(const Vec& v) { return (v.p[0] & v.p[1] & v.p[2] & v.p[3]) >> 24 == 255; }
     static bool allZero(const Vec& v) { return (v.p[0] | v.p[1] | v.p[2] | v.p[3]) == 0; }
@@ -216,6 +219,14 @@ struct Sse2 {
     static Vec pack(const __m128i* sums) {
         return _mm_packus_epi16(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
     }
+    // bilinear() of one pixel.
+    static uint32_t bilinear1(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
+        const __m128i sum =
+            filterPair(set(tl, tr, 0, 0), set(bl, br, 0, 0), _mm_set1_epi16(static_cast<short>(128 - wy)),
+                       _mm_set1_epi16(static_cast<short>(wy)), _mm_set1_epi32(wx << 16 | (128 - wx)));
+        const __m128i zero = _mm_setzero_si128();
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero)));
+    }
     static Vec interpolateRow(const uint32_t* top, const uint32_t* bottom, const Column* col, int wy) {
         const __m128i wt = _mm_set1_epi16(static_cast<short>(128 - wy)),
                       wb = _mm_set1_epi16(static_cast<short>(wy));
@@ -310,6 +321,13 @@ struct Neon {
         return vcombine_u8(vmovn_u16(vcombine_u16(a, b)), vmovn_u16(vcombine_u16(c, d)));
     }
     static uint8x8_t pair(const uint32_t* p) { return vreinterpret_u8_u32(vld1_u32(p)); }
+    static uint32_t bilinear1(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
+        const uint32_t t[2] = {tl, tr}, b[2] = {bl, br};
+        const uint16x4_t s = filterPair(
+            pair(t), pair(b), vdup_n_u8(static_cast<uint8_t>(128 - wy)), vdup_n_u8(static_cast<uint8_t>(wy)),
+            vdup_n_u16(static_cast<uint16_t>(128 - wx)), vdup_n_u16(static_cast<uint16_t>(wx)));
+        return vget_lane_u32(vreinterpret_u32_u8(vmovn_u16(vcombine_u16(s, s))), 0);
+    }
     static Vec interpolateRow(const uint32_t* top, const uint32_t* bottom, const Column* col, int wy) {
         const uint8x8_t wt = vdup_n_u8(static_cast<uint8_t>(128 - wy)),
                         wb = vdup_n_u8(static_cast<uint8_t>(wy));

@@ -47,7 +47,7 @@ class SoftwareRenderer final : public Renderer {
           pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)),
           threads_(options.threads > 0 ? options.threads : hardwareThreads()),
           shareLightFrames_(options.shareLightFrames),
-          simd_(options.simd),
+          arith_(sw::arithFor(options.simd)),
           steps_(width_, height_, options) {
         // Two bands per thread even out uneven frames; no band thinner than kMinBandRows.
         const int bands = threads_ == 1 ? 1 : std::clamp(height_ / kMinBandRows, 1, 2 * threads_);
@@ -119,13 +119,13 @@ class SoftwareRenderer final : public Renderer {
                     drawComposite(band, s);
                     break;
                 case Step::TintedAdd:
-                    sw::drawTintedAdd(target, s, simd_, band.scratch);
+                    sw::drawTintedAdd(target, s, arith_, band.scratch);
                     break;
                 case Step::TurnedOver:
-                    sw::drawTurnedOver(target, s, simd_, band.scratch);
+                    sw::drawTurnedOver(target, s, arith_, band.scratch);
                     break;
                 case Step::ScaledOver:
-                    sw::drawScaledOver(target, s, simd_, band.scratch);
+                    sw::drawScaledOver(target, s, arith_, band.scratch);
                     break;
             }
         }
@@ -186,7 +186,7 @@ class SoftwareRenderer final : public Renderer {
     std::vector<uint32_t> pixels_;
     int threads_;
     bool shareLightFrames_;
-    bool simd_;
+    sw::Arith arith_;
     sw::StepMaker steps_;
     std::vector<Step> frameSteps_;
     std::vector<Band> bands_;
