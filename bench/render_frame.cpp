@@ -13,8 +13,14 @@
 //
 // The engines take turns frame batch by frame batch, for several rounds, and the figures are the
 // medians of the rounds. The anchors' pictures are compared with ours (mean channel difference,
-// printed) so that the comparison is between like pictures.
-//   build-release/bench/bench_render_frame [rounds]
+// printed) so that the comparison is between like pictures. The machine's processors and its
+// load average (at the start and the end) are printed with the figures: on a busy machine every
+// method is slowed, and threads the most.
+//   build-release/bench/bench_render_frame [rounds] [--cores K | --profile | --only P,W,F]
+//   --cores K: the process pinned to K processors (ours on K threads), the heavy frame only;
+//   --profile: one processor, the heavy frame's parts (backgrounds, turned sprites, particles)
+//   drawn by each path of ours (pixman alone, our loops with the best and the baseline vector
+//   arithmetic and in plain C); --only: one of those, F frames, for a profiler.
 // Output: a readable table, then one "figure<TAB>value<TAB>unit" line per figure after "--".
 #include <SDL.h>
 #include <sched.h>
