@@ -36,7 +36,7 @@ struct SoftwareOptions {
     int threads = 0;
     bool shareLightFrames = false;
     // Which pictures the renderer's own loops draw in place of pixman's general paths:
-    //   Fastest: those where they are the faster (with vector instructions only);
+    //   Fastest: those where they are the faster (with SSE2 or AVX2; elsewhere pixman draws all);
     //   None:    none, pixman draws everything (the pixels every other way is held to);
     //   All:     every picture they can draw (turned and upright scaled "over", additive).
     enum class OwnLoops { Fastest, None, All } ownLoops = OwnLoops::Fastest;

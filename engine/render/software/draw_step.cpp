@@ -72,8 +72,12 @@ bool spanOf(const Point* c, double y0, double y1, int& x0, int& x1) {
     return true;
 }
 
-bool ownLoopsHaveSimd() {
-#if defined(__SSE2__) || defined(__ARM_NEON)
+bool ownLoopsPayHere() {
+    // Measured on x86-64 (bench/render_frame.cpp --profile): with SSE2 or AVX2 our loops take a
+    // third to a half of pixman's time for their kinds of pictures. The NEON loops are built and
+    // held to pixman's bytes like the others, but pixman's own NEON paths stay the choice on
+    // aarch64 until they are measured on a phone.
+#if defined(__SSE2__)
     return true;
 #else
     return false;
@@ -84,7 +88,7 @@ StepMaker::StepMaker(int width, int height, const SoftwareOptions& options)
     : width_(width),
       height_(height),
       ownLoops_(options.ownLoops),
-      ownLoopsPay_(options.simd != SoftwareOptions::Simd::None && ownLoopsHaveSimd()) {}
+      ownLoopsPay_(options.simd != SoftwareOptions::Simd::None && ownLoopsPayHere()) {}
 
 void StepMaker::make(const DrawList& list, std::vector<Step>& out) {
     out.clear();
@@ -116,8 +120,8 @@ bool StepMaker::coverBox(Point tl, Point tr, Point bl, int& x0, int& y0, int& x1
 
 // The one rule for which path draws a picture. pixman's plain composite is the fastest for
 // upright unscaled pictures, whatever the options. Our loops draw exactly pixman's pixels; they
-// are used where they are the faster (with vector arithmetic: in plain C pixman's own vector code
-// wins), or wherever they can when forced:
+// are used where they are the faster (with vector arithmetic, where it was measured to pay: in
+// plain C pixman's own vector code wins), or wherever they can when forced:
 //   - upright additive (particles): pixman's transformed path goes through its general
 //     nearest-pixel fetcher and combiner for every pixel;
 //   - turned "over" without a per-channel mask: only the pixels the picture reaches on each row

@@ -65,8 +65,8 @@ struct Step {
 // each side), or false when the outline does not reach those rows.
 bool spanOf(const Point* c, double y0, double y1, int& x0, int& x1);
 
-// Whether this build's own loops have vector arithmetic for this processor.
-bool ownLoopsHaveSimd();
+// Whether this build's own loops run with vector arithmetic measured to beat pixman's paths.
+bool ownLoopsPayHere();
 
 class StepMaker {
   public:
