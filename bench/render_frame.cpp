@@ -508,6 +508,8 @@ int main(int argc, char** argv) {
     auto figure = [&](const std::string& name, double value) { figures.emplace_back(name, value); };
     const std::vector<int> cpus = allowedCpus();
     if (profiling) cores = 1;
+    // A machine with fewer processors than asked for: all of them.
+    if (cores > 0 && !cpus.empty()) cores = std::min(cores, static_cast<int>(cpus.size()));
     if (cores > 0 && !pinTo(cpus, cores)) std::fprintf(stderr, "could not pin to %d processors\n", cores);
     std::printf("machine: %u hardware threads, %zu usable; load average at start: %s\n",
                 std::thread::hardware_concurrency(), cpus.size(), loadAverage().c_str());
