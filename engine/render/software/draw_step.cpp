@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/software/own_loops.h"
 #include "engine/render/texture.h"
 
 namespace mt::sw {
@@ -88,7 +89,8 @@ StepMaker::StepMaker(int width, int height, const SoftwareOptions& options)
     : width_(width),
       height_(height),
       ownLoops_(options.ownLoops),
-      ownLoopsPay_(options.simd != SoftwareOptions::Simd::None && ownLoopsPayHere()) {}
+      ownLoopsPay_(options.simd != SoftwareOptions::Simd::None && ownLoopsPayHere()),
+      wideBlits_(arithFor(options.simd) == Arith::Avx2) {}
 
 void StepMaker::make(const DrawList& list, std::vector<Step>& out) {
     out.clear();
@@ -118,8 +120,7 @@ bool StepMaker::coverBox(Point tl, Point tr, Point bl, int& x0, int& y0, int& x1
     return x0 < x1 && y0 < y1;
 }
 
-// The one rule for which path draws a picture. pixman's plain composite is the fastest for
-// upright unscaled pictures, whatever the options. Our loops draw exactly pixman's pixels; they
+// The one rule for which path draws a picture. Our loops draw exactly pixman's pixels; they
 // are used where they are the faster (with vector arithmetic, where it was measured to pay: in
 // plain C pixman's own vector code wins), or wherever they can when forced:
 //   - upright additive (particles): pixman's transformed path goes through its general
@@ -128,10 +129,18 @@ bool StepMaker::coverBox(Point tl, Point tr, Point bl, int& x0, int& y0, int& x1
 //     are visited (the corners of a turned picture's box are empty);
 //   - upright scaled "over" without a per-channel mask and not mirrored, for pictures that are
 //     mostly areas of one colour (the game's art): runs of one colour are skipped, filled or
-//     composited at once; busy pictures stay with pixman's scaled bilinear path (SSE2/NEON).
-Step::Kind StepMaker::choosePath(const Step& s) const {
+//     composited at once; busy pictures stay with pixman's scaled bilinear path (SSE2/NEON);
+//   - upright unscaled "over" without a per-channel mask, with AVX2 only: eight pixels at a time
+//     (pixman's plain composite, four at a time with SSE2, is as fast as ours with SSE2).
+// Everything else goes to pixman: unscaled pictures to its plain composite (its fastest paths),
+// the others to its transformed composite.
+Step::Kind StepMaker::choosePath(const Step& s, bool upright) const {
     const bool all = ownLoops_ == SoftwareOptions::OwnLoops::All;
     const bool own = all || (ownLoops_ == SoftwareOptions::OwnLoops::Fastest && ownLoopsPay_);
+    if (upright) {
+        const bool wide = all || (ownLoops_ == SoftwareOptions::OwnLoops::Fastest && wideBlits_);
+        return wide && s.op == PIXMAN_OP_OVER && s.mask != Step::ColorMask ? Step::BlitOver : Step::Blit;
+    }
     const bool axisAligned = s.transform.matrix[0][1] == 0 && s.transform.matrix[1][0] == 0;
     if (own && s.op == PIXMAN_OP_ADD && axisAligned) return Step::TintedAdd;
     if (own && s.op == PIXMAN_OP_OVER && s.mask != Step::ColorMask) {
@@ -186,7 +195,7 @@ void StepMaker::preparePicture(const DrawQuad& q, std::vector<Step>& out) {
     }
 
     if (upright) {
-        s.kind = Step::Blit;
+        s.kind = choosePath(s, true);
         s.dx = static_cast<int>(std::lround(t.x));
         s.dy = static_cast<int>(std::lround(t.y));
         s.x0 = std::max(0, s.dx);
@@ -204,7 +213,7 @@ void StepMaker::preparePicture(const DrawQuad& q, std::vector<Step>& out) {
                      pixman_double_to_fixed(-(ic * t.x + id * t.y))},
                     {0, 0, pixman_fixed_1}}};
     s.filter = s.op == PIXMAN_OP_ADD ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
-    s.kind = choosePath(s);
+    s.kind = choosePath(s, false);
     const bool axisAligned = s.transform.matrix[0][1] == 0 && s.transform.matrix[1][0] == 0;
     s.strips = s.kind == Step::Transformed && !axisAligned && s.y1 - s.y0 > kStripRows;
     // The picture's outline with its filter's half-pixel fringe: no pixel outside it changes.

@@ -38,8 +38,9 @@ struct Step {
     //   Transformed:     pixman's transformed composite (bilinear, nearest for additive);
     //   TurnedOver:      our loop for turned pictures drawn "over";
     //   ScaledOver:      our loop for upright scaled pictures drawn "over", in runs of one colour;
-    //   TintedAdd:       our loop for upright additive pictures (particles), nearest pixel.
-    enum Kind { Fill, Triangles, Blit, Transformed, TurnedOver, ScaledOver, TintedAdd } kind;
+    //   TintedAdd:       our loop for upright additive pictures (particles), nearest pixel;
+    //   BlitOver:        our loop for upright unscaled pictures drawn "over" (AVX2 only).
+    enum Kind { Fill, Triangles, Blit, Transformed, TurnedOver, ScaledOver, TintedAdd, BlitOver } kind;
     pixman_op_t op;
     int x0, y0, x1, y1;  // window pixels it may change, end exclusive, inside the target
     // Fill / Triangles: the colour; Triangles: the two halves of the quad.
@@ -51,7 +52,7 @@ struct Step {
     // Mask: none, one alpha for every channel, or a colour per channel (component alpha).
     enum Mask { NoMask, AlphaMask, ColorMask } mask = NoMask;
     pixman_color_t maskColor{};
-    // Blit: where the sub-picture's top left lands.
+    // Blit, BlitOver: where the sub-picture's top left lands.
     int dx = 0, dy = 0;
     // Transformed and our loops: window pixel -> sub-picture pixel.
     pixman_transform_t transform{};
@@ -80,12 +81,13 @@ class StepMaker {
     bool coverBox(Point tl, Point tr, Point bl, int& x0, int& y0, int& x1, int& y1) const;
     void preparePicture(const DrawQuad& q, std::vector<Step>& out);
     void prepareSolid(const DrawQuad& q, std::vector<Step>& out);
-    Step::Kind choosePath(const Step& s) const;
+    Step::Kind choosePath(const Step& s, bool upright) const;
     const uint32_t* tint(const uint32_t* bits, int pitch, int w, int h, Color4B c);
 
     int width_, height_;
     SoftwareOptions::OwnLoops ownLoops_;
     bool ownLoopsPay_;  // the own loops run with vector arithmetic
+    bool wideBlits_;    // the processor has AVX2 for unscaled pictures (and it is asked for)
     std::vector<std::vector<uint32_t>> tintBuffers_;
     size_t tintUsed_ = 0;
 };

@@ -100,6 +100,23 @@ void turnedRun(const TurnedRun& r, uint32_t* out, int x, int blocks, int64_t& u,
     }
 }
 
+// Upright unscaled pictures drawn "over", as pixman's plain composite draws them: each pixel
+// times the opacity, then composited (opaque groups stored, transparent ones skipped).
+template <class A>
+void blitOverRow(uint32_t* out, const uint32_t* src, int n, uint32_t alpha) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        typename A::Vec p = A::load(src + i);
+        if (alpha != 255) p = A::scale(p, alpha);
+        overFour<A>(out + i, p);
+    }
+    for (; i < n; ++i) {
+        uint32_t p = src[i];
+        if (alpha != 255) p = scaled(p, alpha);
+        if (p != 0) out[i] = over(p, out[i]);
+    }
+}
+
 #if MT_OWN_LOOPS_AVX2
 // turnedRun with AVX2: the eight source pixels of four samples fetched by two gathers, the filter
 // of two pixels in each instruction, and eight pixels composited at once; the same integer
@@ -204,6 +221,23 @@ __attribute__((target("avx2"))) void turnedRunAvx2(const TurnedRun& r, uint32_t*
         overFour<Sse2>(out + x, p);
         u += 4 * r.ux, v += 4 * r.uy;
     }
+}
+__attribute__((target("avx2"))) void blitOverRowAvx2(uint32_t* out, const uint32_t* src, int n,
+                                                     uint32_t alpha) {
+    const __m256i a = _mm256_set1_epi16(static_cast<short>(alpha));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (alpha != 255) p = mulPixels(p, a, a);
+        auto* at = reinterpret_cast<__m256i*>(out + i);
+        const unsigned opaque =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(p, _mm256_set1_epi8(-1))));
+        if ((opaque & 0x88888888u) == 0x88888888u)
+            _mm256_storeu_si256(at, p);
+        else if (!_mm256_testz_si256(p, p))
+            _mm256_storeu_si256(at, overEight(p, _mm256_loadu_si256(at)));
+    }
+    blitOverRow<Sse2>(out + i, src + i, n - i, alpha);
 }
 #undef MT_AVX2
 
@@ -467,6 +501,24 @@ void drawScaledOver(const BandTarget& band, const Step& s, Arith arith, LoopScra
 
 void drawTintedAdd(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch) {
     arith == Arith::Scalar ? tintedAdd<Scalar>(band, s, scratch) : tintedAdd<Simd>(band, s, scratch);
+}
+
+void drawBlitOver(const BandTarget& band, const Step& s, Arith arith) {
+    const int y0 = std::max(s.y0, band.y0), y1 = std::min(s.y1, band.y1);
+    const uint32_t alpha = opacityOf(s);
+    const int n = s.x1 - s.x0;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* out = band.pixels + static_cast<size_t>(y) * static_cast<size_t>(band.width) + s.x0;
+        const uint32_t* src = s.bits + static_cast<ptrdiff_t>(y - s.dy) * s.pitch + (s.x0 - s.dx);
+#if MT_OWN_LOOPS_AVX2
+        if (arith == Arith::Avx2) {
+            blitOverRowAvx2(out, src, n, alpha);
+            continue;
+        }
+#endif
+        arith == Arith::Scalar ? blitOverRow<Scalar>(out, src, n, alpha)
+                               : blitOverRow<Simd>(out, src, n, alpha);
+    }
 }
 
 }  // namespace mt::sw

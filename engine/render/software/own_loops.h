@@ -39,5 +39,6 @@ Arith arithFor(SoftwareOptions::Simd simd);
 void drawTurnedOver(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch);
 void drawScaledOver(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch);
 void drawTintedAdd(const BandTarget& band, const Step& s, Arith arith, LoopScratch& scratch);
+void drawBlitOver(const BandTarget& band, const Step& s, Arith arith);
 
 }  // namespace mt::sw

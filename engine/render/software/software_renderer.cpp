@@ -127,6 +127,9 @@ class SoftwareRenderer final : public Renderer {
                 case Step::ScaledOver:
                     sw::drawScaledOver(target, s, arith_, band.scratch);
                     break;
+                case Step::BlitOver:
+                    sw::drawBlitOver(target, s, arith_);
+                    break;
             }
         }
     }
