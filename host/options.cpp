@@ -82,6 +82,7 @@ const char* usageText() {
            "                           unreadable (--json: the report as JSON)\n"
            "  --verbose                in a window, also print the engine's log on the terminal (it always\n"
            "                           goes to the trace)\n"
+           "  --version                the game's version\n"
            "  --help                   this text\n"
            "\n"
            "script commands (one a line, '#' comments; points are design points, 960 x 640, y up):\n"
@@ -208,6 +209,7 @@ const Flag kFlags[] = {
     {"--headless", false, [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--help", false, [](Options& o, const std::string&, std::string&) { return o.help = true; }},
     {"-h", false, [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"--version", false, [](Options& o, const std::string&, std::string&) { return o.version = true; }},
     {"--check-assets", true,
      [](Options& o, const std::string& v, std::string&) { return o.checkAssetsDir = v, true; }},
     {"--json", false, [](Options& o, const std::string&, std::string&) { return o.json = true; }},
