@@ -1,8 +1,10 @@
 // The frames behind the shots of the whole day (and of the panels over the main menu), drawn by
 // the software renderer every way it can draw (pixman alone, our loops where they pay and
-// wherever they can, with and without vector arithmetic, 1 to 8 threads) at the design size, at
-// a larger screen with unequal scales, a full-HD one and a small one: every way must give the
-// bytes pixman alone gives.
+// wherever they can, with the best and the baseline vector arithmetic and in plain C, on one and
+// on three threads) at the design size, at a larger screen with unequal scales and at a small
+// one: every way must give the bytes pixman alone gives. (The render tests draw their reference
+// frames on up to eight threads and at full-HD size too; these frames are many, and the cross
+// build runs them under an emulator.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -63,9 +65,8 @@ TEST(ShotsEveryWay, EveryWayDrawsPixmansBytes) {
     playScript(MT_SOURCE_DIR "/host/scripts/day.txt", screen);
     playScript(MT_SOURCE_DIR "/tests/golden/moments_promo_off.txt", screen);
     ASSERT_GE(screen.shots.size(), 13u);
-    const std::vector<RenderWay> ways = mt::test::everyRenderWay();
-    for (auto [w, h] :
-         {std::pair{960, 640}, std::pair{1366, 768}, std::pair{1920, 1080}, std::pair{301, 207}}) {
+    const std::vector<RenderWay> ways = mt::test::everyRenderWay({1, 3});
+    for (auto [w, h] : {std::pair{960, 640}, std::pair{1366, 768}, std::pair{301, 207}}) {
         std::vector<mt::PixelBuffer> expected;
         for (auto& [name, list] : screen.shots)
             expected.push_back(mt::test::drawFrame(list, w, h, mt::test::pixmanAlone()));

@@ -11,7 +11,7 @@ SoftwareOptions pixmanAlone() {
     return o;
 }
 
-std::vector<RenderWay> everyRenderWay() {
+std::vector<RenderWay> everyRenderWay(std::initializer_list<int> threadCounts) {
     using Loops = SoftwareOptions::OwnLoops;
     using Simd = SoftwareOptions::Simd;
     struct Paths {
@@ -30,7 +30,7 @@ std::vector<RenderWay> everyRenderWay() {
     };
     std::vector<RenderWay> ways;
     for (const Paths& p : paths)
-        for (int threads : {1, 2, 3, 8}) {
+        for (int threads : threadCounts) {
             if (p.loops == Loops::None && threads == 1) continue;  // the reference itself
             RenderWay w;
             w.name = std::string(p.name) + ", " + std::to_string(threads) +

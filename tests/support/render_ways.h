@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ struct RenderWay {
 
 // pixman draws everything, on the calling thread.
 SoftwareOptions pixmanAlone();
-// Every other way.
-std::vector<RenderWay> everyRenderWay();
+// Every other way, each path on each of `threads` thread counts.
+std::vector<RenderWay> everyRenderWay(std::initializer_list<int> threads = {1, 2, 3, 8});
 
 // One frame of `list`, `w` x `h`, drawn by a new renderer.
 PixelBuffer drawFrame(const DrawList& list, int w, int h, const SoftwareOptions& options);
