@@ -18,8 +18,8 @@
 namespace mt::sw {
 namespace {
 
-constexpr float kDesignWidth = 960.f;
-constexpr float kDesignHeight = 640.f;
+constexpr float kDesignWidth = kDesignSize.width;
+constexpr float kDesignHeight = kDesignSize.height;
 
 pixman_color_t premultipliedColor(Color4B c) {
     auto mul = [&](uint8_t v) { return static_cast<uint16_t>((v * c.a + 127) / 255 * 257); };
