@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The application says which drawing context it wants before the window is made.
+    auto app = std::make_unique<GameApp>();
+    app->initGLContextAttrs();
     std::unique_ptr<host::Screen> screen;
     if (options->headless) {
         screen = std::make_unique<host::HeadlessScreen>(options->screenWidth, options->screenHeight);
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "meadowtale: %s\n", error.c_str());
             return kUsageStatus;
         }
-        if (!runner.launch(std::make_unique<GameApp>())) {
+        if (!runner.launch(std::move(app))) {
             std::fprintf(stderr, "meadowtale: the game did not launch\n");
             return 1;
         }

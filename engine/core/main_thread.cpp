@@ -1,5 +1,6 @@
 #include "engine/core/main_thread.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -9,12 +10,18 @@ namespace {
 std::mutex g_mutex;
 std::deque<std::function<void()>> g_tasks;
 std::vector<std::function<void()>> g_frameEndHooks;
+std::atomic<void (*)()> g_wake{nullptr};
 }  // namespace
 
 void post(std::function<void()> task) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_tasks.push_back(std::move(task));
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_tasks.push_back(std::move(task));
+    }
+    if (void (*wake)() = g_wake.load()) wake();
 }
+
+void setWakeHook(void (*wake)()) { g_wake.store(wake); }
 
 int runPending() {
     std::deque<std::function<void()>> batch;
