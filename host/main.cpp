@@ -66,7 +66,13 @@ int main(int argc, char** argv) {
     auto app = std::make_unique<GameApp>();
     app->initGLContextAttrs();
     std::unique_ptr<host::Screen> screen;
-    if (options->headless) {
+    if (options->headless && options->gpu) {
+        screen = host::HeadlessScreen::openGpu(options->screenWidth, options->screenHeight, error);
+        if (!screen) {
+            std::fprintf(stderr, "meadowtale: %s\n", error.c_str());
+            return 1;
+        }
+    } else if (options->headless) {
         screen = std::make_unique<host::HeadlessScreen>(options->screenWidth, options->screenHeight);
     } else {
         screen = host::WindowScreen::open(options->screenWidth, options->screenHeight, error);

@@ -82,6 +82,8 @@ const char* usageText() {
            "                           unreadable (--json: the report as JSON)\n"
            "  --verbose                in a window, also print the engine's log on the terminal (it always\n"
            "                           goes to the trace)\n"
+           "  --gpu                    with --headless: shots and captures are drawn through the window\n"
+           "                           backend on the GPU, in a hidden window (needs a display)\n"
            "  --help                   this text\n"
            "\n"
            "script commands (one a line, '#' comments; points are design points, 960 x 640, y up):\n"
@@ -212,6 +214,7 @@ const Flag kFlags[] = {
      [](Options& o, const std::string& v, std::string&) { return o.checkAssetsDir = v, true; }},
     {"--json", false, [](Options& o, const std::string&, std::string&) { return o.json = true; }},
     {"--verbose", false, [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
+    {"--gpu", false, [](Options& o, const std::string&, std::string&) { return o.gpu = true; }},
     {"--script", true, [](Options& o, const std::string& v, std::string&) { return o.scriptPath = v, true; }},
     {"--trace", true, [](Options& o, const std::string& v, std::string&) { return o.tracePath = v, true; }},
     {"--out", true, [](Options& o, const std::string& v, std::string&) { return o.outDir = v, true; }},
@@ -243,6 +246,10 @@ bool consistent(const Options& o, std::string& error) {
     }
     if (o.autoplay && !o.scriptPath.empty()) {
         error = "--autoplay plays without a script";
+        return false;
+    }
+    if (o.gpu && !o.headless) {
+        error = "--gpu goes with --headless (a window draws on the GPU where it can)";
         return false;
     }
     if (o.prefixEvents > 0 && !o.autoplay) {

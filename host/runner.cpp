@@ -513,6 +513,13 @@ void Runner::drawKeptShots(size_t keep) {
                 if (!t->isDecoded()) return;
         mt::PixelBuffer pixels;
         const bool grabbed = screen_.grab(shot.frame, pixels);
+        if (screen_.renderer().usesGpu() && !shot.paths.empty()) {
+            const int calls = screen_.renderer().stats().drawCalls;
+            if (calls > summary_.heaviestDrawCalls) {
+                summary_.heaviestDrawCalls = calls;
+                summary_.heaviestShot = std::filesystem::path(shot.paths.front()).stem().string();
+            }
+        }
         for (size_t i = 0; i < shot.paths.size(); ++i) {
             const std::string& path = shot.paths[i];
             if (grabbed) {
@@ -581,6 +588,13 @@ std::string Runner::summaryText() const {
            " dumps written";
     if (summary_.filesFailed) out += ", " + std::to_string(summary_.filesFailed) + " not written";
     if (gameStatus_) out += ", the game exited with status " + std::to_string(*gameStatus_);
+    if (!screen_.isWindow() && screen_.renderer().usesGpu()) {
+        // What the GPU did for the shots: each picture is uploaded once, however often drawn.
+        const mt::RenderStats gpu = screen_.renderer().stats();
+        out += "; drawn on the GPU (" + screen_.renderer().apiName() + "): " + std::to_string(gpu.pictureUploads) +
+               " picture uploads for " + std::to_string(gpu.picturesKept) + " pictures, at most " +
+               std::to_string(summary_.heaviestDrawCalls) + " draw calls a frame (" + summary_.heaviestShot + ")";
+    }
     return out;
 }
 

@@ -120,6 +120,9 @@ public:
         int shotsWritten = 0;
         int dumpsWritten = 0;
         int filesFailed = 0;
+        // Drawn on the GPU: the most draw calls a shot's frame took, and which shot that was.
+        int heaviestDrawCalls = 0;
+        std::string heaviestShot;
     };
     // Shots are encoded on their own threads: the summary counts those settled so far (all of
     // them once the run has finished, or after `settleShots`).
