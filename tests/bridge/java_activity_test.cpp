@@ -109,7 +109,10 @@ TEST(JavaActivity, PlaysStartUpTheMenuAndTheLetterSceneThroughTheLibrarysOwnFron
     ASSERT_FALSE(javac.empty()) << "no JDK found at configure time";
     if (!std::string(MT_TEST_EMULATOR).empty()) GTEST_SKIP() << "a cross build's library has no JVM to run in";
     mt::test::XDisplay display;
-    if (display.name().empty()) GTEST_SKIP() << "no Xvfb and no $DISPLAY: the front end has no window to open";
+    if (display.name().empty()) {
+        if (mt::test::XDisplay::required()) FAIL() << "no Xvfb and no $DISPLAY, and MT_REQUIRE_GL is set";
+        GTEST_SKIP() << "no Xvfb and no $DISPLAY: the front end has no window to open";
+    }
 
     mt::test::TempDir tmp("mt-activity");
     const fs::path classes = tmp / "classes", writable = tmp / "writable", capture = tmp / "letter_end.png";

@@ -233,7 +233,10 @@ mt::test::XDisplay* GoldenGpu::display_ = nullptr;
 
 TEST_P(GoldenGpu, EveryShotDrawnOnTheGpuMatchesItsReference) {
     if (!std::string(MT_TEST_EMULATOR).empty()) GTEST_SKIP() << "a cross build's program has no GL under its emulator";
-    if (display_->name().empty()) GTEST_SKIP() << "no Xvfb and no $DISPLAY: no GL to draw with";
+    if (display_->name().empty()) {
+        if (mt::test::XDisplay::required()) FAIL() << "no Xvfb and no $DISPLAY, and MT_REQUIRE_GL is set";
+        GTEST_SKIP() << "no Xvfb and no $DISPLAY: no GL to draw with";
+    }
     // Mesa's drivers keep allocations to the end of the process, which the leak checker would
     // count against the program.
     const std::string environment =
@@ -244,7 +247,10 @@ TEST_P(GoldenGpu, EveryShotDrawnOnTheGpuMatchesItsReference) {
     if (HasFatalFailure()) return;
     std::smatch m;
     const std::regex gpu(R"(drawn on the GPU \(([^)]*)\): (\d+) picture uploads for (\d+) pictures, at most (\d+) draw calls a frame \(([^)]*)\))");
-    if (!std::regex_search(output, m, gpu)) GTEST_SKIP() << "SDL made no GPU renderer on " << display_->name() << ": " << output;
+    if (!std::regex_search(output, m, gpu)) {
+        if (mt::test::XDisplay::required()) FAIL() << "SDL made no GPU renderer, and MT_REQUIRE_GL is set: " << output;
+        GTEST_SKIP() << "SDL made no GPU renderer on " << display_->name() << ": " << output;
+    }
     EXPECT_EQ(m[2], m[3]) << "each picture is uploaded once: " << output;
     EXPECT_GT(std::stol(m[3]), 0);
     std::printf(

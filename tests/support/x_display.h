@@ -52,6 +52,8 @@ class XDisplay {
 
     // ":N", or empty when there is no display at all.
     const std::string& name() const { return name_; }
+    // CI sets MT_REQUIRE_GL=1: there a test that would skip for want of GL fails instead.
+    static bool required() { return std::getenv("MT_REQUIRE_GL") != nullptr; }
     bool started() const { return pid_ > 0; }
 
   private:
