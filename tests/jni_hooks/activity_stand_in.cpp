@@ -84,13 +84,19 @@ JNIEXPORT jint JNICALL Java_ActivityStandIn_runMain(JNIEnv* env, jclass, jstring
     return status;
 }
 
-// From the first frame on: the scenes entered are recorded and the frames counted.
+// From the first frame on: the scenes entered are recorded and the frames counted. The first
+// scene was entered at launch, before the first frame: it is the one running then.
 JNIEXPORT void JNICALL Java_ActivityStandIn_watch(JNIEnv*, jclass) {
     mt::main_thread::post([] {
-        mt::Director::getInstance()->setSceneObserver([](mt::Scene* scene, bool entered) {
-            if (!entered || !scene || scene->getChildren().empty()) return;
+        mt::Director* d = mt::Director::getInstance();
+        auto record = [](mt::Scene* scene) {
+            if (!scene || scene->getChildren().empty()) return;
             std::lock_guard<std::mutex> lock(g_mutex);
             g_scenes.push_back(scene->getChildren().front()->getName());
+        };
+        if (!d->isTransitionRunning()) record(d->getRunningScene());
+        d->setSceneObserver([record](mt::Scene* scene, bool entered) {
+            if (entered) record(scene);
         });
         countFrame();
     });

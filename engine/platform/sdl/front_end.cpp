@@ -328,18 +328,28 @@ void SdlFrontEnd::handleEvent(const SDL_Event& e, InputSink& sink) {
     }
 }
 
-void SdlFrontEnd::pumpEvents(InputSink& sink) {
+void SdlFrontEnd::drainEvents(InputSink& sink) {
+    // Every event queued, not only those of one poll cycle: SDL_PollEvent stops at the end of
+    // a cycle, which would leave events pushed meanwhile for a later frame.
+    SDL_PumpEvents();
     SDL_Event e;
-    while (!quit_ && SDL_PollEvent(&e)) handleEvent(e, sink);
+    while (!quit_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        if (e.type != g_wakeEvent.load()) handleEvent(e, sink);
+}
+
+void SdlFrontEnd::pumpEvents(InputSink& sink) {
+    drainEvents(sink);
     // In the background: asleep until an event comes. A task for the main thread (a download's
     // completion, an answer from the Java side) ends the wait so that one frame runs it; the
     // wake hook posts an event for every task handed over from now on, and one already waiting
     // is seen before the wait begins.
+    SDL_Event e;
     while (background_ && !quit_) {
         if (main_thread::pendingCount() > 0) return;
         if (!SDL_WaitEvent(&e)) return;
         if (e.type == g_wakeEvent.load()) return;
         handleEvent(e, sink);
+        drainEvents(sink);
     }
 }
 

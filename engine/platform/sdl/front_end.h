@@ -115,6 +115,7 @@ class SdlFrontEnd {
 
   private:
     SdlFrontEnd() = default;
+    void drainEvents(InputSink& sink);
     void enterBackground(InputSink& sink);
     void enterForeground(InputSink& sink);
     Vec2 mousePixels(int x, int y) const;
