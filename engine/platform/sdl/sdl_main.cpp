@@ -18,7 +18,7 @@
 int SDL_main(int argc, char* argv[]) {
     SDL_SetMainReady();
     mt::ApplicationConfig config;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {  // each option with its value
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--assets" && value) {
@@ -32,7 +32,6 @@ int SDL_main(int argc, char* argv[]) {
             mt::log("SDL_main: unknown argument %s", arg.c_str());
             return 2;
         }
-        ++i;
     }
     mt::Application* app = mt::Application::getInstance();
     if (!app) {
