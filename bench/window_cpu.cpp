@@ -7,7 +7,8 @@
 //     gpu        the window backend on SDL's accelerated renderer, drawn and presented in a window
 //     fallback   the window backend on SDL's own software renderer: the software renderer's
 //                frame shown through one streaming texture
-//   main-thread CPU (CLOCK_THREAD_CPUTIME_ID) and wall time per frame, medians of rounds.
+//   main-thread CPU (CLOCK_THREAD_CPUTIME_ID), the process's CPU (every thread: the software
+//   renderer's band workers, Mesa's) and wall time per frame, medians of rounds.
 //
 //   per minute of play: the game itself (GameApp) in a 960 x 640 window run by the library's
 //   front end at 30 frames a second: the process's CPU (every thread) over 20 s on the main
@@ -118,22 +119,24 @@ std::pair<std::string, DrawList> heaviestDayFrame() {
 }
 
 struct FrameCost {
-    double cpuMs = 0, wallMs = 0;
+    double cpuMs = 0, wallMs = 0, processCpuMs = 0;
     std::string api;
     int drawCalls = 0;
 };
 
 FrameCost measure(Renderer& r, const DrawList& frame, int rounds) {
+    constexpr int kFrames = 16;  // a round: enough frames for the process's coarse CPU clock
     for (int i = 0; i < 3; ++i) r.render(frame);  // uploads and warm caches
-    std::vector<double> cpu, wall;
+    std::vector<double> cpu, wall, all;
     for (int i = 0; i < rounds; ++i) {
-        const double c0 = threadCpuMs();
+        const double c0 = threadCpuMs(), p0 = processCpuSeconds();
         const auto w0 = Clock::now();
-        for (int k = 0; k < 4; ++k) r.render(frame);
-        cpu.push_back((threadCpuMs() - c0) / 4);
-        wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - w0).count() / 4);
+        for (int k = 0; k < kFrames; ++k) r.render(frame);
+        cpu.push_back((threadCpuMs() - c0) / kFrames);
+        all.push_back((processCpuSeconds() - p0) * 1e3 / kFrames);
+        wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - w0).count() / kFrames);
     }
-    return {median(cpu), median(wall), r.apiName(), r.stats().drawCalls};
+    return {median(cpu), median(wall), median(all), r.apiName(), r.stats().drawCalls};
 }
 
 // The window backend in a window of w x h on SDL's render driver `driver` ("" = the best one).
@@ -249,7 +252,8 @@ int main(int argc, char** argv) {
     }
     std::printf("the heaviest frame of the day: %s (%zu quads), main-thread CPU and wall ms a frame, medians of %d\n",
                 name.c_str(), frame.quads().size(), rounds);
-    std::printf("%-10s %-10s %-12s %10s %10s %10s\n", "size", "backend", "api", "cpu ms", "wall ms", "draw calls");
+    std::printf("%-10s %-10s %-12s %12s %14s %10s %10s\n", "size", "backend", "api", "main cpu ms", "process cpu ms",
+                "wall ms", "draw calls");
     for (auto [w, h] : {std::pair{1920, 1080}, std::pair{2400, 1080}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         FrameCost sw;
@@ -260,9 +264,10 @@ int main(int argc, char** argv) {
         const FrameCost gpu = measureWindow("", w, h, frame, rounds);
         const FrameCost fallback = measureWindow("software", w, h, frame, rounds);
         for (auto [backend, c] : {std::pair{"software", sw}, std::pair{"gpu", gpu}, std::pair{"fallback", fallback}}) {
-            std::printf("%-10s %-10s %-12s %10.2f %10.2f %10d\n", size.c_str(), backend,
-                        c.api.empty() ? "-" : c.api.c_str(), c.cpuMs, c.wallMs, c.drawCalls);
+            std::printf("%-10s %-10s %-12s %12.2f %14.2f %10.2f %10d\n", size.c_str(), backend,
+                        c.api.empty() ? "-" : c.api.c_str(), c.cpuMs, c.processCpuMs, c.wallMs, c.drawCalls);
             figures.emplace_back(std::string("heaviest_") + size + "_" + backend + "_main_cpu_ms", c.cpuMs);
+            figures.emplace_back(std::string("heaviest_") + size + "_" + backend + "_process_cpu_ms", c.processCpuMs);
             figures.emplace_back(std::string("heaviest_") + size + "_" + backend + "_wall_ms", c.wallMs);
         }
     }
