@@ -84,6 +84,7 @@ const char* usageText() {
            "                           goes to the trace)\n"
            "  --gpu                    with --headless: shots and captures are drawn through the window\n"
            "                           backend on the GPU, in a hidden window (needs a display)\n"
+           "  --version                the game's version\n"
            "  --help                   this text\n"
            "\n"
            "script commands (one a line, '#' comments; points are design points, 960 x 640, y up):\n"
@@ -210,6 +211,7 @@ const Flag kFlags[] = {
     {"--headless", false, [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--help", false, [](Options& o, const std::string&, std::string&) { return o.help = true; }},
     {"-h", false, [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"--version", false, [](Options& o, const std::string&, std::string&) { return o.version = true; }},
     {"--check-assets", true,
      [](Options& o, const std::string& v, std::string&) { return o.checkAssetsDir = v, true; }},
     {"--json", false, [](Options& o, const std::string&, std::string&) { return o.json = true; }},

@@ -432,7 +432,7 @@ void Runner::touch(TouchPhase phase, mt::Vec2 pixels, int source) {
         if (touchDown_) touch(TouchPhase::Ended, lastTouchPixels_, touchSource_);
         touchDown_ = true;
         touchSource_ = source;
-        touchOnAd_ = blocked;
+        touchOnAd_ = blocked || standIn_->bannerTakes(pixels.y);
         lastTouchPixels_ = pixels;
         if (!touchOnAd_) dispatcher->dispatchTouchBegan(kTouchId, pixels);
         break;
