@@ -125,7 +125,7 @@ struct FrameCost {
 };
 
 FrameCost measure(Renderer& r, const DrawList& frame, int rounds) {
-    constexpr int kFrames = 16;  // a round: enough frames for the process's coarse CPU clock
+    constexpr int kFrames = 16;                   // a round: enough frames for the process's coarse CPU clock
     for (int i = 0; i < 3; ++i) r.render(frame);  // uploads and warm caches
     std::vector<double> cpu, wall, all;
     for (int i = 0; i < rounds; ++i) {
@@ -250,10 +250,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the day script made no frames\n");
         return 1;
     }
-    std::printf("the heaviest frame of the day: %s (%zu quads), main-thread CPU and wall ms a frame, medians of %d\n",
-                name.c_str(), frame.quads().size(), rounds);
-    std::printf("%-10s %-10s %-12s %12s %14s %10s %10s\n", "size", "backend", "api", "main cpu ms", "process cpu ms",
-                "wall ms", "draw calls");
+    std::printf(
+        "the heaviest frame of the day: %s (%zu quads), main-thread CPU and wall ms a frame, medians of %d\n",
+        name.c_str(), frame.quads().size(), rounds);
+    std::printf("%-10s %-10s %-12s %12s %14s %10s %10s\n", "size", "backend", "api", "main cpu ms",
+                "process cpu ms", "wall ms", "draw calls");
     for (auto [w, h] : {std::pair{1920, 1080}, std::pair{2400, 1080}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         FrameCost sw;
@@ -263,19 +264,22 @@ int main(int argc, char** argv) {
         }
         const FrameCost gpu = measureWindow("", w, h, frame, rounds);
         const FrameCost fallback = measureWindow("software", w, h, frame, rounds);
-        for (auto [backend, c] : {std::pair{"software", sw}, std::pair{"gpu", gpu}, std::pair{"fallback", fallback}}) {
+        for (auto [backend, c] :
+             {std::pair{"software", sw}, std::pair{"gpu", gpu}, std::pair{"fallback", fallback}}) {
             std::printf("%-10s %-10s %-12s %12.2f %14.2f %10.2f %10d\n", size.c_str(), backend,
                         c.api.empty() ? "-" : c.api.c_str(), c.cpuMs, c.processCpuMs, c.wallMs, c.drawCalls);
             figures.emplace_back(std::string("heaviest_") + size + "_" + backend + "_main_cpu_ms", c.cpuMs);
-            figures.emplace_back(std::string("heaviest_") + size + "_" + backend + "_process_cpu_ms", c.processCpuMs);
+            figures.emplace_back(std::string("heaviest_") + size + "_" + backend + "_process_cpu_ms",
+                                 c.processCpuMs);
             figures.emplace_back(std::string("heaviest_") + size + "_" + backend + "_wall_ms", c.wallMs);
         }
     }
     const double seconds = 20;
     const PlayCost play = measurePlay(seconds);
-    std::printf("\nplay in a 960 x 640 window (main menu), process CPU seconds a minute: foreground %.2f (%u frames "
-                "in %.0f s), background %.3f (%u frames in %.0f s)\n",
-                play.foreground, play.framesForeground, seconds, play.background, play.framesBackground, seconds);
+    std::printf(
+        "\nplay in a 960 x 640 window (main menu), process CPU seconds a minute: foreground %.2f (%u frames "
+        "in %.0f s), background %.3f (%u frames in %.0f s)\n",
+        play.foreground, play.framesForeground, seconds, play.background, play.framesBackground, seconds);
     figures.emplace_back("play_foreground_cpu_s_per_min", play.foreground);
     figures.emplace_back("play_background_cpu_s_per_min", play.background);
     std::printf("--\n");

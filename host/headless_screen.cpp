@@ -21,6 +21,8 @@ std::unique_ptr<HeadlessScreen> HeadlessScreen::openGpu(int widthPx, int heightP
 
 HeadlessScreen::~HeadlessScreen() = default;
 
-mt::Renderer& HeadlessScreen::renderer() { return gpu_ ? gpu_->renderer() : *renderer_; }
+mt::Renderer& HeadlessScreen::renderer() {
+    return gpu_ ? gpu_->renderer() : *renderer_;
+}
 
 }  // namespace host

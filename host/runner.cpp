@@ -591,9 +591,10 @@ std::string Runner::summaryText() const {
     if (!screen_.isWindow() && screen_.renderer().usesGpu()) {
         // What the GPU did for the shots: each picture is uploaded once, however often drawn.
         const mt::RenderStats gpu = screen_.renderer().stats();
-        out += "; drawn on the GPU (" + screen_.renderer().apiName() + "): " + std::to_string(gpu.pictureUploads) +
-               " picture uploads for " + std::to_string(gpu.picturesKept) + " pictures, at most " +
-               std::to_string(summary_.heaviestDrawCalls) + " draw calls a frame (" + summary_.heaviestShot + ")";
+        out += "; drawn on the GPU (" + screen_.renderer().apiName() + "): " +
+               std::to_string(gpu.pictureUploads) + " picture uploads for " + std::to_string(gpu.picturesKept) +
+               " pictures, at most " + std::to_string(summary_.heaviestDrawCalls) + " draw calls a frame (" +
+               summary_.heaviestShot + ")";
     }
     return out;
 }

@@ -107,7 +107,8 @@ double meanDifference(const fs::path& shot, const fs::path& reference) {
 TEST(JavaActivity, PlaysStartUpTheMenuAndTheLetterSceneThroughTheLibrarysOwnFrontEnd) {
     const std::string javac = MT_JAVAC;
     ASSERT_FALSE(javac.empty()) << "no JDK found at configure time";
-    if (!std::string(MT_TEST_EMULATOR).empty()) GTEST_SKIP() << "a cross build's library has no JVM to run in";
+    if (!std::string(MT_TEST_EMULATOR).empty())
+        GTEST_SKIP() << "a cross build's library has no JVM to run in";
     mt::test::XDisplay display;
     if (display.name().empty()) {
         if (mt::test::XDisplay::required()) FAIL() << "no Xvfb and no $DISPLAY, and MT_REQUIRE_GL is set";
@@ -118,10 +119,10 @@ TEST(JavaActivity, PlaysStartUpTheMenuAndTheLetterSceneThroughTheLibrarysOwnFron
     const fs::path classes = tmp / "classes", writable = tmp / "writable", capture = tmp / "letter_end.png";
     fs::create_directories(classes);
     const fs::path src = fs::path(MT_SOURCE_DIR) / "tests/bridge/java";
-    const std::string compile = quote(javac) + " -d " + quote(classes.string()) + " " +
-                                quote((src / "activity/com/orchardwix/Meadowtale/AndroidNDKHelper.java").string()) +
-                                " " + quote((src / "ActivityDriver.java").string()) + " " +
-                                quote((src / "ActivityStandIn.java").string());
+    const std::string compile =
+        quote(javac) + " -d " + quote(classes.string()) + " " +
+        quote((src / "activity/com/orchardwix/Meadowtale/AndroidNDKHelper.java").string()) + " " +
+        quote((src / "ActivityDriver.java").string()) + " " + quote((src / "ActivityStandIn.java").string());
     ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
 
     const fs::path library = fs::path(MT_BINARY_DIR) / "libmeadowtale_native.so";
@@ -148,21 +149,27 @@ TEST(JavaActivity, PlaysStartUpTheMenuAndTheLetterSceneThroughTheLibrarysOwnFron
 
     // Out on the engine's thread, answers from the UI thread, and the game acting on them.
     const std::vector<std::string> sent = linesStartingWith(o, "RecieveCppMessage ");
-    for (const char* name : {"loadAdMobBanner", "hideAd", "requestAdMobInterstitial", "loadAdMobInterstitial"})
-        EXPECT_TRUE(anyContains(sent, std::string("\"calling_method_name\":\"") + name + "\"", " on SDLThread"))
-            << name << " was not sent on the engine's thread:\n" << o;
+    for (const char* name :
+         {"loadAdMobBanner", "hideAd", "requestAdMobInterstitial", "loadAdMobInterstitial"})
+        EXPECT_TRUE(
+            anyContains(sent, std::string("\"calling_method_name\":\"") + name + "\"", " on SDLThread"))
+            << name << " was not sent on the engine's thread:\n"
+            << o;
     const std::vector<std::string> answers = linesStartingWith(o, "answer ");
     EXPECT_TRUE(anyContains(answers, "\"bundleid\":\"100\"", " on UIThread")) << o;
     EXPECT_TRUE(anyContains(answers, "onCloseReturn", " on UIThread")) << o;
-    EXPECT_NE(e.find("ad size form java 100.000000"), std::string::npos) << "the banner report reached the game: " << e;
-    EXPECT_NE(e.find("i am called onCloseReturn"), std::string::npos) << "the interstitial's close reached the game: " << e;
+    EXPECT_NE(e.find("ad size form java 100.000000"), std::string::npos)
+        << "the banner report reached the game: " << e;
+    EXPECT_NE(e.find("i am called onCloseReturn"), std::string::npos)
+        << "the interstitial's close reached the game: " << e;
     EXPECT_NE(e.find("drawing through opengl"), std::string::npos) << e;
 
     // The capture: the window's own pixels, as the golden run drew the same moment.
     ASSERT_TRUE(fs::exists(capture)) << o << e;
     const double difference =
         meanDifference(capture, fs::path(MT_SOURCE_DIR) / "tests/golden/day/letter_end.png");
-    EXPECT_LE(difference, kMaxMeanDifference) << "the capture " << capture << " against the golden letter_end.png";
+    EXPECT_LE(difference, kMaxMeanDifference)
+        << "the capture " << capture << " against the golden letter_end.png";
     if (HasFailure()) tmp.keep();
 }
 

@@ -232,7 +232,8 @@ protected:
 mt::test::XDisplay* GoldenGpu::display_ = nullptr;
 
 TEST_P(GoldenGpu, EveryShotDrawnOnTheGpuMatchesItsReference) {
-    if (!std::string(MT_TEST_EMULATOR).empty()) GTEST_SKIP() << "a cross build's program has no GL under its emulator";
+    if (!std::string(MT_TEST_EMULATOR).empty())
+        GTEST_SKIP() << "a cross build's program has no GL under its emulator";
     if (display_->name().empty()) {
         if (mt::test::XDisplay::required()) FAIL() << "no Xvfb and no $DISPLAY, and MT_REQUIRE_GL is set";
         GTEST_SKIP() << "no Xvfb and no $DISPLAY: no GL to draw with";
@@ -246,9 +247,12 @@ TEST_P(GoldenGpu, EveryShotDrawnOnTheGpuMatchesItsReference) {
     checkShots(GetParam(), "golden-gpu", " --gpu", environment, false, output, &worst);
     if (HasFatalFailure()) return;
     std::smatch m;
-    const std::regex gpu(R"(drawn on the GPU \(([^)]*)\): (\d+) picture uploads for (\d+) pictures, at most (\d+) draw calls a frame \(([^)]*)\))");
+    const std::regex gpu(
+        R"(drawn on the GPU \(([^)]*)\): (\d+) picture uploads for (\d+) pictures, )"
+        R"(at most (\d+) draw calls a frame \(([^)]*)\))");
     if (!std::regex_search(output, m, gpu)) {
-        if (mt::test::XDisplay::required()) FAIL() << "SDL made no GPU renderer, and MT_REQUIRE_GL is set: " << output;
+        if (mt::test::XDisplay::required())
+            FAIL() << "SDL made no GPU renderer, and MT_REQUIRE_GL is set: " << output;
         GTEST_SKIP() << "SDL made no GPU renderer on " << display_->name() << ": " << output;
     }
     EXPECT_EQ(m[2], m[3]) << "each picture is uploaded once: " << output;

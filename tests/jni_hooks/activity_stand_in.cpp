@@ -117,7 +117,8 @@ JNIEXPORT jboolean JNICALL Java_ActivityStandIn_waitFrames(JNIEnv*, jclass, jint
     const long target = g_frames + frames;
     long seen = g_frames;
     while (g_frames < target) {
-        if (!g_changed.wait_for(lock, std::chrono::seconds(60), [&] { return g_frames != seen; })) return JNI_FALSE;
+        if (!g_changed.wait_for(lock, std::chrono::seconds(60), [&] { return g_frames != seen; }))
+            return JNI_FALSE;
         seen = g_frames;
     }
     return JNI_TRUE;
@@ -130,7 +131,8 @@ JNIEXPORT void JNICALL Java_ActivityStandIn_tapLayer(JNIEnv*, jclass, jfloat x, 
         mt::Director* d = mt::Director::getInstance();
         mt::Scene* scene = d->getRunningScene();
         mt::Vec2 point(x, y);
-        if (scene && !scene->getChildren().empty()) point = scene->getChildren().front()->convertToWorldSpace(point);
+        if (scene && !scene->getChildren().empty())
+            point = scene->getChildren().front()->convertToWorldSpace(point);
         const mt::Vec2 px = d->getOpenGLView()->convertToView(point);
         const mt::Size frame = d->getOpenGLView()->getFrameSize();
         const float nx = px.x / frame.width, ny = px.y / frame.height;
@@ -161,7 +163,8 @@ JNIEXPORT jboolean JNICALL Java_ActivityStandIn_capture(JNIEnv* env, jclass, jst
             file);
     });
     std::unique_lock<std::mutex> lock(g_mutex);
-    if (!g_changed.wait_for(lock, std::chrono::seconds(60), [&] { return g_captures > before; })) return JNI_FALSE;
+    if (!g_changed.wait_for(lock, std::chrono::seconds(60), [&] { return g_captures > before; }))
+        return JNI_FALSE;
     return g_captureOk ? JNI_TRUE : JNI_FALSE;
 }
 

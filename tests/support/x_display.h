@@ -30,8 +30,8 @@ class XDisplay {
                 }
                 const std::string fd = std::to_string(fds[1]);
                 // -displayfd: the server picks a free display and writes its number when ready.
-                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24", "-nolisten",
-                      "tcp", static_cast<char*>(nullptr));
+                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2560x1600x24",
+                      "-nolisten", "tcp", static_cast<char*>(nullptr));
                 _exit(127);
             }
             close(fds[1]);

@@ -44,13 +44,13 @@ void wakeMainThread() {
 
 KeyCode keyCodeOf(SDL_Keycode key) {
     switch (key) {
-    case SDLK_AC_BACK:
-    case SDLK_ESCAPE:
-        return KeyCode::KEY_BACK;
-    case SDLK_BACKSPACE:
-        return KeyCode::KEY_BACKSPACE;
-    default:
-        return KeyCode::KEY_OTHER;
+        case SDLK_AC_BACK:
+        case SDLK_ESCAPE:
+            return KeyCode::KEY_BACK;
+        case SDLK_BACKSPACE:
+            return KeyCode::KEY_BACKSPACE;
+        default:
+            return KeyCode::KEY_OTHER;
     }
 }
 
@@ -75,9 +75,12 @@ void askForContextAttributes() {
 // The engine's log goes to the system log; the game's few standard-error lines too.
 void installPlatformLog() {
     setLogEcho(false);
-    setLogSink([](const std::string& line) { __android_log_print(ANDROID_LOG_INFO, "Meadowtale", "%s", line.c_str()); });
-    setStderrSink(
-        [](const std::string& line) { __android_log_print(ANDROID_LOG_WARN, "Meadowtale", "%s", line.c_str()); });
+    setLogSink([](const std::string& line) {
+        __android_log_print(ANDROID_LOG_INFO, "Meadowtale", "%s", line.c_str());
+    });
+    setStderrSink([](const std::string& line) {
+        __android_log_print(ANDROID_LOG_WARN, "Meadowtale", "%s", line.c_str());
+    });
 }
 #else
 // On a desktop the log stays on the standard error stream (a host adds its trace as the sink).
@@ -114,22 +117,24 @@ void shutDownEngine() {
 void InputSink::touch(TouchPhase phase, int id, Vec2 pixels) {
     EventDispatcher* d = Director::getInstance()->getEventDispatcher();
     switch (phase) {
-    case TouchPhase::Began:
-        d->dispatchTouchBegan(id, pixels);
-        break;
-    case TouchPhase::Moved:
-        d->dispatchTouchMoved(id, pixels);
-        break;
-    case TouchPhase::Ended:
-        d->dispatchTouchEnded(id, pixels);
-        break;
-    case TouchPhase::Cancelled:
-        d->dispatchTouchCancelled(id, pixels);
-        break;
+        case TouchPhase::Began:
+            d->dispatchTouchBegan(id, pixels);
+            break;
+        case TouchPhase::Moved:
+            d->dispatchTouchMoved(id, pixels);
+            break;
+        case TouchPhase::Ended:
+            d->dispatchTouchEnded(id, pixels);
+            break;
+        case TouchPhase::Cancelled:
+            d->dispatchTouchCancelled(id, pixels);
+            break;
     }
 }
 
-void InputSink::key(KeyCode code, bool pressed) { Director::getInstance()->getEventDispatcher()->dispatchKey(code, pressed); }
+void InputSink::key(KeyCode code, bool pressed) {
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, pressed);
+}
 
 void InputSink::background() {
     if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
@@ -140,9 +145,13 @@ void InputSink::foreground() {
     if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
 }
 
-void InputSink::lowMemory() { TextureCache::instance().removeUnusedTextures(); }
+void InputSink::lowMemory() {
+    TextureCache::instance().removeUnusedTextures();
+}
 
-void InputSink::quit() { Settings::getInstance()->flush(); }
+void InputSink::quit() {
+    Settings::getInstance()->flush();
+}
 
 // --- The front end
 
@@ -155,7 +164,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(const WindowConfig& config, std::
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("no window: ") + SDL_GetError() + " (run with --headless where there is no display)";
+        error =
+            std::string("no window: ") + SDL_GetError() + " (run with --headless where there is no display)";
         return nullptr;
     }
     std::unique_ptr<SdlFrontEnd> fe(new SdlFrontEnd());
@@ -176,7 +186,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(const WindowConfig& config, std::
                                    flags | SDL_WINDOW_OPENGL);
     // A video driver without GL (SDL's dummy driver) still gives a window for SDL's software renderer.
     if (!fe->window_)
-        fe->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        fe->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       w, h, flags);
     if (fe->window_) fe->renderer_ = createWindowRenderer(fe->window_);
     if (!fe->renderer_) {
         error = std::string("cannot open the window: ") + SDL_GetError();
@@ -231,12 +242,10 @@ int SdlFrontEnd::engineFingerId(long long sdlFinger, bool begins) {
     auto it = fingers_.find(sdlFinger);
     if (it != fingers_.end()) return it->second;
     if (!begins) return -1;
+    // SDL's finger ids are large and never reused; the game's touch ids stay small: the lowest free.
     int id = 1;
-    for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (const auto& f : fingers_) taken = taken || f.second == id;
-        if (!taken) break;
-    }
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+        ++id;
     fingers_[sdlFinger] = id;
     return id;
 }
@@ -258,73 +267,76 @@ void SdlFrontEnd::enterForeground(InputSink& sink) {
 
 void SdlFrontEnd::handleEvent(const SDL_Event& e, InputSink& sink) {
     switch (e.type) {
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;  // made from the mouse
-        const Vec2 at(e.tfinger.x * static_cast<float>(pixelWidth()), e.tfinger.y * static_cast<float>(pixelHeight()));
-        const int id = engineFingerId(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
-        if (id < 0) return;
-        if (e.type == SDL_FINGERDOWN) {
-            sink.touch(TouchPhase::Began, id, at);
-        } else if (e.type == SDL_FINGERMOTION) {
-            sink.touch(TouchPhase::Moved, id, at);
-        } else {
-            fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
-            sink.touch(TouchPhase::Ended, id, at);
-        }
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-        mouseDown_ = true;
-        sink.touch(TouchPhase::Began, 0, mousePixels(e.button.x, e.button.y));
-        break;
-    case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return;
-        sink.touch(TouchPhase::Moved, 0, mousePixels(e.motion.x, e.motion.y));
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) return;
-        mouseDown_ = false;
-        sink.touch(TouchPhase::Ended, 0, mousePixels(e.button.x, e.button.y));
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (!e.key.repeat) sink.key(keyCodeOf(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-        break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            fitViewToWindow();
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;  // made from the mouse
+            const Vec2 at(e.tfinger.x * static_cast<float>(pixelWidth()),
+                          e.tfinger.y * static_cast<float>(pixelHeight()));
+            const int id =
+                engineFingerId(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+            if (id < 0) return;
+            if (e.type == SDL_FINGERDOWN) {
+                sink.touch(TouchPhase::Began, id, at);
+            } else if (e.type == SDL_FINGERMOTION) {
+                sink.touch(TouchPhase::Moved, id, at);
+            } else {
+                fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
+                sink.touch(TouchPhase::Ended, id, at);
+            }
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+            mouseDown_ = true;
+            sink.touch(TouchPhase::Began, 0, mousePixels(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return;
+            sink.touch(TouchPhase::Moved, 0, mousePixels(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                return;
+            mouseDown_ = false;
+            sink.touch(TouchPhase::Ended, 0, mousePixels(e.button.x, e.button.y));
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!e.key.repeat) sink.key(keyCodeOf(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    fitViewToWindow();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    enterBackground(sink);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    enterForeground(sink);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
             enterBackground(sink);
             break;
-        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_APP_DIDENTERFOREGROUND:
             enterForeground(sink);
+            break;
+        case SDL_APP_LOWMEMORY:
+            sink.lowMemory();
+            break;
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            if (quit_) return;
+            quit_ = true;
+            sink.quit();
             break;
         default:
             break;
-        }
-        break;
-    case SDL_APP_WILLENTERBACKGROUND:
-        enterBackground(sink);
-        break;
-    case SDL_APP_DIDENTERFOREGROUND:
-        enterForeground(sink);
-        break;
-    case SDL_APP_LOWMEMORY:
-        sink.lowMemory();
-        break;
-    case SDL_QUIT:
-    case SDL_APP_TERMINATING:
-        if (quit_) return;
-        quit_ = true;
-        sink.quit();
-        break;
-    default:
-        break;
     }
 }
 
@@ -404,7 +416,8 @@ int runApplication(Application& app, const ApplicationConfig& config) {
         log("%s", error.c_str());
         return 1;
     }
-    log("drawing through %s%s", fe->renderer().apiName().c_str(), fe->renderer().usesGpu() ? "" : " (software)");
+    log("drawing through %s%s", fe->renderer().apiName().c_str(),
+        fe->renderer().usesGpu() ? "" : " (software)");
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) director->setOpenGLView(GLView::create("thisGame"));
     fe->fitViewToWindow();

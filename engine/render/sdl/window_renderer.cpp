@@ -184,8 +184,8 @@ class WindowRenderer final : public Renderer {
             SDL_SetTextureBlendMode(batchTexture_, batchMode_);
         else
             SDL_SetRenderDrawBlendMode(sdl_, batchMode_);
-        SDL_RenderGeometry(sdl_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        SDL_RenderGeometry(sdl_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
         ++drawCalls_;
         vertices_.clear();
         indices_.clear();

@@ -2,8 +2,6 @@
 // fallback draws): events are pushed into SDL's queue and go through the front end's input path
 // as a phone's or a desktop's would; the whole program (runApplication) runs a tiny application
 // to its end. The frame interval is 0 wherever frames are stepped, so no test waits for a clock.
-#include "engine/platform/sdl/front_end.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl/front_end.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/layer.h"
@@ -75,7 +74,9 @@ struct CountingRenderer : Renderer {
     int frames = 0;
 };
 
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+void push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
 
 void pushType(Uint32 type) {
     SDL_Event e{};
@@ -164,9 +165,9 @@ TEST_F(SdlFrontEndTest, FingersKeepTheirIdsTheMouseIsOneMoreAndMadeUpEventsAreSk
     finger(SDL_FINGERDOWN, 555, 0.1f, 0.1f);  // takes the lowest free id again
     finger(SDL_FINGERUP, 77, 0.5f, 0.5f);
     finger(SDL_FINGERUP, 555, 0.1f, 0.1f);
-    finger(SDL_FINGERMOTION, 12345, 0.5f, 0.5f);             // a finger never down: nothing
+    finger(SDL_FINGERMOTION, 12345, 0.5f, 0.5f);               // a finger never down: nothing
     finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);  // made from the mouse: skipped
-    mouse(SDL_MOUSEMOTION, 5, 5);                             // no button: no touch
+    mouse(SDL_MOUSEMOTION, 5, 5);                              // no button: no touch
     mouse(SDL_MOUSEBUTTONDOWN, 120, 80);
     mouse(SDL_MOUSEMOTION, 240, 160);
     mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID);  // made from a touch: skipped
@@ -187,7 +188,7 @@ TEST_F(SdlFrontEndTest, BackEscapeAndBackspaceAreTheGamesKeysAndRepeatsAreNot) {
     }
     fe->pumpEvents(sink);
     EXPECT_EQ(sink.keys, (std::vector<KeyCode>{KeyCode::KEY_BACK, KeyCode::KEY_BACK, KeyCode::KEY_BACKSPACE,
-                                              KeyCode::KEY_OTHER}));
+                                               KeyCode::KEY_OTHER}));
 }
 
 // A resized window used to stretch the picture while touches kept the old mapping.
