@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
     } else {
         screen = host::WindowScreen::open(options->screenWidth, options->screenHeight, error);
         if (!screen) {
+            // A window where there is none to be had: the message says to run headless.
             std::fprintf(stderr, "meadowtale: %s\n", error.c_str());
-            return 1;
+            return kUsageStatus;
         }
     }
 

@@ -180,7 +180,10 @@ std::unique_ptr<WindowScreen> WindowScreen::open(int widthPx, int heightPx, std:
     config.width = widthPx;
     config.height = heightPx;
     std::unique_ptr<mt::SdlFrontEnd> frontEnd = mt::SdlFrontEnd::open(config, error);
-    if (!frontEnd) return nullptr;
+    if (!frontEnd) {
+        error += " (run with --headless where there is no display)";
+        return nullptr;
+    }
     std::unique_ptr<WindowScreen> screen(new WindowScreen());
     screen->frontEnd_ = std::move(frontEnd);
     screen->overlay_ = std::make_unique<Overlay>(screen->frontEnd_->renderer());

@@ -68,6 +68,20 @@ TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
     }
 }
 
+// A window where there is no display is a usage error whose message points to --headless.
+TEST_F(Binary, AWindowWithoutADisplayIsAUsageErrorThatPointsToHeadless) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display ? display : "";
+    unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string output;
+    const int status = runBinary("--promo off --seconds 1", &output);
+    unsetenv("SDL_VIDEODRIVER");
+    if (display) setenv("DISPLAY", kept.c_str(), 1);
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_NE(output.find("run with --headless"), std::string::npos) << output;
+}
+
 // The library a phone loads says its version as the program does (one version, from the build).
 TEST_F(Binary, TheShippedLibraryHoldsTheProgramsVersionLine) {
     std::ifstream in(MT_BINARY_DIR "/libmeadowtale_native.so", std::ios::binary);
