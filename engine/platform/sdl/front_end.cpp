@@ -164,8 +164,7 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(const WindowConfig& config, std::
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error =
-            std::string("no window: ") + SDL_GetError();
+        error = std::string("no window: ") + SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<SdlFrontEnd> fe(new SdlFrontEnd());
