@@ -105,10 +105,10 @@ double meanDifference(const fs::path& shot, const fs::path& reference) {
 }
 
 TEST(JavaActivity, PlaysStartUpTheMenuAndTheLetterSceneThroughTheLibrarysOwnFrontEnd) {
-    const std::string javac = MT_JAVAC;
-    ASSERT_FALSE(javac.empty()) << "no JDK found at configure time";
     if (!std::string(MT_TEST_EMULATOR).empty())
         GTEST_SKIP() << "a cross build's library has no JVM to run in";
+    const std::string javac = MT_JAVAC;
+    ASSERT_FALSE(javac.empty()) << "no JDK found at configure time";
     mt::test::XDisplay display;
     if (display.name().empty()) {
         if (mt::test::XDisplay::required()) FAIL() << "no Xvfb and no $DISPLAY, and MT_REQUIRE_GL is set";
