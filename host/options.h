@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/math.h"
+
 namespace host {
 
 // --monkey SEED[:EVENTS]: random input (host/monkey.h).
@@ -20,8 +22,9 @@ struct Options {
     std::string outDir = "out";
     std::string assetsDir;           // "" = the pack built with the project
     std::string writableDir;         // "" = headless: a fresh temp folder; window: per-user folder
-    int screenWidth = 960;
-    int screenHeight = 640;
+    // The window's pixels; by default one a design point.
+    int screenWidth = static_cast<int>(mt::kDesignSize.width);
+    int screenHeight = static_cast<int>(mt::kDesignSize.height);
     std::string promo = "embedded";  // "off", "embedded" or a scheme://host[:port] address
     int bannerPx = 100;              // 0 = the banner size is never reported
     std::optional<double> interstitialSeconds = 2.0;  // nullopt = never closes
@@ -35,6 +38,8 @@ struct Options {
     bool version = false;            // --version: print the game's version and exit
     std::string checkAssetsDir;      // --check-assets: check this folder and exit
     bool json = false;               // --json: the check's report as JSON
+    bool allowSize = false;          // --allow-size: a picture far off its size is only a warning
+    std::string scene;               // --scene CLASS: start at that screen after the start-up
     bool verbose = false;            // a window also prints the engine's log on the terminal
     bool gpu = false;                // --gpu: a headless run draws its pictures on the GPU
 };
