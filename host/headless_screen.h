@@ -16,7 +16,7 @@ class SdlFrontEnd;
 namespace host {
 
 class HeadlessScreen : public Screen {
-public:
+  public:
     HeadlessScreen(int widthPx, int heightPx);
     // Null with `error` set when no window can be opened.
     static std::unique_ptr<HeadlessScreen> openGpu(int widthPx, int heightPx, std::string& error);
@@ -25,7 +25,7 @@ public:
     mt::Renderer& renderer() override;
     bool isWindow() const override { return false; }
 
-private:
+  private:
     HeadlessScreen() = default;
     std::unique_ptr<mt::Renderer> renderer_;
     std::unique_ptr<mt::SdlFrontEnd> gpu_;
