@@ -109,8 +109,10 @@ public:
     void finish();
     // `count` frames (fewer when the run stops meanwhile).
     void frames(long count);
-    // Input in window pixels, as the screen reports it.
-    void touch(TouchPhase phase, mt::Vec2 pixels);
+    // Input in window pixels, as the screen reports it. `source`: which finger (the front end's
+    // id); the first finger down is the runner's one touch, a further finger at the same time
+    // goes straight to the game (unless the interstitial is up).
+    void touch(TouchPhase phase, mt::Vec2 pixels, int source = kTouchId);
     // Input at a design point: through the view into window pixels, then as above.
     void touchAt(TouchPhase phase, mt::Vec2 designPoint);
     // A script's point: a design point, or after `space layer` a point of the shown scene's
@@ -119,6 +121,10 @@ public:
     void key(mt::KeyCode code, bool pressed);
     void enterBackground();
     void enterForeground();
+    // One frame is the director's frame between these two (the window's front end calls them
+    // around the frame it steps): false from beforeFrame when the run has stopped.
+    bool beforeFrame();
+    void afterFrame();
     // Ends the run after the current step (window closed, `quit`).
     void stop() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
@@ -130,6 +136,9 @@ public:
         int shotsWritten = 0;
         int dumpsWritten = 0;
         int filesFailed = 0;
+        // Drawn on the GPU: the most draw calls a shot's frame took, and which shot that was.
+        int heaviestDrawCalls = 0;
+        std::string heaviestShot;
     };
     // Shots are encoded on their own threads: the summary counts those settled so far (all of
     // them once the run has finished, or after `settleShots`).
@@ -204,6 +213,8 @@ private:
     // it, or the banner strip it began on).
     bool touchDown_ = false;
     bool touchOnAd_ = false;
+    int touchSource_ = kTouchId;
+    double gameTimeBefore_ = 0;
     mt::Vec2 lastTouchPixels_;
     bool inBackground_ = false;
     bool stopped_ = false;
