@@ -155,6 +155,9 @@ TEST(JavaActivity, PlaysStartUpTheMenuAndTheLetterSceneThroughTheLibrarysOwnFron
             anyContains(sent, std::string("\"calling_method_name\":\"") + name + "\"", " on SDLThread"))
             << name << " was not sent on the engine's thread:\n"
             << o;
+    // An answer from the UI thread is handed over to the engine's thread, so whatever the game
+    // sends on it goes out there too.
+    for (const std::string& line : sent) EXPECT_NE(line.find(" on SDLThread"), std::string::npos) << line;
     const std::vector<std::string> answers = linesStartingWith(o, "answer ");
     EXPECT_TRUE(anyContains(answers, "\"bundleid\":\"100\"", " on UIThread")) << o;
     EXPECT_TRUE(anyContains(answers, "onCloseReturn", " on UIThread")) << o;
