@@ -1,10 +1,11 @@
 // The main thread's cost of one setting change when the store is large: a store holding a 1 MB
-// list body (as a promotion server may send), then frames that each change one small setting and
-// end (the frame end hands the change to the writer thread). Each iteration is one such frame;
-// its figure is the main thread's own CPU time (wall time would add the writer thread, which runs
-// meanwhile on another core, whenever the scheduler gives its core to it). For comparison, the same
-// frames with an empty store: the two figures should be alike. The last flush is outside the
-// timed part, and every value set is checked on disk at the end.
+// list body (a million bytes, as a promotion server may send; a file a start still reads, under
+// Settings::kMaxFileBytes), then frames that each change one small setting and end (the frame end
+// hands the change to the writer thread). Each iteration is one such frame; its figure is the main
+// thread's own CPU time (wall time would add the time the writer thread, running meanwhile, takes
+// the main thread's core from it). For comparison, the same frames with an empty store: the two
+// figures should be alike. The last flush is outside the timed part, and the last value set is
+// checked on disk at the end.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -65,7 +66,7 @@ void changeFrames(benchmark::State& state, size_t storeBytes) {
         state.SkipWithError("the last change is not on disk after flush()");
 }
 
-void BM_ChangeWith1MBStore(benchmark::State& state) { changeFrames(state, 1 << 20); }
+void BM_ChangeWith1MBStore(benchmark::State& state) { changeFrames(state, 1000 * 1000); }
 void BM_ChangeWithEmptyStore(benchmark::State& state) { changeFrames(state, 0); }
 
 BENCHMARK(BM_ChangeWith1MBStore)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
