@@ -82,6 +82,9 @@ const char* usageText() {
            "                           unreadable (--json: the report as JSON)\n"
            "  --verbose                in a window, also print the engine's log on the terminal (it always\n"
            "                           goes to the trace)\n"
+           "  --draw-every-frame       headless, draw every frame (in software) as a window does, not only\n"
+           "                           the frames whose picture is needed: the renderer's threads run all\n"
+           "                           day (what a thread checker wants); shots and trace stay the same\n"
            "  --help                   this text\n"
            "\n"
            "script commands (one a line, '#' comments; points are design points, 960 x 640, y up):\n"
@@ -212,6 +215,8 @@ const Flag kFlags[] = {
      [](Options& o, const std::string& v, std::string&) { return o.checkAssetsDir = v, true; }},
     {"--json", false, [](Options& o, const std::string&, std::string&) { return o.json = true; }},
     {"--verbose", false, [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
+    {"--draw-every-frame", false,
+     [](Options& o, const std::string&, std::string&) { return o.drawEveryFrame = true; }},
     {"--script", true, [](Options& o, const std::string& v, std::string&) { return o.scriptPath = v, true; }},
     {"--trace", true, [](Options& o, const std::string& v, std::string&) { return o.tracePath = v, true; }},
     {"--out", true, [](Options& o, const std::string& v, std::string&) { return o.outDir = v, true; }},

@@ -35,6 +35,7 @@ struct Options {
     std::string checkAssetsDir;      // --check-assets: check this folder and exit
     bool json = false;               // --json: the check's report as JSON
     bool verbose = false;            // a window also prints the engine's log on the terminal
+    bool drawEveryFrame = false;     // --draw-every-frame: headless, draw every frame as a window does
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error` to a message for the user.

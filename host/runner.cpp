@@ -190,7 +190,7 @@ void Runner::setUpDirector() {
     view->setDesignResolutionSize(960, 640, mt::ResolutionPolicy::EXACT_FIT);
     d->setOpenGLView(view);
     d->setRenderer(&screen_.renderer());
-    d->setDrawEveryFrame(screen_.isWindow());
+    d->setDrawEveryFrame(screen_.isWindow() || options_.drawEveryFrame);
     d->setSceneObserver([this](mt::Scene* scene, bool entered) {
         const std::string name = screenClassName(scene);
         traceScene(entered ? "entered" : "scene", name);
