@@ -6,7 +6,8 @@
 // frame (a frame-end hook) the main thread hands the frame's changes (never the whole store) to
 // the store's writer thread, which keeps its own copy of the store, applies them, serialises it
 // and writes, fsyncs and renames the file; the main thread never serialises the store nor waits
-// for the disk there, so its cost of a change does not grow with the store. A burst of writes in
+// for the disk there, so its cost of a change does not grow with the store (the price: the store
+// is held twice, the writer's copy made when the file is read). A burst of writes in
 // one frame is one hand-over, and changes handed over while the writer is busy are written
 // together by its next write. `flush()` hands over any change and waits until everything set so
 // far is on disk; the platform calls it before the process ends and when the app goes to the
