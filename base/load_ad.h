@@ -1,9 +1,10 @@
 // Third base of every screen: the "loading" panel with its progress bar that covers a mini-game
 // scene for its first seconds while an interstitial advertisement is requested and then shown.
 // The panel closes when the bar is full or when the interstitial is closed, whichever comes
-// first; while it is up the scene's button menu is disabled, the banner hidden and the scene
-// not squeezed. A panel that closes under the scene's open exit dialog leaves the banner, the
-// squeeze and the menu to the dialog, whose own close brings them back.
+// first; while it is up the scene's button menu is disabled, its touch hooks get no touch (the
+// common frame asks `panelCoversScene`), the banner is hidden and the scene not squeezed. A
+// panel that closes under the scene's open exit dialog leaves the banner, the squeeze and the
+// menu to the dialog, whose own close brings them back.
 //
 // Pacing comes from the settings "useCase" (3: quick close; anything else: the filling bar),
 // "load" (seconds the bar takes) and "show" (the interstitial is shown "show" + 1 s after
@@ -52,6 +53,13 @@ public:
     mt::Vec2 logoPosition;
     mt::Vec2 titlePosition;
 
+    // The loading panel covers the scene (from `loadInterAd` until it closes): the child sees
+    // only the panel, and the scene's own touch hooks get no touch meanwhile.
+    bool panelCoversScene() const { return loadingBackground != nullptr; }
+    // The scene's exit dialog (a child of `adLayer`) is open: it is modal, so the scene's own
+    // touch hooks get no touch meanwhile either.
+    bool exitDialogOpen() const;
+
     // True for a dialog of promo/ while it is open over the screen (the exit dialog says so); the
     // loading panel then leaves the banner, the squeeze and the menu to it.
     virtual bool isDialogOpen() const { return false; }
@@ -63,8 +71,6 @@ private:
     void buildPanel();
     // Asks for the interstitial and paces the bar and the panel's close.
     void startPanel();
-    // The scene's exit dialog (a child of `adLayer`) is open.
-    bool exitDialogOpen() const;
     void interstitialStep();
     void stepA();
     void stepB(const char* line);

@@ -33,6 +33,10 @@ void loadBanner::setSceneScale(mt::Node* layer) {
     bool bannerAllowed = settings->getBoolForKey(setting::kBannerAllowed, false);
     if (scaleY) {
         SendMessageWithParams("showAd");
+        if (auto* screen = dynamic_cast<const loadBanner*>(layer); screen && screen->showsWholeScreen()) {
+            layer->setScaleY(1.f);
+            return;
+        }
         mt::Director* director = mt::Director::getInstance();
         float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
         int sceneHeight = static_cast<int>(viewScale * director->getWinSizeInPixels().height);
@@ -41,9 +45,9 @@ void loadBanner::setSceneScale(mt::Node* layer) {
         mt::log("ad size form java %f", static_cast<double>(bannerHeight));
         mt::log("device scene height %d", sceneHeight);
         mt::log("scale of scene %f", scale);
-        // A banner as high as the screen (or a nonsense height) would flatten the scene or turn
-        // it upside down: such a scene is left unsqueezed.
-        if (!(scale > 0.0 && scale <= 1.0)) {
+        // A height the report would not have let through (one kept from elsewhere) would
+        // flatten the scene or turn it upside down: such a scene is left unsqueezed.
+        if (!bannerHeightFits(bannerHeight, sceneHeight)) {
             mt::log("banner height %d does not fit a scene of %d, scene not squeezed", bannerHeight,
                     sceneHeight);
             return;

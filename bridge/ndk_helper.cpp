@@ -40,13 +40,18 @@ int parseHeight(const std::string& text) {
 }
 
 void bannerSizeReport(int height) {
+    mt::Director* director = mt::Director::getInstance();
+    const float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
+    const int sceneHeight = static_cast<int>(viewScale * director->getWinSizeInPixels().height);
+    if (!bannerHeightFits(height, sceneHeight)) {
+        mt::log("banner height %d is more than a quarter of the screen height %d, not used", height,
+                sceneHeight);
+        return;
+    }
     mt::Settings* settings = mt::Settings::getInstance();
     settings->setIntegerForKey(setting::kAdData, height);
     settings->setBoolForKey(setting::kScaleY, true);
     SendMessageWithParams("hideAd");
-    mt::Director* director = mt::Director::getInstance();
-    const float viewScale = director->getOpenGLView() ? director->getOpenGLView()->getScaleY() : 1.f;
-    const int sceneHeight = static_cast<int>(viewScale * director->getWinSizeInPixels().height);
     mt::log("ad size form java %f", static_cast<double>(height));
     mt::log("device scene height %d", sceneHeight);
     mt::log("scale of scene %f", 1.0 - static_cast<double>(height) / sceneHeight);
@@ -103,6 +108,10 @@ void NDKHelper::handleIncoming(const std::string& text) {
     target->runAction(mt::CallFunc::create([weak, callback, data] {
         if (mt::Node* node = weak.get()) callback(node, data);
     }));
+}
+
+bool bannerHeightFits(int heightPx, int screenHeightPx) {
+    return heightPx >= 0 && screenHeightPx > 0 && 4LL * heightPx <= screenHeightPx;
 }
 
 void SendMessageWithParams(const std::string& name, const BridgeValue& params) {

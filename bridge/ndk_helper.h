@@ -9,7 +9,9 @@
 // Ownership: entries hold their target weakly. Scenes are replaced while their entries stay in
 // the table until the group is replaced, so a message for a destroyed target is dropped. The
 // banner-size report (params holding "bundleid") is the exception: it is known by its params
-// alone and handled here, with or without an entry or a living target.
+// alone and handled here, with or without an entry or a living target. A report whose height
+// does not fit the screen (`bannerHeightFits`) is dropped with one log line, as a malformed
+// message is: nothing is stored, so scenes stay as they are while no banner is known.
 //
 // Main thread only: the table and the settings store are not locked.
 #pragma once
@@ -53,6 +55,12 @@ public:
 private:
     static std::vector<NDKCallbackNode> selectorList;
 };
+
+// Whether a banner `heightPx` high leaves room for a scene on a screen `screenHeightPx` high
+// (both in pixels): a banner is a strip along the top edge, and a reported height above a
+// quarter of the screen is taken for a fault of the report, not a banner to squeeze the scenes
+// below. Negative heights never fit.
+bool bannerHeightFits(int heightPx, int screenHeightPx);
 
 // Sends `name` with optional params (a null value: no params). An empty name sends nothing;
 // a missing Java class or method drops the message.

@@ -6,7 +6,9 @@
 //   "loadAdMobBanner"          1 s later: the banner-size report, params {"bundleid": "<height>"}
 //                              (never when the height is 0);
 //   "showAd" / "hideAd"        the banner strip of that height at the top is shown / hidden
-//                              (the window draws it; its state is kept here always);
+//                              (the window draws it; its state is kept here always); while it
+//                              is shown, a touch that begins inside it is the banner's, as on a
+//                              phone, where the banner is a view of its own over the game;
 //   "requestAdMobInterstitial" nothing visible;
 //   "loadAdMobInterstitial"    an interstitial covers the screen for the configured time, then
 //                              "onCloseReturn" is called (never, without a time); while it is up
@@ -55,6 +57,10 @@ public:
 
     bool bannerShown() const { return bannerShown_; }
     int bannerHeight() const { return config_.bannerPx; }
+    // True when a touch beginning at this window pixel (origin top left) lands on the banner.
+    bool bannerTakes(float windowY) const {
+        return bannerShown_ && windowY < static_cast<float>(config_.bannerPx);
+    }
     bool interstitialUp() const { return interstitialUp_; }
     // Files written into WRITABLE/gallery/ so far, full paths.
     const std::vector<std::string>& savedPhotos() const { return savedPhotos_; }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/game_app.h"
+#include "app/version.h"
 #include "host/asset_check.h"
 #include "host/headless_screen.h"
 #include "host/options.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(host::usageText(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("%s\n", meadowtaleVersionLine());
         return 0;
     }
     if (!options->checkAssetsDir.empty()) return host::runAssetCheck(options->checkAssetsDir, options->json, stdout);

@@ -85,6 +85,7 @@ const char* usageText() {
            "  --draw-every-frame       headless, draw every frame (in software) as a window does, not only\n"
            "                           the frames whose picture is needed: the renderer's threads run all\n"
            "                           day (what a thread checker wants); shots and trace stay the same\n"
+           "  --version                the game's version\n"
            "  --help                   this text\n"
            "\n"
            "script commands (one a line, '#' comments; points are design points, 960 x 640, y up):\n"
@@ -211,6 +212,7 @@ const Flag kFlags[] = {
     {"--headless", false, [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--help", false, [](Options& o, const std::string&, std::string&) { return o.help = true; }},
     {"-h", false, [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"--version", false, [](Options& o, const std::string&, std::string&) { return o.version = true; }},
     {"--check-assets", true,
      [](Options& o, const std::string& v, std::string&) { return o.checkAssetsDir = v, true; }},
     {"--json", false, [](Options& o, const std::string&, std::string&) { return o.json = true; }},

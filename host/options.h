@@ -32,6 +32,7 @@ struct Options {
     int prefixEvents = 0;
     std::optional<MonkeySpec> monkey;
     bool help = false;
+    bool version = false;            // --version: print the game's version and exit
     std::string checkAssetsDir;      // --check-assets: check this folder and exit
     bool json = false;               // --json: the check's report as JSON
     bool verbose = false;            // a window also prints the engine's log on the terminal

@@ -402,7 +402,7 @@ void Runner::touch(TouchPhase phase, mt::Vec2 pixels) {
         // One finger: a new touch first ends the one still down.
         if (touchDown_) touch(TouchPhase::Ended, lastTouchPixels_);
         touchDown_ = true;
-        touchOnAd_ = blocked;
+        touchOnAd_ = blocked || standIn_->bannerTakes(pixels.y);
         lastTouchPixels_ = pixels;
         if (!touchOnAd_) dispatcher->dispatchTouchBegan(kTouchId, pixels);
         break;

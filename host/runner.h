@@ -26,6 +26,9 @@
 // Design points become window pixels through the view and go through the dispatcher's pixel
 // entry, as a real touch does. While the stand-in's interstitial is up, touches and keys go to
 // it: a game touch that it interrupts is cancelled, and a touch that began on it stays its own.
+// A touch that begins on the shown banner strip is the banner's to its end; a game touch that
+// moves over the strip (or under a strip shown meanwhile) stays the game's, as a phone's views
+// keep the finger that went down on them.
 //
 // Trace events of the runner: "scene" / "entered" {class}, "background", "foreground",
 // "exit" {status}; the engine and the game report the rest through the trace sink. "exit" is
@@ -182,7 +185,8 @@ private:
     };
     std::deque<KeptShot> keptShots_;
     ShotWriter shotWriter_;  // encodes the shots taken; finish() waits for them
-    // The touch in progress and who has it: the game, or the interstitial over it.
+    // The touch in progress and who has it: the game, or an advertisement (the interstitial over
+    // it, or the banner strip it began on).
     bool touchDown_ = false;
     bool touchOnAd_ = false;
     mt::Vec2 lastTouchPixels_;

@@ -226,7 +226,10 @@ void mainAd::reenableAfter(float delay, std::function<void()> after, std::functi
         mt::CallFunc::create([this, after] {
             enableSceneTouch();
             if (after) after();
-            if (sceneMenu) sceneMenu->setEnabled(true);
+            // The exit panel may have been opened again meanwhile (back pressed quickly, or
+            // while a close was still on its way): the menu stays off under it, and that
+            // panel's own close brings it back.
+            if (sceneMenu && !exitPart.dialogOpen) sceneMenu->setEnabled(true);
         }),
     }));
 }

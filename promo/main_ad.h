@@ -92,7 +92,7 @@ private:
     void applySwitchRule();
     void showThumbCell(int cell);
     // The layer runs `before`, waits `delay`, sets the touch flag, runs `after` and enables the
-    // menu.
+    // menu, unless the exit panel is open at that moment.
     void reenableAfter(float delay, std::function<void()> after = {}, std::function<void()> before = {});
     void closeAdvertisement();
     void closePrivacyByKey();

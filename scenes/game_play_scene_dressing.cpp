@@ -190,6 +190,8 @@ void GamePlaySceneDressing::takePhoto() {
         for (mt::Sprite* item : page) item->setVisible(false);
     for (mt::Sprite* part : {picker, pageDown, pageUp}) part->setVisible(false);
     photoFrame->setVisible(true);
+    arrangedForPhoto = true;
+    setScaleY(1.f);
 
     mt::capture::captureScreen(
         this, [this](bool succeeded, const std::string& path) { onScreenShot(succeeded, path); },

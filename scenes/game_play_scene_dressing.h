@@ -2,8 +2,10 @@
 // picker on the left shows two items a page, and its arrows turn between the two pages. Tapping
 // an item makes the girl say its line, fires the star burst and puts its decoration into the
 // picture for good. The camera button arranges the final picture (all four decorations, the
-// photo frame, no picker, no buttons), captures the screen into the photo file and, once it is
-// written, fades to the photo scene. Home leads to the main menu, back to the market scene.
+// photo frame, no picker, no buttons) over the whole screen, unsqueezed (the photo is the
+// scene's own picture, not the screen below a banner, which on a phone is not the game's to
+// draw), captures the screen into the photo file and, once it is written, fades to the photo
+// scene. Home leads to the main menu, back to the market scene.
 //
 // The touch hook never claims a touch. Ownership: plain pointers into the layer's node tree.
 #pragma once
@@ -47,6 +49,8 @@ public:
     // End of the camera's capture: a written photo leads on to the photo scene; after a failed
     // one the scene starts afresh, since it has no listeners left.
     void onScreenShot(bool succeeded, const std::string& path);
+    // From the camera on, the picture is the photo's: nothing squeezes it again.
+    bool showsWholeScreen() const override { return arrangedForPhoto; }
 
     mt::MenuItemImage* homeItem = nullptr;
     mt::MenuItemImage* cameraItem = nullptr;
@@ -72,6 +76,7 @@ public:
     int pickerPage = 0;
     // Centre of each slot of a page.
     std::array<mt::Vec2, kItemsPerPage> gridPositions{};
+    bool arrangedForPhoto = false;
 
 private:
     void buildPictures();

@@ -159,6 +159,7 @@ void GamePlaySceneGoingToMarket::breakDown() {
 void GamePlaySceneGoingToMarket::onTouchMoved(mt::Touch* touch, mt::Event*) {
     if (!hammerOpen) return;
     hammer->setPosition(touch->getLocation());
+    keepInScene(this, hammer);
     handTo({804.f, 271.f});
     if (!hammer->getBoundingBox().intersectsRect(engineRect)) return;
 

@@ -3,8 +3,10 @@
 // captures the screen once more, with the buttons hidden, and asks the Java side to keep the
 // photo ("savePhoto"); it can be used any number of times. Home leads back to the main menu.
 //
-// Unlike the other mini-game screens it has no banner squeeze, no loading panel, no touch
-// listener and no back or next button; the exit dialog still owns the back key.
+// Unlike the other mini-game screens it has no banner squeeze (not even when its exit dialog
+// sets up or closes: the photo is the whole screen, and so is the picture save captures), no
+// loading panel, no touch listener and no back or next button; the exit dialog still owns the
+// back key.
 //
 // Ownership: every member is a plain pointer into the layer's node tree.
 #pragma once
@@ -31,6 +33,7 @@ public:
 
     GamePlaySceneSnapShot() = default;
     bool init() override;
+    bool showsWholeScreen() const override { return true; }
     void eventHandler(mt::Ref* sender);
     // End of the capture the save button started: the buttons come back; a written photo is
     // handed to the Java side, a failed capture is logged.

@@ -64,11 +64,19 @@ void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& ha
     listener->setSwallowTouches(true);
     auto touches = std::make_shared<LayerTouches>(layer);
     listener->onTouchBegan = [layer, touches](mt::Touch* t, mt::Event* e) {
+        // Under the loading panel the child sees only the panel, and the exit dialog is modal:
+        // nothing of the scene answers meanwhile.
+        if (layer->panelCoversScene() || layer->exitDialogOpen()) return false;
         const bool claimed = layer->onTouchBegan(touches->began(t), e);
         if (!claimed) touches->forget(t);
         return claimed;
     };
-    listener->onTouchMoved = [layer, touches](mt::Touch* t, mt::Event* e) { layer->onTouchMoved(touches->moved(t), e); };
+    // A finger that took something before the dialog opened moves nothing under it; its release
+    // still reaches the scene, which puts back what was not delivered.
+    listener->onTouchMoved = [layer, touches](mt::Touch* t, mt::Event* e) {
+        if (layer->exitDialogOpen()) return;
+        layer->onTouchMoved(touches->moved(t), e);
+    };
     listener->onTouchEnded = [layer, touches](mt::Touch* t, mt::Event* e) { layer->onTouchEnded(touches->ended(t), e); };
     listener->onTouchCancelled = [layer, touches](mt::Touch* t, mt::Event* e) {
         layer->onTouchCancelled(touches->ended(t), e);
@@ -112,6 +120,17 @@ mt::Vec2 SceneFrame::sparkleAt(const mt::Touch* touch) {
         touchSparkle->resetSystem();
     }
     return point;
+}
+
+void SceneFrame::keepInScene(const mt::Node* layer, mt::Node* thing) {
+    const mt::Node* parent = thing->getParent();
+    if (!parent) return;
+    // The layer's top edge in the space the thing's box is in.
+    const float top = layer->getContentSize().height;
+    const float limit =
+        parent == layer ? top : parent->convertToNodeSpace(layer->convertToWorldSpace(mt::Vec2(0.f, top))).y;
+    const float over = thing->getBoundingBox().getMaxY() - limit;
+    if (over > 0.f) thing->setPositionY(thing->getPositionY() - over);
 }
 
 void SceneFrame::celebrate(loadAd* layer, bool sound) {

@@ -4,12 +4,12 @@
 //
 // `buildFrame` does, in this order: clear the texture cache and squeeze the scene below the
 // banner; a swallowing one-by-one touch listener bound to the layer's touch hooks, which get
-// every touch in the layer's own space (the space its nodes are laid out in, where they are
-// drawn also while the layer is squeezed), so hit tests, drag placements and the sparkle need
-// no conversion of their own; `backItem`
-// at (80, 490) and `nextItem` at (870, 490) in `buttonMenu`,
-// z 5; the loading panel; `bannerCover` at z 20; the exit dialog at z 100 (it owns the back
-// key); `celebrationBurst` and `touchSparkle` at z 10, stopped.
+// every touch that begins while the loading panel is not up, in the layer's own space (the space
+// its nodes are laid out in, where they are drawn also while the layer is squeezed), so hit
+// tests, drag placements and the sparkle need no conversion of their own; `backItem` at
+// (80, 490) and `nextItem` at (870, 490) in `buttonMenu`, z 5; the loading panel; `bannerCover`
+// at z 20; the exit dialog at z 100 (it owns the back key); `celebrationBurst` and
+// `touchSparkle` at z 10, stopped.
 //
 // Ownership: every member is a plain pointer into the layer's node tree.
 #pragma once
@@ -21,6 +21,7 @@ class loadAd;
 
 namespace mt {
 class Menu;
+class Node;
 class ParticleSystemQuad;
 class Scene;
 class Sprite;
@@ -47,6 +48,11 @@ public:
     // frame converts every touch), where the boxes are laid out, and the sparkle shown there
     // (when the scene has one).
     mt::Vec2 sparkleAt(const mt::Touch* touch);
+    // A thing the child moves stays inside the part of the scene that is drawn: on a phone the
+    // strip above a squeezed layer is the banner's, and a thing left there could not be touched
+    // again. Moves `thing` (a node of `layer`'s tree) down as far as its box reaches above the
+    // layer's top edge.
+    static void keepInScene(const mt::Node* layer, mt::Node* thing);
     // The end of a scene: the celebration burst, the next button sways, and (with `sound`)
     // "sounds/completion.mp3".
     void celebrate(loadAd* layer, bool sound = true);

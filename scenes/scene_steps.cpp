@@ -129,9 +129,11 @@ void SceneSteps::touchMoved(mt::Vec2 point) {
     placeHand(s->handWhileCarried);
     if (s->gesture == SceneStep::Gesture::Drag) {
         if (s->dragged) s->dragged(point);
+        SceneFrame::keepInScene(layer_, s->target);
         return;
     }
     s->target->setPosition(point);
+    SceneFrame::keepInScene(layer_, s->target);
     // A move that meets several goals counts once.
     if (!meetsAny(s->target, s->goals)) return;
     if (s->gesture == SceneStep::Gesture::Carry) {

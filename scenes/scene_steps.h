@@ -20,6 +20,9 @@
 //   as the scene wants it (along a line, say); letting go leaves the target where it is. No
 //   contact ends the step: the scene ends it with `complete` (after a time, say).
 //
+// Whatever the gesture, a target the finger moves never reaches above the part of the scene
+// that is drawn (`SceneFrame::keepInScene`): on a phone the strip above is the banner's.
+//
 // Ownership: the node pointers point into the scene layer's tree; the cursor belongs to the
 // scene and its callbacks run on the scene.
 #pragma once

@@ -43,11 +43,40 @@ void Menu::onEnter() {
                                                                                           this);
 }
 
+void Menu::onExit() {
+    dropPress();
+    Node::onExit();
+}
+
 void Menu::cleanup() {
     listener_.reset();
     selectedItem_.reset();
     tracking_ = false;
     Node::cleanup();
+}
+
+void Menu::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (!enabled) dropPress();
+}
+
+void Menu::setVisible(bool visible) {
+    Node::setVisible(visible);
+    if (!visible) dropPress();
+}
+
+bool Menu::inPlay() const {
+    if (!enabled_ || !running_) return false;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+void Menu::dropPress() {
+    if (!tracking_) return;
+    pressDropped_ = true;
+    if (selectedItem_) selectedItem_->unselected();
+    selectedItem_.reset();
 }
 
 MenuItemImage* Menu::itemAt(Vec2 designPoint) const {
@@ -64,21 +93,22 @@ MenuItemImage* Menu::itemAt(Vec2 designPoint) const {
 bool Menu::touchBegan(Touch* touch) {
     // The same id beginning again means the dispatcher dropped that finger's end.
     if (tracking_ && touch->getID() != trackedTouch_) return false;
-    if (!enabled_ || !running_) return false;
-    for (const Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
+    if (!inPlay()) return false;
     sortChildrenIfNeeded();
     MenuItemImage* item = itemAt(touch->getLocation());
     if (!item) return false;
     if (selectedItem_) selectedItem_->unselected();
     selectedItem_ = item;
     tracking_ = true;
+    pressDropped_ = false;
     trackedTouch_ = touch->getID();
     item->selected();
     return true;
 }
 
 void Menu::touchMoved(Touch* touch) {
+    if (!inPlay()) dropPress();
+    if (pressDropped_) return;
     MenuItemImage* item = itemAt(touch->getLocation());
     if (item == selectedItem_.get()) return;
     if (selectedItem_) selectedItem_->unselected();
@@ -87,7 +117,9 @@ void Menu::touchMoved(Touch* touch) {
 }
 
 void Menu::touchEnded(Touch* touch) {
+    if (!inPlay()) dropPress();
     tracking_ = false;
+    pressDropped_ = false;
     RefPtr<MenuItemImage> item = selectedItem_;
     selectedItem_.reset();
     if (!item) return;
@@ -97,6 +129,7 @@ void Menu::touchEnded(Touch* touch) {
 
 void Menu::touchCancelled() {
     tracking_ = false;
+    pressDropped_ = false;
     if (selectedItem_) selectedItem_->unselected();
     selectedItem_.reset();
 }

@@ -5,7 +5,11 @@
 // finger moves, and on release inside the item runs the item's callback once. A release outside
 // does nothing. It follows one finger at a time: a second finger that lands while the first is
 // down is left to the listeners below, so no item stays selected and the first finger's release
-// still counts. Passes its opacity on to its children.
+// still counts. A press outlives no change that takes the menu out of play: when the menu is
+// disabled, hidden or leaves the tree while a finger is down on it (or is found hidden under a
+// hidden ancestor at the finger's next move or release), the item is shown unselected and that
+// finger activates nothing, even if the menu comes back before it is lifted. Passes its opacity
+// on to its children.
 #pragma once
 
 #include <initializer_list>
@@ -25,10 +29,12 @@ class Menu : public Node {
     bool init() override;
 
     const char* getKindName() const override { return "menu"; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
+    void setVisible(bool visible) override;
 
     void onEnter() override;
+    void onExit() override;
     void cleanup() override;
 
   protected:
@@ -41,11 +47,16 @@ class Menu : public Node {
     void touchCancelled();
     // Front-most visible, enabled item under the design point, or null.
     MenuItemImage* itemAt(Vec2 designPoint) const;
+    // Enabled, running, and neither it nor an ancestor hidden.
+    bool inPlay() const;
+    // The finger that is down stays the menu's, but its release activates nothing.
+    void dropPress();
 
     RefPtr<EventListenerTouchOneByOne> listener_;
     RefPtr<MenuItemImage> selectedItem_;
     bool tracking_ = false;  // a finger is down on the menu
     int trackedTouch_ = 0;   // its id
+    bool pressDropped_ = false;  // that finger's press was taken out of play
     bool enabled_ = true;
 };
 

@@ -85,7 +85,11 @@ TEST_F(BannerSqueeze, LoadBannerAdAsksOnlyWhileNoHeightIsKnown) {
 }
 
 TEST_F(BannerSqueeze, ABannerThatDoesNotFitLeavesTheSceneUnsqueezed) {
-    for (int height : {720, 900, -10}) {
+    reportBanner(180);  // a quarter of the screen: the most a banner may take
+    layer->setSceneScale(layer);
+    EXPECT_FLOAT_EQ(layer->getScaleY(), 0.75f);
+    layer->setScaleY(1.f);
+    for (int height : {181, 720, 900, -10}) {
         reportBanner(height);
         layer->setSceneScale(layer);
         EXPECT_FLOAT_EQ(layer->getScaleY(), 1.f) << height;

@@ -169,13 +169,39 @@ TEST_F(BannerReport, NeedsAnEntryOfItsName) {
 TEST_F(BannerReport, HeightIsTheLeadingDigitsOfTheText) {
     std::vector<Call> calls;
     NDKHelper::AddSelector("g", "any", recorder(calls), layer);
-    const std::pair<const char*, int> cases[] = {{"100", 100}, {"12px", 12}, {"abc", 0}, {"-5", 0},
-                                                 {"", 0}, {"99999999999999999999", INT_MAX}};
+    const std::pair<const char*, int> cases[] = {{"100", 100}, {"12px", 12}, {"abc", 0}, {"-5", 0}, {"", 0}};
     for (const auto& [text, height] : cases) {
         game.sendJava(std::string(R"({"calling_method_name":"any","calling_method_params":{"bundleid":")") + text +
                       "\"}}");
         EXPECT_EQ(mt::Settings::getInstance()->getIntegerForKey("adData", -1), height) << text;
     }
+    // Digits beyond any int saturate (and such a banner is no banner).
+    game.sendJava(
+        R"({"calling_method_name":"any","calling_method_params":{"bundleid":"99999999999999999999"}})");
+    EXPECT_TRUE(
+        game.logged("banner height 2147483647 is more than a quarter of the screen height 720, not used"));
+}
+
+// A quarter of the 720-pixel screen is the highest banner the scenes are squeezed below; a
+// higher report is dropped as a malformed one is, with one line: nothing stored, no "hideAd",
+// so the scenes stay as while no banner is known.
+TEST_F(BannerReport, AHeightAboveAQuarterOfTheScreenIsNotUsed) {
+    std::vector<Call> calls;
+    NDKHelper::AddSelector("bannerSel", "returnFromBanner", recorder(calls), layer);
+    mt::Settings* settings = mt::Settings::getInstance();
+    game.sendJava(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"181"}})");
+    EXPECT_EQ(logText(), std::vector<std::string>{
+                             "banner height 181 is more than a quarter of the screen height 720, not used"});
+    EXPECT_EQ(settings->getIntegerForKey("adData", -1), -1);
+    EXPECT_FALSE(settings->getBoolForKey("scaleY", false));
+    EXPECT_TRUE(game.sentNames().empty());
+
+    game.sendJava(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"180"}})");
+    EXPECT_EQ(settings->getIntegerForKey("adData", -1), 180);
+    EXPECT_TRUE(settings->getBoolForKey("scaleY", false));
+    EXPECT_TRUE(game.logged("scale of scene 0.750000"));
+    game.advance(kFrame);
+    EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace

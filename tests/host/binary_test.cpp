@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "host_fixture.h"
@@ -49,6 +50,7 @@ TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
         std::string says;
     } cases[] = {
         {"--help", 0, "--interstitial S|never"},
+        {"--version", 0, "meadowtale " MT_VERSION "\n"},
         {"--headless --frobnicate", 2, "unknown option --frobnicate"},
         {"--headless --screen 960", 2, "--screen needs WxH"},
         {"--headless --seconds", 2, "missing value for --seconds"},
@@ -64,6 +66,14 @@ TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
         EXPECT_EQ(runBinary(c.args, &output), c.status);
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
     }
+}
+
+// The library a phone loads says its version as the program does (one version, from the build).
+TEST_F(Binary, TheShippedLibraryHoldsTheProgramsVersionLine) {
+    std::ifstream in(MT_BINARY_DIR "/libmeadowtale_native.so", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(std::string("meadowtale " MT_VERSION) + '\0'), std::string::npos);
 }
 
 TEST_F(Binary, AHeadlessStartUpWritesATraceWithThePromotionFetched) {

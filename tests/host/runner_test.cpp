@@ -188,6 +188,29 @@ TEST_F(RecordingTest, TheInterstitialTakesTouchesAndKeysUntilItClosesOnTime) {
     expectNear(seen[2].design, {500, 500});
 }
 
+// The banner is a view over the top of the screen: while it is shown, a touch that begins in
+// its strip (100 pixels of a 720-pixel window: design y above 551.1) never reaches the game; a
+// game touch that moves into the strip stays the game's; hidden, the strip is the game's again.
+TEST_F(RecordingTest, TheShownBannerStripTakesTheTouchesThatBeginInIt) {
+    options.screenWidth = 1280;
+    options.screenHeight = 720;
+    startRecording();
+    SendMessageWithParams("showAd");
+    play("tap 480 560\n"
+         "drag 480 555 480 300 2\n"
+         "drag 480 300 480 620 2\n");
+    ASSERT_EQ(seen.size(), 4u) << "only the drag that began below the strip";
+    expectNear(seen[0].design, {480, 300});
+    EXPECT_EQ(seen[0].phase, "began");
+    EXPECT_EQ(seen[3].phase, "ended");
+    expectNear(seen[3].design, {480, 620});
+    SendMessageWithParams("hideAd");
+    seen.clear();
+    play("tap 480 620\n");
+    ASSERT_EQ(seen.size(), 2u);
+    expectNear(seen[0].design, {480, 620});
+}
+
 TEST_F(HostTest, AnInterstitialThatNeverClosesAndOneAtATime) {
     options.interstitialSeconds.reset();
     start([] { return sceneWithLayer("Still"); });

@@ -162,13 +162,13 @@ TEST_F(ExitMenuTest, YesEndsTheDirectorThenTheProcessWithTheSettingsOnDisk) {
     EXPECT_FALSE(mt::Settings::getInstance()->isDirty());
 }
 
-// A banner so tall that the squeeze brings the closed panel's "yes" into view: a closed dialog
+// A layer squeezed so flat that the closed panel's "yes" comes into view (no reported banner
+// squeezes that far: a height above a quarter of the screen is not used): a closed dialog
 // answers no tap on it, whatever the squeeze; once opened, it does.
-TEST_F(ExitMenuTest, AClosedDialogsButtonsAnswerNoTapEvenWhenATallBannerBringsThemIntoView) {
-    mt::Settings::getInstance()->setBoolForKey("scaleY", true);
-    mt::Settings::getInstance()->setIntegerForKey("adData", 620);
+TEST_F(ExitMenuTest, AClosedDialogsButtonsAnswerNoTapEvenWhenASqueezeBringsThemIntoView) {
     openScreen();
-    ASSERT_LT(sceneLayer->getScaleY(), 0.05f);
+    sceneLayer->setAnchorPoint(mt::Vec2(0.f, 0.f));
+    sceneLayer->setScaleY(0.03f);
     ASSERT_LT(centreOf(dialog->exitPart.yesButton).y, 640.f) << "the closed panel's yes is in view";
     const double t = game.now();
     tapOn(dialog->exitPart.yesButton);

@@ -128,6 +128,40 @@ TEST_F(MainAdTest, BackWhileTheAdvertisementSlidesLeavesNoHalfFadedPanel) {
     EXPECT_TRUE(panel->exitPart.dialogOpen);
 }
 
+// Back pressed three times within 0.2 s: open, close, open. The first close's return of the
+// menu 0.5 s later finds the dialog open again and leaves the menu off under it; the dialog's
+// own close then brings it back. Likewise a quick open after the privacy panel's close.
+TEST_F(MainAdTest, AMenuComesBackOnlyWhenNoExitDialogIsOpen) {
+    constexpr double kFrame = 1.0 / 30;
+    listArrived(promotionList("on", "on"), false, false);
+    openMenu();
+    game.advance(1.1);
+    ASSERT_FALSE(panel->policyShowing);
+    for (int press = 0; press < 3; ++press) {
+        pressBack();
+        game.advance(2 * kFrame);
+    }
+    EXPECT_TRUE(panel->exitPart.dialogOpen);
+    game.advance(1.0);
+    EXPECT_TRUE(exitPanelUp());
+    EXPECT_FALSE(sceneMenu->isEnabled()) << "the dialog is open";
+    pressBack();
+    EXPECT_FALSE(panel->exitPart.dialogOpen);
+    game.advance(0.6);
+    EXPECT_TRUE(sceneMenu->isEnabled());
+
+    // The privacy panel closed by its button, the exit dialog opened before the menu comes back.
+    tapOn(panel->privacyButton);
+    game.advance(0.6);
+    ASSERT_TRUE(panel->policyShowing);
+    tapOn(panel->policyOkButton);
+    game.advance(2 * kFrame);
+    pressBack();
+    EXPECT_TRUE(panel->exitPart.dialogOpen);
+    game.advance(1.0);
+    EXPECT_FALSE(sceneMenu->isEnabled());
+}
+
 // Field 1 off, field 2 on, with the advertisement picture: the privacy panel comes up instead of
 // the advertisement. With a picture ready the back key goes to the exit row at once, whose first
 // press only closes the privacy panel; the menu and touch come back 0.5 s later, as after the

@@ -152,13 +152,16 @@ TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
 }
 
 TEST_F(CuttingScene, TapsBeforeTheirStepOnlyMoveTheSparkle) {
-    // Cutter and grass before the tool button; the cutter while it flies in; the grass while
-    // it is being cut; the cutter twice.
+    // Under the loading panel not even the sparkle answers. Then cutter and grass before the
+    // tool button; the cutter while it flies in; the grass while it is being cut; the cutter
+    // twice.
+    tapAt(kGrass);
+    EXPECT_FALSE(scene->touchSparkle->isActive());
+    waitForButtons();
     tapAt(kCutter);
     tapAt(kGrass);
     EXPECT_TRUE(scene->touchSparkle->isActive());
     EXPECT_EQ(scene->touchSparkle->getPosition(), kGrass);
-    waitForButtons();
     pressAt(kTool);
     game.advance(kFrame);  // past the button's own sound
     double t = game.now();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "engine/director/director.h"
 #include "engine/particles/particle_system_quad.h"
 #include "engine/render/capture.h"
+#include "engine/render/image_decoder.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
@@ -174,6 +177,7 @@ TEST_F(DressUpScene, BuildsThePictureAndOpensOnThePickersFirstPage) {
 
 TEST_F(DressUpScene, PickerItemsSayTheirLinesAndDecorateForGood) {
     start();
+    game.advance(kPanelCloses);
     auto turnTo = [&](int page) {
         if (scene->pickerPage != page) tapAt(kUp);
     };
@@ -197,6 +201,7 @@ TEST_F(DressUpScene, PickerItemsSayTheirLinesAndDecorateForGood) {
 
 TEST_F(DressUpScene, ArrowsFlipBetweenTheTwoPagesAndCutTheLineShort) {
     start();
+    game.advance(kPanelCloses);
     struct Turn {
         mt::Vec2 arrow;
         int page;
@@ -226,8 +231,8 @@ TEST_F(DressUpScene, TouchesBesideThePickersPartsDoNothing) {
 
 TEST_F(DressUpScene, CameraArrangesTheWholePictureAndLeadsToThePhoto) {
     start();
-    tapAt(kSlot1);  // only the first decoration is chosen
     game.advance(kPanelCloses);
+    tapAt(kSlot1);  // only the first decoration is chosen
     const double t = game.now();
     tapAt(kCamera);
     EXPECT_EQ(soundsSince(t), (std::vector<std::string>{"stop", "sounds/selection.mp3", "sounds/camera.mp3",
@@ -256,6 +261,37 @@ TEST_F(DressUpScene, CameraArrangesTheWholePictureAndLeadsToThePhoto) {
     EXPECT_EQ(game.layerAs<GamePlaySceneSnapShot>()->photo->getContentSize(), mt::Size(960, 640));
 }
 
+// Squeezed below a banner until the camera: the photo is the scene's own picture, drawn
+// unsqueezed from its first row (the sky) to its last, and nothing squeezes it again before the
+// capture (a late close of the loading panel's interstitial would ask).
+TEST_F(DressUpScene, UnderABannerThePhotoIsTheWholePictureWithoutABand) {
+    mt::Settings::getInstance()->setBoolForKey("scaleY", true);
+    mt::Settings::getInstance()->setIntegerForKey("adData", 100);
+    start();
+    game.advance(kPanelCloses);
+    ASSERT_FLOAT_EQ(scene->getScaleY(), 1.f - 100.f / 640.f);
+    tapAt(kCamera);
+    EXPECT_FLOAT_EQ(scene->getScaleY(), 1.f);
+    scene->setSceneScale(scene);
+    EXPECT_FLOAT_EQ(scene->getScaleY(), 1.f);
+    finishCapture();
+
+    std::ifstream in(game.writablePath() + GamePlaySceneSnapShot::kPhotoFile, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    mt::PixelBuffer photo;
+    ASSERT_TRUE(mt::decodeImage(bytes.data(), bytes.size(), photo));
+    ASSERT_EQ(photo.width, 960);
+    ASSERT_EQ(photo.height, 640);
+    auto rowIsBlack = [&](int row) {
+        for (int x = 0; x < photo.width; ++x)
+            if (photo.rgba[static_cast<size_t>(row * photo.width + x)] != 0xff000000u) return false;
+        return true;
+    };
+    int blackRows = 0;
+    for (int row = 0; row < photo.height; ++row) blackRows += rowIsBlack(row);
+    EXPECT_EQ(blackRows, 0);
+}
+
 TEST_F(DressUpScene, AFailedCaptureStartsTheSceneAfresh) {
     std::filesystem::create_directory(game.writablePath() + GamePlaySceneSnapShot::kPhotoFile);
     start();
@@ -268,9 +304,11 @@ TEST_F(DressUpScene, AFailedCaptureStartsTheSceneAfresh) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, scene);
     EXPECT_TRUE(fresh->picker->isVisible());
+    game.advance(kPanelCloses);  // its own loading panel
     const double t = game.now();
     tapAt(kUp);
     EXPECT_EQ(fresh->pickerPage, 1) << "the fresh scene takes touches";
+    ASSERT_FALSE(soundsSince(t).empty());
     EXPECT_EQ(soundsSince(t).back(), kPageSound);
 }
 

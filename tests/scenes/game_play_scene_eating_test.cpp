@@ -39,6 +39,9 @@ class EatingScene : public ::testing::Test {
     void SetUp() override {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
+        // The quick close: the loading panel, under which nothing of the scene answers, is gone
+        // 0.4 s after entry.
+        mt::Settings::getInstance()->setIntegerForKey("useCase", 3);
         game.runScene(GamePlaySceneEating::createScene());
         scene = game.layerAs<GamePlaySceneEating>();
     }
@@ -93,6 +96,7 @@ class EatingScene : public ::testing::Test {
     // Plays the scene on until the item of phase `phase` waits (0 glass, 1 plate, 2 chicken
     // piece, 3 ice cream).
     void playTo(int phase) {
+        waitForButtons();
         if (phase >= 1) {
             drag(kGlass, kMouth);
             game.advance(4.0 + kFrame);
@@ -316,6 +320,7 @@ TEST_F(EatingScene, EarlyTouchesPickNothingUp) {
 }
 
 TEST_F(EatingScene, JuiceVoiceIsSkippedWhenTheGlassIsDrunkFirst) {
+    waitForButtons();
     drag(kGlass, kMouth, 5);
     ASSERT_NE(scene->steps.waiting(), Eating::kGlass);
     game.advance(1.0);

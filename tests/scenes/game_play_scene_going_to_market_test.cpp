@@ -37,6 +37,9 @@ protected:
     TractorScene() {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
+        // The quick close: the loading panel, under which nothing of the scene answers, is gone
+        // 0.4 s after entry.
+        mt::Settings::getInstance()->setIntegerForKey("useCase", 3);
         game.runScene(GamePlaySceneGoingToMarket::createScene());
         scene = game.layerAs<GamePlaySceneGoingToMarket>();
     }
@@ -57,6 +60,8 @@ protected:
         return std::abs(hand.x - at.x) <= 0.01f && std::abs(hand.y - at.y) <= 10.01f;
     }
     size_t stops() const { return game.events("stop_effects").size(); }
+    // Past the quick loading panel.
+    void pastThePanel() { game.advance(0.4 + kFrame); }
 
     // A touch that begins at `path[0]`, moves through the rest a frame apart and ends at the last.
     void drag(const std::vector<mt::Vec2>& path) {
@@ -75,6 +80,7 @@ protected:
     // Steps played from the start: 1 the tractor driven off and the hammer waiting, 2 the engine
     // mended and the petrol can waiting, 3 the tank filled and the tractor waiting.
     void playSteps(int steps) {
+        pastThePanel();
         game.tap(462, 130);
         game.advance(6.3 + kFrame);
         if (steps < 2) return;
@@ -142,6 +148,7 @@ TEST_F(TractorScene, BuildsTheLoadedTractorOnTheRoad) {
 
 TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     // Start: the tractor drives, shudders and breaks down.
+    pastThePanel();
     double t = game.now();
     game.tap(462, 130);
     EXPECT_FALSE(scene->startOpen);
@@ -234,6 +241,7 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
 }
 
 TEST_F(TractorScene, TapsOnTheTractorCountOnlyWhenItWaits) {
+    pastThePanel();
     game.tap(462, 130);
     const double t = game.now();
     game.advance(2.0);

@@ -30,6 +30,9 @@ class MarketScene : public ::testing::Test {
 protected:
     MarketScene() {
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
+        // The quick close: the loading panel, under which nothing of the scene answers, is gone
+        // 0.4 s after entry.
+        mt::Settings::getInstance()->setIntegerForKey("useCase", 3);
         game.runScene(GamePlaySceneMarketDelivery::createScene());
         scene = game.layerAs<GamePlaySceneMarketDelivery>();
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,8 +35,13 @@ constexpr uint32_t kPhotoPixel = 0xff1ec80au;
 
 class PhotoScene : public ::testing::Test {
 protected:
-    PhotoScene() {
+    // `bannerPx`: the height of a banner reported before the scene is built (0: none).
+    explicit PhotoScene(int bannerPx = 0) {
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
+        if (bannerPx > 0) {
+            mt::Settings::getInstance()->setBoolForKey("scaleY", true);
+            mt::Settings::getInstance()->setIntegerForKey("adData", bannerPx);
+        }
         // Half the window's pixel size, as a capture on a smaller screen would be.
         mt::PixelBuffer picture{480, 320, std::vector<uint32_t>(480 * 320, kPhotoPixel)};
         EXPECT_TRUE(mt::writePng(photoPath(), picture, true));
@@ -127,6 +133,36 @@ TEST_F(PhotoScene, SaveCapturesWithoutTheButtonsAndAsksToKeepThePhotoEachTime) {
     ASSERT_EQ(saved.height, 640);
     for (mt::Vec2 button : {scene->homeItem->getPosition(), scene->saveItem->getPosition()})
         EXPECT_EQ(saved.rgba[static_cast<size_t>(640 - button.y) * 960 + static_cast<size_t>(button.x)], kPhotoPixel);
+}
+
+class PhotoSceneUnderABanner : public PhotoScene {
+protected:
+    PhotoSceneUnderABanner() : PhotoScene(100) {}
+};
+
+// The photo is the whole screen even with a banner known: the exit dialog's set-up and its close
+// show the banner but never squeeze the scene, and save captures the photo from its first row to
+// its last.
+TEST_F(PhotoSceneUnderABanner, IsNeverSqueezedAndSavesThePhotoWithoutABand) {
+    EXPECT_FLOAT_EQ(scene->getScaleY(), 1.f);
+    const std::vector<std::string> sent = game.sentNames();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "showAd"), sent.end());
+    game.key(mt::KeyCode::KEY_BACK);
+    game.advance(0.6);
+    game.key(mt::KeyCode::KEY_BACK);
+    EXPECT_FLOAT_EQ(scene->getScaleY(), 1.f) << "closing the dialog squeezes nothing";
+    game.advance(1.0);
+    tapSave();
+    finishCapture();
+    const mt::PixelBuffer saved = savedPicture();
+    ASSERT_EQ(saved.width, 960);
+    ASSERT_EQ(saved.height, 640);
+    // Every row is the photo's (the half-size picture stretched twice over is filtered against
+    // nothing at its outermost pixels: those are left out).
+    size_t other = 0;
+    for (int y = 1; y < 639; ++y)
+        for (int x = 1; x < 959; ++x) other += saved.rgba[static_cast<size_t>(y * 960 + x)] != kPhotoPixel;
+    EXPECT_EQ(other, 0u) << "the saved picture is the photo alone";
 }
 
 // A failed capture sends nothing but brings the buttons back, so home still leads out.

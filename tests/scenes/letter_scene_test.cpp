@@ -25,6 +25,9 @@ protected:
     LetterScene() {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
+        // The quick close: the loading panel, under which nothing of the scene answers, is gone
+        // 0.4 s after entry.
+        mt::Settings::getInstance()->setIntegerForKey("useCase", 3);
         game.runScene(GamePlayScenePostComes::createScene());
         scene = game.layerAs<GamePlayScenePostComes>();
     }

@@ -4,9 +4,9 @@
 // thing stays under the finger.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
+#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,7 +177,7 @@ const DragCase kDragCases[] = {
      [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneSpa>(l)->brush; }, {300.f, 500.f}},
     {"TractorHammer", &GamePlaySceneGoingToMarket::createScene,
      [](GameHarness& g, mt::Layer* l) {
-         waitFor(g, 1.0);
+         waitFor(g, 6.5);
          tapLayer(g, l, {462.f, 130.f});
          g.advance(6.3 + kFrame);
      },
@@ -212,5 +212,66 @@ TEST_P(SqueezedDrag, TheThingStaysUnderTheFinger) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SqueezedDrag, ::testing::ValuesIn(kDragCases),
                          [](const ::testing::TestParamInfo<DragCase>& test) { return std::string(test.param.name); });
+
+// On a phone the strip above the squeezed scene is the banner's: a finger may move over it, but
+// a thing it drags stays below it, where it can be touched again. The watering pipe, which
+// stays where it is let go, is set waiting at once rather than after the field's 30 taps.
+const DragCase kIntoTheStripCases[] = {
+    kDragCases[0],
+    kDragCases[1],
+    kDragCases[2],
+    {"PlantingPipe", &GamePlaySceneGrowing::createScene,
+     [](GameHarness& g, mt::Layer* l) {
+         waitFor(g, 6.5);
+         auto* planting = as<GamePlaySceneGrowing>(l);
+         planting->wateringPipe->setPosition(360.f, 358.f);
+         planting->steps.arm(GamePlaySceneGrowing::kWatering);
+     },
+     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneGrowing>(l)->wateringPipe; }, {360.f, 700.f}},
+};
+
+class SqueezedDragIntoTheStrip : public SqueezedDrag {};
+
+TEST_P(SqueezedDragIntoTheStrip, TheThingStaysBelowTheBanner) {
+    game.runScene(GetParam().make());
+    mt::Layer* layer = game.layer();
+    GetParam().ready(game, layer);
+    ASSERT_FLOAT_EQ(layer->getScaleY(), kSqueeze);
+    mt::Node* thing = GetParam().thing(layer);
+    mt::EventDispatcher* dispatcher = mt::Director::getInstance()->getEventDispatcher();
+    const float bannerBottom = 640.f * kSqueeze;
+    auto drawnTop = [&] { return drawn(layer, {0.f, thing->getBoundingBox().getMaxY()}).y; };
+
+    const mt::Vec2 from = drawn(layer, thing->getPosition());
+    // Up through the scene and well into the strip: the finger ends at design y 620.
+    const mt::Vec2 to(from.x, 620.f);
+    dispatcher->dispatchTouchBegan(1, view(from));
+    float highest = 0.f;
+    for (int i = 1; i <= 6; ++i) {
+        game.advance(kFrame);
+        dispatcher->dispatchTouchMoved(1, view(from + (to - from) * (static_cast<float>(i) / 6.f)));
+        EXPECT_LE(drawnTop(), bannerBottom + 0.05f) << "move " << i;
+        highest = std::max(highest, drawnTop());
+        EXPECT_NEAR(drawn(layer, thing->getPosition()).x, from.x, 0.05f) << "it still follows the finger";
+    }
+    EXPECT_NEAR(highest, bannerBottom, 0.05f) << "it goes up to the strip";
+    game.advance(kFrame);
+    dispatcher->dispatchTouchEnded(1, view(to));
+    EXPECT_LE(drawnTop(), bannerBottom + 0.05f);
+
+    // Where it was let go (or went back to), a touch on it below the strip takes it again.
+    game.advance(1.0);
+    const mt::Vec2 again = thing->getPosition();
+    dispatcher->dispatchTouchBegan(1, view(drawn(layer, again)));
+    game.advance(kFrame);
+    dispatcher->dispatchTouchMoved(1, view(drawn(layer, again + mt::Vec2(-20.f, -20.f))));
+    EXPECT_NEAR(thing->getPosition().x, again.x - 20.f, 0.05f) << "taken again";
+    dispatcher->dispatchTouchEnded(1, view(drawn(layer, again + mt::Vec2(-20.f, -20.f))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SqueezedDragIntoTheStrip, ::testing::ValuesIn(kIntoTheStripCases),
+                         [](const ::testing::TestParamInfo<DragCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 }  // namespace

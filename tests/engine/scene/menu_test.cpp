@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/director/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
@@ -154,6 +156,63 @@ TEST_F(MenuTest, ACallbackThatRemovesTheMenuIsSafe) {
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(dispatcher->getListenerCount(), 0u);
     director->mainLoop(1.f / 30);
+    touch(300, 200, 300, 200);
+    EXPECT_EQ(taps, 1);
+}
+
+// Hold a button, take the menu out of play (a dialog disables it, a capture hides it, the scene
+// drops it), put it back, lift: nothing fires, and the item is shown unselected meanwhile.
+TEST_F(MenuTest, APressHeldWhileTheMenuIsTakenOutOfPlayActivatesNothing) {
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    menu->retain();
+    menu->removeFromParent();
+    holder->addChild(menu);
+    menu->release();
+    struct Case {
+        const char* what;
+        std::function<void()> out, back;
+        bool unselectedAtOnce;  // else: at the finger's next move
+    };
+    const Case cases[] = {
+        {"disabled", [&] { menu->setEnabled(false); }, [&] { menu->setEnabled(true); }, true},
+        {"hidden", [&] { menu->setVisible(false); }, [&] { menu->setVisible(true); }, true},
+        {"removed and put back",
+         [&] {
+             menu->retain();
+             holder->removeChild(menu, false);
+         },
+         [&] {
+             holder->addChild(menu);
+             menu->release();
+         },
+         true},
+        {"under a hidden parent", [&] { holder->setVisible(false); }, [&] { holder->setVisible(true); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dispatcher->dispatchTouchBegan(1, view(300, 200));
+        ASSERT_TRUE(item->isSelected());
+        c.out();
+        if (c.unselectedAtOnce) {
+            EXPECT_FALSE(item->isSelected());
+        }
+        dispatcher->dispatchTouchMoved(1, view(301, 201));
+        EXPECT_FALSE(item->isSelected());
+        c.back();
+        dispatcher->dispatchTouchMoved(1, view(300, 200));
+        EXPECT_FALSE(item->isSelected()) << "the press does not come back with the menu";
+        dispatcher->dispatchTouchEnded(1, view(300, 200));
+        EXPECT_EQ(taps, 0);
+    }
+    // Disabled and enabled again within one press, with no move between: still nothing.
+    dispatcher->dispatchTouchBegan(1, view(300, 200));
+    menu->setEnabled(false);
+    menu->setEnabled(true);
+    dispatcher->dispatchTouchEnded(1, view(300, 200));
+    EXPECT_EQ(taps, 0);
+    // The next press is a press again.
     touch(300, 200, 300, 200);
     EXPECT_EQ(taps, 1);
 }
