@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include "engine/core/math.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/storage/file_utils.h"
@@ -22,9 +23,10 @@ bool GameApp::applicationDidFinishLaunching() {
     mt::Director* director = mt::Director::getInstance();
     if (!director->getOpenGLView()) director->setOpenGLView(mt::GLView::create("thisGame"));
     director->setAnimationInterval(1.0 / 30);
-    director->getOpenGLView()->setDesignResolutionSize(960, 640, mt::ResolutionPolicy::EXACT_FIT);
+    director->getOpenGLView()->setDesignResolutionSize(mt::kDesignSize.width, mt::kDesignSize.height,
+                                                       mt::ResolutionPolicy::EXACT_FIT);
     mt::FileUtils* files = mt::FileUtils::getInstance();
-    for (const char* path : {"Armatures", "misc", "scenes", "sounds"}) files->addSearchPath(path);
+    for (const char* path : kAssetSearchPaths) files->addSearchPath(path);
     director->runWithScene(Policy::createScene());
     return true;
 }

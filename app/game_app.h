@@ -1,6 +1,6 @@
 // The application object: created once when the library is loaded and driven by the engine at
 // four moments (context attributes, launch finished, background, foreground). It fixes the view
-// (960 x 640 design area, exact fit, 30 frames a second) and the asset search paths, then runs
+// (the design area, exact fit, 30 frames a second) and the asset search paths, then runs
 // the policy scene; everything else happens inside scenes. It has no state.
 #pragma once
 
@@ -8,6 +8,11 @@
 
 class GameApp : public mt::Application {
 public:
+    // The folders of the pack a relative asset name is also looked up in, after the pack's root
+    // and in this order (the start-up adds them as search paths; the host's asset check follows
+    // them too).
+    static constexpr const char* kAssetSearchPaths[] = {"Armatures", "misc", "scenes", "sounds"};
+
     GameApp() = default;
     ~GameApp() override;
 

@@ -135,9 +135,9 @@ void loadAd::startPanel() {
         adLayer->runAction(mt::Sequence::create({mt::DelayTime::create(0.2f),
                                                  mt::CallFunc::create([this] { interstitialStep(); }),
                                                  mt::DelayTime::create(0.2f), mt::CallFunc::create([this] {
-                                                     stepA();
-                                                     stepB("i am back form another hell");
-                                                     stepC();
+                                                     endLoading();
+                                                     squeezeAgain("i am back form another hell");
+                                                     removePanel();
                                                  })}));
         return;
     }
@@ -145,10 +145,10 @@ void loadAd::startPanel() {
     // the panel would stay up, and the buttons disabled, for the whole scene.
     loadingBar->runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::ProgressTo::create(load, 100.f),
                                                 mt::CallFunc::create([this] {
-                                                    stepA();
-                                                    stepB("i am back form hell");
+                                                    endLoading();
+                                                    squeezeAgain("i am back form hell");
                                                 }),
-                                                mt::DelayTime::create(0.2f), mt::CallFunc::create([this] { stepC(); })}));
+                                                mt::DelayTime::create(0.2f), mt::CallFunc::create([this] { removePanel(); })}));
     adLayer->runAction(mt::Sequence::create(
         {mt::DelayTime::create(show), mt::CallFunc::create([this] { interstitialStep(); })}));
 }
@@ -168,17 +168,17 @@ bool loadAd::exitDialogOpen() const {
     return false;
 }
 
-void loadAd::stepA() {
+void loadAd::endLoading() {
     mt::Settings::getInstance()->setBoolForKey(setting::kIsOnLoading, false);
     if (!exitDialogOpen()) SendMessageWithParams("showAd");
 }
 
-void loadAd::stepB(const char* line) {
+void loadAd::squeezeAgain(const char* line) {
     if (!exitDialogOpen()) setSceneScale(adLayer);
     mt::log("%s", line);
 }
 
-void loadAd::stepC() {
+void loadAd::removePanel() {
     if (loadingBackground) {
         // The bar that may be running this very step is on the panel: keep it alive until the
         // frame ends, then let it go with the rest of the panel.
@@ -203,5 +203,5 @@ void loadAd::onCloseReturn(mt::Node*, const BridgeValue&) {
     if (loadingBar) loadingBar->stopAllActions();
     if (!exitDialogOpen()) setSceneScale(adLayer);
     mt::Settings::getInstance()->setBoolForKey(setting::kIsOnLoading, false);
-    stepC();
+    removePanel();
 }

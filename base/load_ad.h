@@ -72,7 +72,10 @@ private:
     // Asks for the interstitial and paces the bar and the panel's close.
     void startPanel();
     void interstitialStep();
-    void stepA();
-    void stepB(const char* line);
-    void stepC();
+    // The closing steps of the panel, each leaving the banner, the squeeze and the menu to an open
+    // exit dialog: "isOnLoading" false and the banner shown again; the scene squeezed again and
+    // `line` logged; the panel's pictures gone and the button menu enabled.
+    void endLoading();
+    void squeezeAgain(const char* line);
+    void removePanel();
 };

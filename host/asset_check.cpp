@@ -14,18 +14,24 @@
 #include <optional>
 #include <set>
 
+#include "app/game_app.h"
 #include "assets/registry.h"
 #include "engine/particles/plist.h"
+#include "engine/render/image_decoder.h"
 
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Where the game looks for a relative name, in order (its start-up adds these search paths).
-constexpr const char* kSearchFolders[] = {"", "Armatures/", "misc/", "scenes/", "sounds/"};
+// Where the game looks for a relative name, in order: the pack's root, then its search paths.
+std::vector<std::string> searchFolders() {
+    std::vector<std::string> folders{""};
+    for (const char* path : GameApp::kAssetSearchPaths) folders.push_back(std::string(path) + "/");
+    return folders;
+}
 // The texture cache takes larger sides for a corrupt header.
-constexpr std::uint32_t kMaxSide = 16384;
+constexpr std::uint32_t kMaxSide = mt::kMaxAssetPictureSide;
 // Particle and scene files are a few kB; anything this big is not one.
 constexpr std::uintmax_t kMaxTextFile = 4 << 20;
 
@@ -282,8 +288,9 @@ AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth) {
     // First find every expected file, so that near misses are sought only among the files that
     // nothing claims.
     std::vector<std::string> foundAt(expected.size());
+    const std::vector<std::string> folders = searchFolders();
     for (size_t i = 0; i < expected.size(); ++i) {
-        for (const char* folder : kSearchFolders) {
+        for (const std::string& folder : folders) {
             const std::string candidate = folder + expected[i].path;
             if (files.count(candidate)) {
                 foundAt[i] = candidate;

@@ -5,8 +5,8 @@
 //
 // Findings:
 //   missing     a file the game names is in none of the places the game looks (the folder itself,
-//               then its Armatures/, misc/, scenes/ and sounds/ folders, as the game's start-up sets
-//               the search paths); a file that differs only in case, in its extension or by one
+//               then the folders of the game's search paths, `GameApp::kAssetSearchPaths`, in
+//               their order); a file that differs only in case, in its extension or by one
 //               edit is named as a near miss. The checker suggests, it never renames: some names
 //               the game asks for are misspelt on purpose ("4th/look1/towal.png").
 //   unreadable  the file is there but the game cannot use it: empty; a picture that is not a PNG

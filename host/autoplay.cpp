@@ -29,7 +29,7 @@ const char* const kExitYes = "exitMenu/yes.png";
 
 namespace {
 
-constexpr float kScreenW = 960.f, kScreenH = 640.f;
+constexpr float kScreenW = mt::kDesignSize.width, kScreenH = mt::kDesignSize.height;
 const mt::Rect kScreen(0.f, 0.f, kScreenW, kScreenH);
 // A carried thing moves this far a frame (a child's brisk drag); a probe for a hint less.
 constexpr float kCarryStep = 16.f;
@@ -61,14 +61,7 @@ bool onScreen(const mt::Rect& r) {
     return w > 0.5f && h > 0.5f;
 }
 
-std::vector<mt::Node*> inDrawingOrder(const mt::Node* node) {
-    std::vector<mt::Node*> children = node->getChildren();
-    std::stable_sort(children.begin(), children.end(), [](const mt::Node* a, const mt::Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
-    return children;
-}
+std::vector<mt::Node*> inDrawingOrder(const mt::Node* node) { return node->getChildrenInDrawingOrder(); }
 
 struct Visited {
     mt::Node* node;

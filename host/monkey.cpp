@@ -18,8 +18,8 @@
 namespace host {
 namespace {
 
-constexpr float kDesignWidth = 960.f;
-constexpr float kDesignHeight = 640.f;
+constexpr float kDesignWidth = mt::kDesignSize.width;
+constexpr float kDesignHeight = mt::kDesignSize.height;
 // Pictures the monkey knows by sight.
 constexpr const char* kNextPicture = "next_btn.png";
 constexpr const char* kYesPicture = "exitMenu/yes.png";

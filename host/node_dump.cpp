@@ -1,6 +1,5 @@
 #include "host/node_dump.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,15 +21,6 @@ json_t* pair(double a, double b) { return json_pack("[o,o]", number(a), number(b
 
 json_t* box(const mt::Rect& r) {
     return json_pack("[o,o,o,o]", number(r.origin.x), number(r.origin.y), number(r.size.width), number(r.size.height));
-}
-
-std::vector<mt::Node*> inDrawingOrder(const mt::Node* node) {
-    std::vector<mt::Node*> children = node->getChildren();
-    std::stable_sort(children.begin(), children.end(), [](const mt::Node* a, const mt::Node* b) {
-        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-        return a->getOrderOfArrival() < b->getOrderOfArrival();
-    });
-    return children;
 }
 
 json_t* describe(mt::Node* node, const std::string& path) {
@@ -63,7 +53,7 @@ json_t* describe(mt::Node* node, const std::string& path) {
 }
 
 void collect(mt::Node* node, const std::string& prefix, json_t* nodes) {
-    const std::vector<mt::Node*> children = inDrawingOrder(node);
+    const std::vector<mt::Node*> children = node->getChildrenInDrawingOrder();
     for (size_t i = 0; i < children.size(); ++i) {
         const std::string path = prefix.empty() ? std::to_string(i) : prefix + "/" + std::to_string(i);
         json_array_append_new(nodes, describe(children[i], path));

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/math.h"
+
 namespace host {
 
 // --monkey SEED[:EVENTS]: random input (host/monkey.h).
@@ -20,8 +22,9 @@ struct Options {
     std::string outDir = "out";
     std::string assetsDir;           // "" = the pack built with the project
     std::string writableDir;         // "" = headless: a fresh temp folder; window: per-user folder
-    int screenWidth = 960;
-    int screenHeight = 640;
+    // The window's pixels; by default one a design point.
+    int screenWidth = static_cast<int>(mt::kDesignSize.width);
+    int screenHeight = static_cast<int>(mt::kDesignSize.height);
     std::string promo = "embedded";  // "off", "embedded" or a scheme://host[:port] address
     int bannerPx = 100;              // 0 = the banner size is never reported
     std::optional<double> interstitialSeconds = 2.0;  // nullopt = never closes

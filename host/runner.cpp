@@ -187,7 +187,8 @@ void Runner::setUpDirector() {
     d->reset();
     mt::GLView* view = mt::GLView::create("meadowtale");
     view->setFrameSize(static_cast<float>(options_.screenWidth), static_cast<float>(options_.screenHeight));
-    view->setDesignResolutionSize(960, 640, mt::ResolutionPolicy::EXACT_FIT);
+    view->setDesignResolutionSize(mt::kDesignSize.width, mt::kDesignSize.height,
+                                  mt::ResolutionPolicy::EXACT_FIT);
     d->setOpenGLView(view);
     d->setRenderer(&screen_.renderer());
     d->setDrawEveryFrame(screen_.isWindow() || options_.drawEveryFrame);

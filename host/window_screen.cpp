@@ -14,8 +14,8 @@
 namespace host {
 namespace {
 
-constexpr float kDesignWidth = 960.f;
-constexpr float kDesignHeight = 640.f;
+constexpr float kDesignWidth = mt::kDesignSize.width;
+constexpr float kDesignHeight = mt::kDesignSize.height;
 
 // A solid rectangle in design space.
 void addBox(mt::DrawList& list, float x, float y, float w, float h, mt::Color4B color) {

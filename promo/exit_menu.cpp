@@ -1,5 +1,7 @@
 #include "promo/exit_menu.h"
 
+#include <utility>
+
 #include "base/screen_factory.h"
 #include "base/settings_keys.h"
 #include "bridge/ndk_helper.h"
@@ -58,24 +60,15 @@ bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
     return true;
 }
 
-void exitMenu::loadDefault() {
-    exitPart.dialogBusy = false;
-    exitPart.dialogOpen = false;
-    exitPart.listenForKeys();
-    exitPart.buildPlain();
-}
+void exitMenu::loadDefault() { exitPart.readyPlain(); }
 
 void exitMenu::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response) {
     // Only reachability counts: the stored list is decoded, not the body.
-    if (!response || response->getResponseCode() != 200 || !exitImageReady) {
+    if (!Promotion::answered(response) || !exitImageReady) {
         loadDefault();
         return;
     }
-    const PromotionState stored = PromotionState::read();
-    exitPart.buildPromotion(stored.exitList, stored.exitImagePath);
-    exitPart.dialogBusy = false;
-    exitPart.dialogOpen = false;
-    exitPart.listenForKeys();
+    exitPart.readyPromotion();
 }
 
 void exitMenu::onKeyReleased(mt::KeyCode code, mt::Event*) {
@@ -122,32 +115,8 @@ void exitMenu::finishClosing(std::function<void()> first) {
 }
 
 bool exitMenu::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    if (exitPart.dialogBusy) return false;
     const mt::Vec2 point = mt::Director::getInstance()->convertToGL(touch->getLocationInView());
-    for (ExitPanel::Button button : exitPart.buttonsAt(point)) {
-        switch (button) {
-        case ExitPanel::Button::No:
-            restoreScene();
-            finishClosing();
-            break;
-        case ExitPanel::Button::Rate:
-            restoreScene();
-            ExitPanel::openStorePage(ExitPanel::kOwnAppId);
-            finishClosing();
-            break;
-        case ExitPanel::Button::Tile0:
-        case ExitPanel::Button::Tile1: {
-            restoreScene();
-            finishClosing([this, appId = exitPart.tileAppId(button)] {
-                exitPart.dialogOpen = false;
-                ExitPanel::openStorePage(appId);
-            });
-            break;
-        }
-        case ExitPanel::Button::Yes:
-            ExitPanel::quitGame();
-            return false;
-        }
-    }
+    exitPart.answerTouch(point, {[this] { restoreScene(); },
+                                 [this](std::function<void()> first) { finishClosing(std::move(first)); }});
     return false;
 }

@@ -12,6 +12,7 @@
 #include "engine/timeline/scene_file.h"
 #include "engine/timeline/timeline.h"
 #include "promo/promo_lists.h"
+#include "promo/promotion_state.h"
 
 namespace {
 
@@ -60,6 +61,49 @@ void ExitPanel::buildPlain() {
     loadFile("exitMenu.csb");
     rateButton = nullptr;
     exitAdTile0 = exitAdTile1 = nullptr;
+}
+
+void ExitPanel::readyPlain() {
+    dialogBusy = false;
+    dialogOpen = false;
+    listenForKeys();
+    buildPlain();
+}
+
+void ExitPanel::readyPromotion() {
+    const PromotionState stored = PromotionState::read();
+    buildPromotion(stored.exitList, stored.exitImagePath);
+    dialogBusy = false;
+    dialogOpen = false;
+    listenForKeys();
+}
+
+void ExitPanel::answerTouch(mt::Vec2 glPoint, const Closing& closing) {
+    if (dialogBusy) return;
+    for (Button button : buttonsAt(glPoint)) {
+        switch (button) {
+            case Button::No:
+                closing.start();
+                closing.finish({});
+                break;
+            case Button::Rate:
+                closing.start();
+                openStorePage(kOwnAppId);
+                closing.finish({});
+                break;
+            case Button::Tile0:
+            case Button::Tile1:
+                closing.start();
+                closing.finish([this, appId = tileAppId(button)] {
+                    dialogOpen = false;
+                    openStorePage(appId);
+                });
+                break;
+            case Button::Yes:
+                quitGame();
+                return;
+        }
+    }
 }
 
 void ExitPanel::buildPromotion(const promo::ExitList& exitList, const std::string& exitImagePath) {

@@ -56,6 +56,24 @@ public:
     // from `exitImagePath`; with "NULL" as path the plain panel's nodes take its place.
     void buildPromotion(const promo::ExitList& exitList, const std::string& exitImagePath);
 
+    // The panel once the exit list's request is settled, closed and no longer busy, its key
+    // listener registered: the plain panel, or the promotion panel from the stored exit list
+    // and picture.
+    void readyPlain();
+    void readyPromotion();
+
+    // How the owner closes the panel on its screen when a button closes it: `start` at once,
+    // then `finish(first)`, which plays the closing and runs `first` (may be empty) at its
+    // start.
+    struct Closing {
+        std::function<void()> start;
+        std::function<void(std::function<void()> first)> finish;
+    };
+    // A touch at `glPoint` on the panel's buttons, in the order `buttonsAt` gives them: "no"
+    // closes the panel, rate-us closes it and opens the app's store page, a tile closes it and
+    // opens its app's page, "yes" quits. Nothing while the panel is busy.
+    void answerTouch(mt::Vec2 glPoint, const Closing& closing);
+
     // Draws a row of the exit picture for the tiles (lrand48); nothing without tiles.
     void chooseRow();
     void playIn();

@@ -1,5 +1,7 @@
 #include "promo/main_ad.h"
 
+#include <utility>
+
 #include "base/screen_factory.h"
 #include "base/settings_keys.h"
 #include "bridge/ndk_helper.h"
@@ -25,8 +27,6 @@
 namespace {
 
 mt::Settings* store() { return mt::Settings::getInstance(); }
-
-bool answered(mt::HttpResponse* response) { return response && response->getResponseCode() == 200; }
 
 bool contains(const mt::Node* node, mt::Vec2 point) {
     return node && node->getBoundingBox().containsPoint(point);
@@ -123,7 +123,7 @@ void mainAd::loadDefault() {
 }
 
 void mainAd::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response) {
-    if (!answered(response)) {
+    if (!Promotion::answered(response)) {
         loadDefault();
         return;
     }
@@ -194,23 +194,16 @@ void mainAd::animateNewApps() {
 }
 
 void mainAd::loadDefault2() {
-    exitPart.dialogBusy = false;
-    exitPart.dialogOpen = false;
     extraPolicyBack = false;
-    exitPart.listenForKeys();
-    exitPart.buildPlain();
+    exitPart.readyPlain();
 }
 
 void mainAd::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* response) {
-    if (!answered(response) || !exitImageReady) {
+    if (!Promotion::answered(response) || !exitImageReady) {
         loadDefault2();
         return;
     }
-    const PromotionState stored = PromotionState::read();
-    exitPart.buildPromotion(stored.exitList, stored.exitImagePath);
-    exitPart.dialogBusy = false;
-    exitPart.dialogOpen = false;
-    exitPart.listenForKeys();
+    exitPart.readyPromotion();
 }
 
 bool mainAd::advertisementUp() const { return adPanel && adPanel->getOpacity() > 250; }
@@ -396,29 +389,6 @@ bool mainAd::panelTouched(mt::Vec2 point) {
 }
 
 void mainAd::exitButtonsTouched(mt::Vec2 point) {
-    if (exitPart.dialogBusy) return;
-    for (ExitPanel::Button button : exitPart.buttonsAt(point)) {
-        switch (button) {
-        case ExitPanel::Button::No:
-            startExitClosingByButton();
-            finishExitClosing();
-            break;
-        case ExitPanel::Button::Rate:
-            startExitClosingByButton();
-            ExitPanel::openStorePage(ExitPanel::kOwnAppId);
-            finishExitClosing();
-            break;
-        case ExitPanel::Button::Tile0:
-        case ExitPanel::Button::Tile1:
-            startExitClosingByButton();
-            finishExitClosing([this, appId = exitPart.tileAppId(button)] {
-                exitPart.dialogOpen = false;
-                ExitPanel::openStorePage(appId);
-            });
-            break;
-        case ExitPanel::Button::Yes:
-            ExitPanel::quitGame();
-            return;
-        }
-    }
+    exitPart.answerTouch(point, {[this] { startExitClosingByButton(); },
+                                 [this](std::function<void()> first) { finishExitClosing(std::move(first)); }});
 }

@@ -43,7 +43,9 @@ public:
     void loadDefault();
     void onHttpRequestCompleted(mt::HttpClient* client, mt::HttpResponse* response);
     void animateNewApps();
-    // The exit part: plain, or from the exit-list request.
+    // The exit part once the exit-list request is settled: the plain panel (which also ends
+    // the extra back-key close of the privacy panel), or the promotion panel when the server
+    // answered and the exit picture is there.
     void loadDefault2();
     void onHttpRequestCompleted2(mt::HttpClient* client, mt::HttpResponse* response);
 

@@ -76,11 +76,11 @@ std::string bodyOf(mt::HttpResponse* response) {
     return data ? std::string(data->begin(), data->end()) : std::string();
 }
 
-bool answered(mt::HttpResponse* response) {
+}  // namespace
+
+bool Promotion::answered(const mt::HttpResponse* response) {
     return response && response->getResponseCode() == 200;
 }
-
-}  // namespace
 
 Promotion* Promotion::instance() {
     if (!singleton()) singleton() = new Promotion();

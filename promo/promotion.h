@@ -41,6 +41,9 @@ public:
     // GET of one list (`kPromotionListPath` or `kExitListPath`) on the promotion server, tagged
     // "Get Response", with a 4 s connect timeout; `handler` runs only while `owner` lives.
     static void requestList(mt::Ref* owner, const char* path, mt::HttpResponseHandler handler);
+    // The server answered a list request: a whole response with status 200 (any other status,
+    // another 2xx included, counts as no answer). Null: no answer.
+    static bool answered(const mt::HttpResponse* response);
 
     // Sends the list requests whose results have not arrived yet.
     void callForLinks();

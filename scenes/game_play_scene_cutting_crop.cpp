@@ -38,12 +38,14 @@ bool GamePlaySceneCuttingCrop::init() {
     buildPictures();
     const char* selection = "sounds/selection.mp3";
     std::vector<SceneStep> table(kStepCount);
-    table[kToolButton] = SceneStep::button("tool button", toolButton, [this] { pressTool(); });
-    table[kCutter] = SceneStep::tap("cutter", grassCutter, kAway, selection, [this] { tapCutter(); });
+    table[kToolButton] = SceneStep::button("tool button", toolButton).answers([this] { return pressTool(); });
+    table[kCutter] =
+        SceneStep::tap("cutter", grassCutter, kAway, selection).answers([this] { return tapCutter(); });
     table[kCutter].pulses = true;
-    table[kGrass] = SceneStep::tap("grass", tallGrass, {477.f, 286.f}, selection, [this] { tapGrass(); });
+    table[kGrass] =
+        SceneStep::tap("grass", tallGrass, {477.f, 286.f}, selection).answers([this] { return tapGrass(); });
     steps.setUp(this, pointingHand, std::move(table));
-    steps.arm(kToolButton);
+    steps.start();
     return true;
 }
 
@@ -76,48 +78,52 @@ bool GamePlaySceneCuttingCrop::onTouchBegan(mt::Touch* touch, mt::Event*) {
     return steps.touchBegan(sparkleAt(touch));
 }
 
-void GamePlaySceneCuttingCrop::pressTool() {
+SceneAnswer GamePlaySceneCuttingCrop::pressTool() {
     toolButton->setVisible(false);
     toolButton->setEnabled(false);
     toolButton->stopAllActions();
     toolButton->setScale(1.f);
-    MoveInWithElasticity(grassCutter, 619.f, 72.f, 0.5f);
-    runAction(mt::Sequence::create(
-        {mt::DelayTime::create(0.5f), mt::CallFunc::create([this] { steps.arm(kCutter); })}));
+    return SceneAnswer().startNow(0.5f,
+                                  [this](float t) { MoveInWithElasticity(grassCutter, 619.f, 72.f, t); });
 }
 
 // The cutter sweeps the field in three legs while the grass shortens to 30 % over 4 s; the last
 // call, 4.5 s after the tap, lands as the grass reaches 30 %.
-void GamePlaySceneCuttingCrop::tapCutter() {
+SceneAnswer GamePlaySceneCuttingCrop::tapCutter() {
     grassCutter->stopAllActions();
     grassCutter->setScale(1.f);
+    // A leg starts, and the cutter shakes on along it, before the wait that follows it ends.
     auto legTo = [this](float x, float y) {
-        return mt::CallFunc::create(
-            [this, x, y] { grassCutter->runAction(mt::MoveTo::create(0.5f, mt::Vec2(x, y))); });
+        grassCutter->runAction(mt::MoveTo::create(0.5f, mt::Vec2(x, y)));
     };
-    grassCutter->runAction(mt::Sequence::create(
-        {mt::MoveTo::create(0.5f, mt::Vec2(877.f, 208.f)), mt::CallFunc::create([this] {
-             playEffect("sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3", true);
-             grassCutter->runAction(mt::RepeatForever::create(mt::Sequence::create(
-                 {mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)})));
-             grassCutter->runAction(mt::RepeatForever::create(mt::EaseBounceIn::create(
-                 mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)),
-                                       mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))}))));
-             tallGrass->runAction(mt::ProgressTo::create(4.f, 30.f));
-         }),
-         mt::DelayTime::create(1.f), legTo(417.f, 243.f), mt::DelayTime::create(1.f), legTo(124.f, 216.f),
-         mt::DelayTime::create(2.f), mt::CallFunc::create([this] {
-             stopAllEffect();
-             grassCutter->stopAllActions();
-             grassCutter->setPosition(kAway);
-             steps.arm(kGrass);
-         })}));
+    return SceneAnswer(grassCutter)
+        .then(mt::MoveTo::create(0.5f, mt::Vec2(877.f, 208.f)))
+        .call([this] {
+            playEffect("sounds/4rth-a-scene-cropscutt/Scissor-grass.mp3", true);
+            grassCutter->runAction(mt::RepeatForever::create(mt::Sequence::create(
+                {mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)})));
+            grassCutter->runAction(mt::RepeatForever::create(mt::EaseBounceIn::create(
+                mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)),
+                                      mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))}))));
+            tallGrass->runAction(mt::ProgressTo::create(4.f, 30.f));
+        })
+        .wait(1.f)
+        .call([legTo] { legTo(417.f, 243.f); })
+        .wait(1.f)
+        .call([legTo] { legTo(124.f, 216.f); })
+        .wait(2.f)
+        .call([this] {
+            stopAllEffect();
+            grassCutter->stopAllActions();
+            grassCutter->setPosition(kAway);
+        });
 }
 
-void GamePlaySceneCuttingCrop::tapGrass() {
+SceneAnswer GamePlaySceneCuttingCrop::tapGrass() {
     cutGrass->setVisible(true);
     tallGrass->setVisible(false);
     celebrate(this);
+    return SceneAnswer::atOnce();
 }
 
 void GamePlaySceneCuttingCrop::eventHandler(mt::Ref* sender) {

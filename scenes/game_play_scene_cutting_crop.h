@@ -53,7 +53,8 @@ class GamePlaySceneCuttingCrop : public loadAd, public SceneFrame {
 
   private:
     void buildPictures();
-    void pressTool();
-    void tapCutter();
-    void tapGrass();
+    // The answers of the steps.
+    SceneAnswer pressTool();
+    SceneAnswer tapCutter();
+    SceneAnswer tapGrass();
 };

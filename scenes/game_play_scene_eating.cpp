@@ -49,14 +49,12 @@ bool GamePlaySceneEating::init() {
     buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
     buildPictures();
     steps.setUp(this, pointingHand, stepTable());
-    steps.arm(kGlass);
+    steps.start();
     return true;
 }
 
-SceneStep GamePlaySceneEating::feed(const char* name, mt::Sprite* item, mt::Vec2 home, mt::Vec2 hand,
-                                    std::function<void()> done) {
-    SceneStep s =
-        SceneStep::carry(name, item, home, {girlLips}, kHandAtLips, "sounds/selection.mp3", std::move(done));
+SceneStep GamePlaySceneEating::feed(const char* name, mt::Sprite* item, mt::Vec2 home, mt::Vec2 hand) {
+    SceneStep s = SceneStep::carry(name, item, home, {girlLips}, kHandAtLips, "sounds/selection.mp3");
     s.hand = hand;
     s.pulses = false;
     s.belongsToLastTouch = true;
@@ -75,16 +73,20 @@ SceneStep GamePlaySceneEating::feed(const char* name, mt::Sprite* item, mt::Vec2
 
 std::vector<SceneStep> GamePlaySceneEating::stepTable() {
     std::vector<SceneStep> table(kStepCount);
-    table[kGlass] = feed("glass", glass, kGlassHome, kHandAtGlass, [this] { drinkJuice(); });
-    // The piece appears beside the plate; a touch that also lies on it picks it up at once.
-    table[kPlate] = SceneStep::tap("plate", plateChicken, kHandAtPlate, "sounds/selection.mp3", [this] {
-        chickenPiece->setVisible(true);
-        steps.arm(kChicken);
-    });
+    table[kGlass] = feed("glass", glass, kGlassHome, kHandAtGlass).answers([this] { return drinkJuice(); });
+    // The piece appears beside the plate, and waits at once: a touch that also lies on it picks
+    // it up.
+    table[kPlate] =
+        SceneStep::tap("plate", plateChicken, kHandAtPlate, "sounds/selection.mp3").answers([this] {
+            chickenPiece->setVisible(true);
+            return SceneAnswer::atOnce();
+        });
     table[kPlate].touchGoesOn = true;
-    table[kChicken] = feed("chicken", chickenPiece, kPieceHome, kAway, [this] { eatChicken(); });
+    table[kChicken] =
+        feed("chicken", chickenPiece, kPieceHome, kAway).answers([this] { return eatChicken(); });
     table[kChicken].pulses = true;
-    table[kIceCream] = feed("ice cream", iceCream, kIceCreamHome, kHandAtIceCream, [this] { eatIceCream(); });
+    table[kIceCream] =
+        feed("ice cream", iceCream, kIceCreamHome, kHandAtIceCream).answers([this] { return eatIceCream(); });
     return table;
 }
 
@@ -143,54 +145,54 @@ void GamePlaySceneEating::onTouchEnded(mt::Touch*, mt::Event*) {
 }
 
 // The glass tilts at her lips and empties over 3 s, then stands back in its place, empty.
-void GamePlaySceneEating::drinkJuice() {
+SceneAnswer GamePlaySceneEating::drinkJuice() {
     playEffect("sounds/5th-scene-eating/drink-jiuce.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
     glass->setLocalZOrder(0);
-    glass->runAction(mt::Sequence::create(
-        {mt::MoveTo::create(0.5f, mt::Vec2(531.f, 310.f)), mt::RotateTo::create(0.5f, -15.81f),
-         mt::CallFunc::create([this] { juiceLevel->runAction(mt::ProgressTo::create(3.f, 0.f)); }),
-         mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
-             stopAllEffect();
-             celebrationBurst->resetSystem();
-             glass->setRotation(0.f);
-             glass->setPosition(kGlassHome);
-             steps.arm(kPlate);
-             girlLips->setVisible(false);
-             playEffect("sounds/5th-scene-eating/speaking/chicken.mp3", false);
-         })}));
+    return SceneAnswer(glass)
+        .then(mt::MoveTo::create(0.5f, mt::Vec2(531.f, 310.f)))
+        .then(mt::RotateTo::create(0.5f, -15.81f))
+        .play(juiceLevel, mt::ProgressTo::create(3.f, 0.f))
+        .call([this] {
+            stopAllEffect();
+            celebrationBurst->resetSystem();
+            glass->setRotation(0.f);
+            glass->setPosition(kGlassHome);
+            girlLips->setVisible(false);
+            playEffect("sounds/5th-scene-eating/speaking/chicken.mp3", false);
+        });
 }
 
-void GamePlaySceneEating::eatChicken() {
+SceneAnswer GamePlaySceneEating::eatChicken() {
     chickenPiece->setLocalZOrder(0);
     playEffect("sounds/5th-scene-eating/eat-1.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
-    chickenPiece->runAction(
-        mt::Sequence::create({swallow(), mt::CallFunc::create([this] {
-                                  stopAllEffect();
-                                  girlLips->setVisible(false);
-                                  celebrationBurst->resetSystem();
-                                  steps.arm(kIceCream);
-                                  playEffect("sounds/5th-scene-eating/speaking/custard.mp3", false);
-                              })}));
+    return SceneAnswer(chickenPiece).then(swallow()).call([this] {
+        stopAllEffect();
+        girlLips->setVisible(false);
+        celebrationBurst->resetSystem();
+        playEffect("sounds/5th-scene-eating/speaking/custard.mp3", false);
+    });
 }
 
 // After the ice cream the popup grows for 1 s and stays; 3 s after it began the scene is done.
-void GamePlaySceneEating::eatIceCream() {
+SceneAnswer GamePlaySceneEating::eatIceCream() {
     playEffect("sounds/5th-scene-eating/eat-2.mp3", true);
     playEffect("sounds/5th-scene-eating/exression-2.mp3", false);
     iceCream->setLocalZOrder(0);
-    iceCream->runAction(
-        mt::Sequence::create({swallow(), mt::CallFunc::create([this] {
-                                  cropsPopup->runAction(mt::ScaleTo::create(1.f, 1.f));
-                                  playEffect("sounds/5th-scene-eating/speaking/my crops-popup.mp3", false);
-                              }),
-                              mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
-                                  cropsPopup->setVisible(false);
-                                  stopAllEffect();
-                                  girlLips->setVisible(false);
-                                  celebrate(this);
-                              })}));
+    return SceneAnswer(iceCream)
+        .then(swallow())
+        .call([this] {
+            cropsPopup->runAction(mt::ScaleTo::create(1.f, 1.f));
+            playEffect("sounds/5th-scene-eating/speaking/my crops-popup.mp3", false);
+        })
+        .wait(3.f)
+        .call([this] {
+            cropsPopup->setVisible(false);
+            stopAllEffect();
+            girlLips->setVisible(false);
+            celebrate(this);
+        });
 }
 
 void GamePlaySceneEating::eventHandler(mt::Ref* sender) {

@@ -75,9 +75,9 @@ class GamePlaySceneEating : public loadAd, public SceneFrame {
     void buildPictures();
     std::vector<SceneStep> stepTable();
     // An item to feed her: carried from `home` to her lips.
-    SceneStep feed(const char* name, mt::Sprite* item, mt::Vec2 home, mt::Vec2 hand,
-                   std::function<void()> done);
-    void drinkJuice();
-    void eatChicken();
-    void eatIceCream();
+    SceneStep feed(const char* name, mt::Sprite* item, mt::Vec2 home, mt::Vec2 hand);
+    // What eating each item plays.
+    SceneAnswer drinkJuice();
+    SceneAnswer eatChicken();
+    SceneAnswer eatIceCream();
 };

@@ -29,8 +29,6 @@ mt::Scene* GamePlaySceneGoingToMarket::createScene() {
 
 bool GamePlaySceneGoingToMarket::init() {
     if (!loadAd::init()) return false;
-    startOpen = true;
-    hammerOpen = petrolOpen = driveOpen = false;
     engineRect = mt::Rect(733.f, 184.f, 152.f, 40.5f);
     tractorLoadPositions = {mt::Vec2(46.f, 229.f), {117.f, 221.f}, {168.f, 227.f}, {248.f, 227.f},
                             {302.f, 225.f},        {346.f, 235.f}, {404.f, 221.f}};
@@ -40,7 +38,30 @@ bool GamePlaySceneGoingToMarket::init() {
     nextItem->setPosition(880.f, 490.f);
 
     buildPictures();
+    steps.setUp(this, pointingHand, stepTable());
+    steps.start();
     return true;
+}
+
+std::vector<SceneStep> GamePlaySceneGoingToMarket::stepTable() {
+    std::vector<SceneStep> table(kStepCount);
+    // The first tap plays nothing of its own: the engine starts.
+    table[kStart] =
+        SceneStep::tap("start", tractor, {273.f, 288.f}, nullptr).answers([this] { return startDriving(); });
+    // The hammer follows any finger that holds it; touching the engine is enough.
+    table[kHammer] =
+        SceneStep::carry("hammer", hammer, kHammerPlace, {}, {804.f, 271.f}, kPickSound).answers([this] {
+            return knockEngine();
+        });
+    table[kHammer].goalArea = engineRect;
+    table[kHammer].anyFinger = true;
+    table[kPetrol] =
+        SceneStep::tap("petrol", petrolCan, kAway, kPickSound).answers([this] { return pourPetrol(); });
+    table[kPetrol].pulses = true;
+    table[kDrive] = SceneStep::tap("drive", tractor, {478.f, 274.f}, kPickSound).answers([this] {
+        return driveToMarket();
+    });
+    return table;
 }
 
 void GamePlaySceneGoingToMarket::buildPictures() {
@@ -102,51 +123,38 @@ void GamePlaySceneGoingToMarket::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGoingToMarket::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = sparkleAt(touch);
-
-    if (startOpen && tractor->getBoundingBox().containsPoint(point)) {
-        startOpen = false;
-        startDriving();
-    }
-    if (hammerOpen && hammer->getBoundingBox().containsPoint(point)) {
-        playEffect(kPickSound, false);
-        hammer->stopAllActions();
-        hammer->setScale(1.f);
-        return true;
-    }
-    if (petrolOpen && petrolCan->getBoundingBox().containsPoint(point)) {
-        petrolOpen = false;
-        pourPetrol();
-    }
-    if (driveOpen && tractor->getBoundingBox().containsPoint(point)) {
-        driveOpen = false;
-        driveToMarket();
-    }
-    return false;
+    return steps.touchBegan(sparkleAt(touch));
 }
 
-void GamePlaySceneGoingToMarket::startDriving() {
-    handTo(kAway);
+void GamePlaySceneGoingToMarket::onTouchMoved(mt::Touch* touch, mt::Event*) {
+    steps.touchMoved(touch->getLocation());
+}
+
+void GamePlaySceneGoingToMarket::onTouchEnded(mt::Touch*, mt::Event*) {
+    steps.touchEnded();
+}
+
+SceneAnswer GamePlaySceneGoingToMarket::startDriving() {
     playEffect("sounds/7th-scene-car-engine/truck-sound.mp3", true);
     for (mt::Sprite* wheel : tractorWheels) wheel->runAction(mt::RepeatForever::create(mt::RotateBy::create(1.f, 360.f)));
     backgroundStrip->runAction(
         mt::Sequence::create({mt::DelayTime::create(0.2f), mt::MoveBy::create(3.f, mt::Vec2(-1000.f, 0.f))}));
-    tractor->runAction(mt::Sequence::create(
-        {mt::DelayTime::create(0.2f), mt::MoveBy::create(3.f, mt::Vec2(30.f, 0.f)), mt::RotateTo::create(0.3f, 3.f),
-         mt::RotateBy::create(0.3f, -3.f), mt::CallFunc::create([this] { breakDown(); }),
-         // It rolls on a little, the road with it.
-         mt::CallFunc::create([this] {
-             tractor->runAction(mt::MoveBy::create(2.f, mt::Vec2(30.f, 0.f)));
-             backgroundStrip->runAction(mt::MoveBy::create(2.f, mt::Vec2(-750.f, 0.f)));
-         }),
-         mt::DelayTime::create(2.f), mt::CallFunc::create([this] {
-             for (mt::Sprite* wheel : tractorWheels) wheel->stopAllActions();
-             MoveInWithElasticity(hammer, kHammerPlace.x, kHammerPlace.y, 0.5f);
-         }),
-         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-             ScalingWithBounce(hammer);
-             hammerOpen = true;
-         })}));
+    return SceneAnswer(tractor)
+        .wait(0.2f)
+        .then(mt::MoveBy::create(3.f, mt::Vec2(30.f, 0.f)))
+        .then(mt::RotateTo::create(0.3f, 3.f))
+        .then(mt::RotateBy::create(0.3f, -3.f))
+        .call([this] { breakDown(); })
+        // It rolls on a little, the road with it.
+        .during(2.f,
+                [this](float t) {
+                    tractor->runAction(mt::MoveBy::create(t, mt::Vec2(30.f, 0.f)));
+                    backgroundStrip->runAction(mt::MoveBy::create(t, mt::Vec2(-750.f, 0.f)));
+                })
+        .during(0.5f, [this](float t) {
+            for (mt::Sprite* wheel : tractorWheels) wheel->stopAllActions();
+            MoveInWithElasticity(hammer, kHammerPlace.x, kHammerPlace.y, t);
+        });
 }
 
 void GamePlaySceneGoingToMarket::breakDown() {
@@ -156,32 +164,16 @@ void GamePlaySceneGoingToMarket::breakDown() {
     playEffect("sounds/7th-scene-car-engine/engine-gas.mp3", false);
 }
 
-void GamePlaySceneGoingToMarket::onTouchMoved(mt::Touch* touch, mt::Event*) {
-    if (!hammerOpen) return;
-    hammer->setPosition(touch->getLocation());
-    keepInScene(this, hammer);
-    handTo({804.f, 271.f});
-    if (!hammer->getBoundingBox().intersectsRect(engineRect)) return;
-
-    hammerOpen = false;
+// Three knocks mend the engine; the petrol can comes in and the tube shows.
+SceneAnswer GamePlaySceneGoingToMarket::knockEngine() {
     hammer->setPosition(870.f, 200.f);
-    handTo(kAway);
     playEffect("sounds/4rth-scene-spa-hen/house-making/Hammer.mp3", true);
-    hammer->runAction(mt::Sequence::create(
-        {mt::Repeat::create(
-             mt::Sequence::create({mt::RotateTo::create(0.5f, -8.41f), mt::RotateTo::create(0.5f, 8.41f)}), 3),
-         mt::CallFunc::create([this] { repair(); }), mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-             ScalingWithBounce(petrolCan);
-             fuelTube->setVisible(true);
-             petrolOpen = true;
-         })}));
-}
-
-void GamePlaySceneGoingToMarket::onTouchEnded(mt::Touch*, mt::Event*) {
-    if (!hammerOpen) return;
-    hammer->setPosition(kHammerPlace);
-    ScalingWithBounce(hammer);
-    handTo(kAway);
+    return SceneAnswer(hammer)
+        .then(mt::Repeat::create(
+            mt::Sequence::create({mt::RotateTo::create(0.5f, -8.41f), mt::RotateTo::create(0.5f, 8.41f)}), 3))
+        .call([this] { repair(); })
+        .during(0.5f, [this](float t) { MoveInWithElasticity(petrolCan, 381.f, 60.f, t); })
+        .call([this] { fuelTube->setVisible(true); });
 }
 
 void GamePlaySceneGoingToMarket::repair() {
@@ -190,37 +182,31 @@ void GamePlaySceneGoingToMarket::repair() {
     engineDamage->setTexture("7th/look2/troly/reapar.png");
     celebrationBurst->resetSystem();
     hammer->setPosition(kAway);
-    MoveInWithElasticity(petrolCan, 381.f, 60.f, 0.5f);
 }
 
-void GamePlaySceneGoingToMarket::pourPetrol() {
-    playEffect(kPickSound, false);
+SceneAnswer GamePlaySceneGoingToMarket::pourPetrol() {
     petrolCan->stopAllActions();
     petrolCan->setScale(1.f);
-    petrolCan->runAction(mt::Sequence::create(
-        {mt::MoveTo::create(0.5f, mt::Vec2(755.f, 35.f)), mt::CallFunc::create([this] {
-             fuelGauge->runAction(mt::ProgressTo::create(3.f, 100.f));
-             playEffect("sounds/7th-scene-car-engine/petrol-fillling.mp3", true);
-         }),
-         mt::DelayTime::create(3.f), mt::CallFunc::create([this] {
-             stopAllEffect();
-             for (mt::Node* node : {static_cast<mt::Node*>(fuelTube), static_cast<mt::Node*>(fuelGauge),
-                                    static_cast<mt::Node*>(petrolCan)})
-                 node->setPosition(kAway);
-             driveOpen = true;
-             handTo({478.f, 274.f});
-         })}));
+    return SceneAnswer(petrolCan)
+        .then(mt::MoveTo::create(0.5f, mt::Vec2(755.f, 35.f)))
+        .during(3.f,
+                [this](float t) {
+                    fuelGauge->runAction(mt::ProgressTo::create(t, 100.f));
+                    playEffect("sounds/7th-scene-car-engine/petrol-fillling.mp3", true);
+                })
+        .call([this] {
+            stopAllEffect();
+            for (mt::Node* node : {static_cast<mt::Node*>(fuelTube), static_cast<mt::Node*>(fuelGauge),
+                                   static_cast<mt::Node*>(petrolCan)})
+                node->setPosition(kAway);
+        });
 }
 
-void GamePlaySceneGoingToMarket::driveToMarket() {
-    playEffect(kPickSound, false);
-    handTo(kAway);
-    tractor->runAction(mt::Sequence::create({mt::MoveTo::create(0.5f, mt::Vec2(2000.f, 130.f)), mt::CallFunc::create([this] {
-                                                 celebrate(this);
-                                             })}));
+SceneAnswer GamePlaySceneGoingToMarket::driveToMarket() {
+    return SceneAnswer(tractor).then(mt::MoveTo::create(0.5f, mt::Vec2(2000.f, 130.f))).call([this] {
+        celebrate(this);
+    });
 }
-
-void GamePlaySceneGoingToMarket::handTo(mt::Vec2 at) { pointingHand->setPosition(at); }
 
 void GamePlaySceneGoingToMarket::eventHandler(mt::Ref* sender) {
     answerButton(this);

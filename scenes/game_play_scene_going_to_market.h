@@ -4,14 +4,18 @@
 // the gauge rises, and taps the tractor once more to send it to the market. Back leads to the
 // packing scene, next to the market scene, at any moment.
 //
-// Only a touch that begins on the hammer while it waits is claimed; its moves drag the hammer.
+// The scene is its step table (`Step`): the start tap, the hammer carried onto the engine, the
+// petrol can tapped, the drive tap; each step's answer plays, then the next row waits. Only a
+// touch that begins on the waiting hammer is claimed; the moves of any finger holding it drag it.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "base/load_ad.h"
-#include "scenes/scene_frame.h"
 #include "engine/core/math.h"
+#include "scenes/scene_frame.h"
+#include "scenes/scene_steps.h"
 
 namespace mt {
 class Event;
@@ -25,6 +29,9 @@ class Touch;
 
 class GamePlaySceneGoingToMarket : public loadAd, public SceneFrame {
 public:
+    // The steps in play order.
+    enum Step { kStart, kHammer, kPetrol, kDrive, kStepCount };
+
     // The only factory: a scene holding one layer of this class.
     static mt::Scene* createScene();
 
@@ -63,11 +70,7 @@ public:
     // Where the dragged hammer must touch, in layer coordinates.
     mt::Rect engineRect;
 
-    // Which step takes input; at most one is true at a time.
-    bool startOpen = false;
-    bool hammerOpen = false;
-    bool petrolOpen = false;
-    bool driveOpen = false;
+    SceneSteps steps;
 
     // In the tractor's coordinates.
     std::array<mt::Vec2, 7> tractorLoadPositions{};
@@ -79,10 +82,12 @@ public:
 private:
     void buildPictures();
     void buildTractor();
-    void startDriving();
+    std::vector<SceneStep> stepTable();
+    // The steps' answers.
+    SceneAnswer startDriving();
     void breakDown();
+    SceneAnswer knockEngine();
     void repair();
-    void pourPetrol();
-    void driveToMarket();
-    void handTo(mt::Vec2 at);
+    SceneAnswer pourPetrol();
+    SceneAnswer driveToMarket();
 };

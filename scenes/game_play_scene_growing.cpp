@@ -107,44 +107,47 @@ bool GamePlaySceneGrowing::init() {
     wallItem = addToolButton("3rd/wall-buttn.png", false);
     buildPictures();
     steps.setUp(this, nullptr, stepTable());
-    steps.arm(kDigButton);
+    steps.start();
     return true;
 }
 
 std::vector<SceneStep> GamePlaySceneGrowing::stepTable() {
     // A tool waits where it came in or last worked, pulsing, until it is tapped; the tap plays
     // nothing of its own.
-    auto work = [](const char* name, mt::Sprite* tool, std::function<void()> done) {
-        SceneStep s = SceneStep::tap(name, tool, kAway, nullptr, std::move(done));
+    auto work = [](const char* name, mt::Sprite* tool, std::function<SceneAnswer()> answer) {
+        SceneStep s = SceneStep::tap(name, tool, kAway, nullptr).answers(std::move(answer));
         s.pulses = true;
         return s;
     };
 
     std::vector<SceneStep> table(kStepCount);
-    table[kDigButton] = SceneStep::button("dig button", toolItem, [this] {
-        bringTool(toolItem, digTool, kFirstDig, "sounds/3rd-scene-planting/speaking/dig.mp3");
+    table[kDigButton] = SceneStep::button("dig button", toolItem).answers([this] {
+        return bringTool(toolItem, digTool, "sounds/3rd-scene-planting/speaking/dig.mp3");
     });
     for (int hole = 0; hole < kHoles; ++hole)
-        table[kFirstDig + hole] = work("dig", digTool, [this, hole] { digHole(hole); });
-    table[kSeedButton] =
-        SceneStep::button("seed button", seedItem, [this] { bringTool(seedItem, seedBasket, kFirstSow); });
+        table[kFirstDig + hole] = work("dig", digTool, [this, hole] { return digHole(hole); });
+    table[kSeedButton] = SceneStep::button("seed button", seedItem).answers([this] {
+        return bringTool(seedItem, seedBasket);
+    });
     for (int hole = 0; hole < kHoles; ++hole)
-        table[kFirstSow + hole] = work("sow", seedBasket, [this, hole] { sowHole(hole); });
-    table[kWaterButton] = SceneStep::button("water button", waterItem,
-                                            [this] { bringTool(waterItem, wateringPipe, kWatering); });
+        table[kFirstSow + hole] = work("sow", seedBasket, [this, hole] { return sowHole(hole); });
+    table[kWaterButton] = SceneStep::button("water button", waterItem).answers([this] {
+        return bringTool(waterItem, wateringPipe);
+    });
     // The pour is a drag: the cursor takes the pipe and lets it go as it does a carried thing
     // (any finger on it takes it, and the shower starts afresh; let go, it stays and pulses),
     // and only what is the pour's own, the line and the gauge's timer, is left to `pourAlong`.
     // No contact ends it: the timer that its first pouring move starts does.
-    table[kWatering] = SceneStep::drag(
-        "watering", wateringPipe, "sounds/selection.mp3", [this](mt::Vec2 point) { pourAlong(point); },
-        [this] { watered(); });
+    table[kWatering] =
+        SceneStep::drag("watering", wateringPipe, "sounds/selection.mp3", [this](mt::Vec2 point) {
+            pourAlong(point);
+        }).answers([this] { return watered(); });
     table[kWatering].anyFinger = true;
     table[kWatering].pickedUp = [this] { shower->resetSystem(); };
-    table[kWallButton] = SceneStep::button("wall button", wallItem, [this] {
+    table[kWallButton] = SceneStep::button("wall button", wallItem).answers([this] {
         takeButton(wallItem);
         wall->setVisible(true);
-        finale();
+        return finale();
     });
     return table;
 }
@@ -227,9 +230,11 @@ void GamePlaySceneGrowing::pourAlong(mt::Vec2 point) {
     wateringPipe->setPositionX(point.x);
     if (!gaugeStarted) {
         gaugeStarted = true;
-        waterGauge->runAction(mt::ProgressTo::create(3.f, 100.f));
-        runAction(mt::Sequence::create(
-            {mt::DelayTime::create(3.f), mt::CallFunc::create([this] { steps.complete(kWatering); })}));
+        // The watering ends as the gauge is full.
+        mt::FiniteTimeAction* fill = mt::ProgressTo::create(3.f, 100.f);
+        waterGauge->runAction(fill);
+        runAction(mt::Sequence::create({mt::DelayTime::create(fill->getDuration()),
+                                        mt::CallFunc::create([this] { steps.complete(kWatering); })}));
     }
 }
 
@@ -256,41 +261,41 @@ void GamePlaySceneGrowing::takeButton(mt::MenuItemImage* item) {
     item->setVisible(false);
 }
 
-void GamePlaySceneGrowing::offerButton(mt::MenuItemImage* item, int step) {
+void GamePlaySceneGrowing::offerButton(mt::MenuItemImage* item) {
     item->setEnabled(true);
     item->setVisible(true);
-    steps.arm(step);
 }
 
-void GamePlaySceneGrowing::bringTool(mt::MenuItemImage* item, mt::Sprite* tool, int step,
-                                     const char* speech) {
+SceneAnswer GamePlaySceneGrowing::bringTool(mt::MenuItemImage* item, mt::Sprite* tool, const char* speech) {
     takeButton(item);
-    MoveInWithElasticity(tool, kToolWaits.x, kToolWaits.y, 0.5f);
-    runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this, step, speech] {
-                                        steps.arm(step);
-                                        if (speech) playEffect(speech, false);
-                                    })}));
+    SceneAnswer answer;
+    answer.startNow(0.5f,
+                    [this, tool](float t) { MoveInWithElasticity(tool, kToolWaits.x, kToolWaits.y, t); });
+    if (speech) answer.call([this, speech] { playEffect(speech, false); });
+    return answer;
 }
 
-void GamePlaySceneGrowing::digHole(int hole) {
+SceneAnswer GamePlaySceneGrowing::digHole(int hole) {
     digTool->stopAllActions();
     digTool->setScale(1.f);
     if (hole == 0) digTool->setLocalZOrder(3);
-    digTool->runAction(mt::Sequence::create(
-        {mt::DelayTime::create(0.2f), mt::MoveTo::create(0.3f, kHoleTable[hole].digPoint),
-         mt::CallFunc::create([this, hole] {
-             playEffect("sounds/3rd-scene-planting/dig-mud-1.mp3", true);
-             digTool->runAction(mt::Repeat::create(mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f),
-                                                                         mt::RotateBy::create(0.3f, 6.49f)}),
-                                                   3));
-             digTool->runAction(mt::Repeat::create(mt::EaseBounceIn::create(mt::Sequence::create(
-                                                       {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)),
-                                                        mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))})),
-                                                   3));
-             playEffect("sounds/9th-scene-dressup/dig-mud.mp3", false);
-             mudSpots[hole]->runAction(mt::FadeIn::create(2.f));
-         }),
-         mt::DelayTime::create(2.f), mt::CallFunc::create([this, hole] { digDone(hole); })}));
+    return SceneAnswer(digTool)
+        .wait(0.2f)
+        .then(mt::MoveTo::create(0.3f, kHoleTable[hole].digPoint))
+        .call([this, hole] {
+            playEffect("sounds/3rd-scene-planting/dig-mud-1.mp3", true);
+            digTool->runAction(mt::Repeat::create(
+                mt::Sequence::create({mt::RotateTo::create(0.3f, -6.49f), mt::RotateBy::create(0.3f, 6.49f)}),
+                3));
+            digTool->runAction(mt::Repeat::create(mt::EaseBounceIn::create(mt::Sequence::create(
+                                                      {mt::MoveBy::create(0.3f, mt::Vec2(0.f, -5.f)),
+                                                       mt::MoveBy::create(0.3f, mt::Vec2(0.f, 5.f))})),
+                                                  3));
+            playEffect("sounds/9th-scene-dressup/dig-mud.mp3", false);
+            mudSpots[hole]->runAction(mt::FadeIn::create(2.f));
+        })
+        .wait(2.f)
+        .call([this, hole] { digDone(hole); });
 }
 
 void GamePlaySceneGrowing::digDone(int hole) {
@@ -298,27 +303,29 @@ void GamePlaySceneGrowing::digDone(int hole) {
     if (hole < kHoles - 1) {
         digTool->setRotation(0.f);
         digTool->setPosition(kToolWaits);
-        steps.arm(kFirstDig + hole + 1);
         return;
     }
     celebrationBurst->resetSystem();
     digTool->setPosition(kAway);
     toolItem->setVisible(false);
-    offerButton(seedItem, kSeedButton);
+    offerButton(seedItem);
     playEffect("sounds/3rd-scene-planting/speaking/seed.mp3", false);
 }
 
-void GamePlaySceneGrowing::sowHole(int hole) {
+SceneAnswer GamePlaySceneGrowing::sowHole(int hole) {
     seedBasket->stopAllActions();
     seedBasket->setScale(1.f);
-    seedBasket->runAction(mt::Sequence::create(
-        {mt::DelayTime::create(0.2f), mt::MoveTo::create(0.5f, kHoleTable[hole].sowPoint),
-         mt::RotateTo::create(0.3f, kHoleTable[hole].tilt), mt::DelayTime::create(0.8f),
-         mt::CallFunc::create([this] {
-             fallingSeeds->setVisible(true);
-             playEffect("sounds/3rd-scene-planting/seed-pouring.mp3", true);
-         }),
-         mt::DelayTime::create(2.f), mt::CallFunc::create([this, hole] { pourDone(hole); })}));
+    return SceneAnswer(seedBasket)
+        .wait(0.2f)
+        .then(mt::MoveTo::create(0.5f, kHoleTable[hole].sowPoint))
+        .then(mt::RotateTo::create(0.3f, kHoleTable[hole].tilt))
+        .wait(0.8f)
+        .call([this] {
+            fallingSeeds->setVisible(true);
+            playEffect("sounds/3rd-scene-planting/seed-pouring.mp3", true);
+        })
+        .wait(2.f)
+        .call([this, hole] { pourDone(hole); });
 }
 
 void GamePlaySceneGrowing::pourDone(int hole) {
@@ -328,14 +335,13 @@ void GamePlaySceneGrowing::pourDone(int hole) {
         stopAllEffect();
         fallingSeeds->stopAllActions();
         loopFallingSeeds(hole + 1);
-        steps.arm(kFirstSow + hole + 1);
         return;
     }
     stopAllEffect();
     seedBasket->setRotation(0.f);
     seedBasket->setPosition(kAway);
     celebrationBurst->resetSystem();
-    offerButton(waterItem, kWaterButton);
+    offerButton(waterItem);
     playEffect("sounds/3rd-scene-planting/speaking/water.mp3", false);
 }
 
@@ -347,27 +353,29 @@ void GamePlaySceneGrowing::loopFallingSeeds(int hole) {
                               mt::DelayTime::create(0.5f), mt::MoveTo::create(0.f, start)})));
 }
 
-void GamePlaySceneGrowing::watered() {
+SceneAnswer GamePlaySceneGrowing::watered() {
     shower->stopSystem();
     stopAllEffect();
     wateringPipe->setPosition(kAway);
     celebrationBurst->resetSystem();
-    offerButton(wallItem, kWallButton);
+    offerButton(wallItem);
+    return SceneAnswer::atOnce();
 }
 
-void GamePlaySceneGrowing::finale() {
-    runAction(mt::Sequence::create(
-        {mt::DelayTime::create(0.5f),
-         mt::CallFunc::create([this] { MoveInWithElasticity(girl, 807.f, 197.5f, 0.5f); }),
-         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-             speechBubble->runAction(mt::ScaleTo::create(0.5f, 1.f));
-             playEffect("sounds/3rd-scene-planting/speaking/now i am.mp3", false);
-         }),
-         mt::DelayTime::create(2.f),
-         mt::CallFunc::create([this] { speechText->runAction(mt::ProgressTo::create(1.f, 100.f)); }),
-         mt::DelayTime::create(2.f), mt::CallFunc::create([this] {
-             speechBubble->setVisible(false);
-             speechText->setVisible(false);
-             celebrate(this, false);
-         })}));
+SceneAnswer GamePlaySceneGrowing::finale() {
+    return SceneAnswer()
+        .wait(0.5f)
+        .during(0.5f, [this](float t) { MoveInWithElasticity(girl, 807.f, 197.5f, t); })
+        .call([this] {
+            speechBubble->runAction(mt::ScaleTo::create(0.5f, 1.f));
+            playEffect("sounds/3rd-scene-planting/speaking/now i am.mp3", false);
+        })
+        .wait(2.f)
+        .call([this] { speechText->runAction(mt::ProgressTo::create(1.f, 100.f)); })
+        .wait(2.f)
+        .call([this] {
+            speechBubble->setVisible(false);
+            speechText->setVisible(false);
+            celebrate(this, false);
+        });
 }

@@ -7,8 +7,8 @@
 // Next leads to the hen spa at any moment, back to the letter scene.
 //
 // The scene is its step table (`Step`, in play order): each tool button, one tap step per hole
-// for the spade and one for the basket, the watering drag and the wall button. Each step's end
-// arms the next one, and `steps` says which one waits. The scene has no pointing hand; the
+// for the spade and one for the basket, the watering drag and the wall button. Each step's
+// answer plays, then the next row waits; `steps` says which one waits. The scene has no pointing hand; the
 // waiting tool or button pulses.
 //
 // Ownership: every node pointer is a plain pointer into the layer's node tree.
@@ -105,19 +105,21 @@ class GamePlaySceneGrowing : public loadAd, public SceneFrame {
     mt::MenuItemImage* addToolButton(const char* file, bool shown);
     void buildPictures();
     std::vector<SceneStep> stepTable();
-    // A pressed tool button goes; its tool comes in and its step is armed when it has arrived,
-    // with `speech` when there is one.
-    void bringTool(mt::MenuItemImage* item, mt::Sprite* tool, int step, const char* speech = nullptr);
+    // The steps' answers: a pressed tool button goes and its tool comes in (then `speech`, when
+    // there is one; the tool's step waits once it has arrived), a hole is dug or sown, the
+    // watering ends, the finale.
+    SceneAnswer bringTool(mt::MenuItemImage* item, mt::Sprite* tool, const char* speech = nullptr);
     void takeButton(mt::MenuItemImage* item);
-    void offerButton(mt::MenuItemImage* item, int step);
-    void digHole(int hole);
+    // The next tool's button shows; the table arms its step.
+    void offerButton(mt::MenuItemImage* item);
+    SceneAnswer digHole(int hole);
     void digDone(int hole);
-    void sowHole(int hole);
+    SceneAnswer sowHole(int hole);
     void pourDone(int hole);
     void loopFallingSeeds(int hole);
     // The watering drag: above the pouring line the pipe follows the finger; lowered, it moves
     // only sideways and its first such move starts the gauge and the timer that ends watering.
     void pourAlong(mt::Vec2 point);
-    void watered();
-    void finale();
+    SceneAnswer watered();
+    SceneAnswer finale();
 };

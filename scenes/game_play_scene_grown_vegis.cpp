@@ -47,7 +47,6 @@ GamePlaySceneGrownVegis* GamePlaySceneGrownVegis::create() { return createScreen
 
 bool GamePlaySceneGrownVegis::init() {
     if (!loadAd::init()) return false;
-    groupOpen.fill(false);
     std::copy(std::begin(kFieldCropPositions), std::end(kFieldCropPositions), fieldCropPositions.begin());
     std::copy(std::begin(kTrolleyLoadPositions), std::end(kTrolleyLoadPositions), trolleyLoadPositions.begin());
 
@@ -57,8 +56,27 @@ bool GamePlaySceneGrownVegis::init() {
     nextItem->setPosition(250.f, 60.f);
 
     buildPictures();
-    runIntroduction();
+    steps.setUp(this, pointingHand, stepTable());
+    steps.start(introduction());
     return true;
+}
+
+std::vector<SceneStep> GamePlaySceneGrownVegis::stepTable() {
+    std::vector<SceneStep> table;
+    // The hand shows the first group, and each collected group shows the next.
+    mt::Vec2 hand(33.f, 391.f);
+    for (int g = 0; g < kGroupCount; ++g) {
+        const std::vector<int>& crops = kGroups[g].crops;
+        SceneStep s = SceneStep::tap("group", fieldCrops[crops[0] - 1], hand,
+                                     "sounds/6th-scene-packing-all-items/baskets-in-truck.mp3")
+                          .answers([this, g] { return collectGroup(g); });
+        for (size_t i = 1; i < crops.size(); ++i) s.alsoOn.push_back(fieldCrops[crops[i] - 1]);
+        // One touch may clear several groups: the next group is tried at the same point.
+        s.touchGoesOn = true;
+        table.push_back(std::move(s));
+        hand = kGroups[g].handNext;
+    }
+    return table;
 }
 
 void GamePlaySceneGrownVegis::buildPictures() {
@@ -85,23 +103,16 @@ void GamePlaySceneGrownVegis::buildPictures() {
     verticalExponentialMovementDown(pointingHand);
 }
 
-void GamePlaySceneGrownVegis::runIntroduction() {
+SceneAnswer GamePlaySceneGrownVegis::introduction() {
     // The heaps appear in the groups they are collected in, one group a second.
-    std::vector<mt::FiniteTimeAction*> steps;
+    SceneAnswer answer;
     for (int g = 0; g < kGroupCount; ++g) {
-        steps.push_back(mt::DelayTime::create(1.f));
-        steps.push_back(mt::CallFunc::create([this, g] {
+        answer.wait(1.f).call([this, g] {
             for (int n : kGroups[g].crops) fieldCrops[n - 1]->runAction(mt::FadeIn::create(1.f));
-        }));
+        });
     }
-    steps.push_back(mt::CallFunc::create([this] { MoveInWithElasticity(trolley, 778.f, 127.f, 0.5f); }));
-    steps.push_back(mt::DelayTime::create(0.5f));
-    steps.push_back(mt::CallFunc::create([this] {
-        groupOpen[0] = true;
-        pointingHand->setPosition(33.f, 391.f);
-        playEffect("sounds/crops-ready-sound.mp3", false);
-    }));
-    runAction(mt::Sequence::create(steps));
+    return answer.during(0.5f, [this](float t) { MoveInWithElasticity(trolley, 778.f, 127.f, t); })
+        .call([this] { playEffect("sounds/crops-ready-sound.mp3", false); });
 }
 
 void GamePlaySceneGrownVegis::onEnterTransitionDidFinish() {
@@ -110,31 +121,14 @@ void GamePlaySceneGrownVegis::onEnterTransitionDidFinish() {
 }
 
 bool GamePlaySceneGrownVegis::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = sparkleAt(touch);
-    // One touch may clear several groups: collecting a group opens the next, which is checked
-    // against the same point.
-    for (int g = 0; g < kGroupCount; ++g)
-        if (groupOpen[g] && groupHit(g, point)) collectGroup(g);
-    return false;
+    return steps.touchBegan(sparkleAt(touch));
 }
 
-bool GamePlaySceneGrownVegis::groupHit(int group, mt::Vec2 point) const {
-    for (int n : kGroups[group].crops)
-        if (fieldCrops[n - 1]->getBoundingBox().containsPoint(point)) return true;
-    return false;
-}
-
-void GamePlaySceneGrownVegis::collectGroup(int group) {
-    groupOpen[group] = false;
-    playEffect("sounds/6th-scene-packing-all-items/baskets-in-truck.mp3", false);
+SceneAnswer GamePlaySceneGrownVegis::collectGroup(int group) {
     for (int n : kGroups[group].crops) fieldCrops[n - 1]->setVisible(false);
     trolleyLoads[group]->setVisible(true);
-    pointingHand->setPosition(kGroups[group].handNext);
-    if (group + 1 < kGroupCount) {
-        groupOpen[group + 1] = true;
-    } else {
-        celebrate(this, false);
-    }
+    if (group + 1 == kGroupCount) celebrate(this, false);
+    return SceneAnswer::atOnce();
 }
 
 void GamePlaySceneGrownVegis::eventHandler(mt::Ref* sender) {

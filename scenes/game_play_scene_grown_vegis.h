@@ -3,13 +3,17 @@
 // group and puts one basket into the trolley; the pointing hand shows the next group. After the
 // seventh basket the stars burst and the next button nudges. Back leads to the eating scene, next
 // to the tractor scene, at any moment.
+//
+// The scene is its step table: one tap step a group, in group order, opened by the introduction.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "base/load_ad.h"
-#include "scenes/scene_frame.h"
 #include "engine/core/math.h"
+#include "scenes/scene_frame.h"
+#include "scenes/scene_steps.h"
 
 namespace mt {
 class Event;
@@ -52,13 +56,13 @@ public:
     std::array<mt::Vec2, kCropCount> fieldCropPositions{};
     // Basket centres in the trolley's own coordinates.
     std::array<mt::Vec2, kGroupCount> trolleyLoadPositions{};
-    // Entry g - 1 is true while group g waits for its tap; at most one at a time.
-    std::array<bool, kGroupCount> groupOpen{};
+    // Step g - 1 waits for the tap on group g.
+    SceneSteps steps;
 
 private:
     void buildPictures();
-    void runIntroduction();
+    std::vector<SceneStep> stepTable();
+    SceneAnswer introduction();
     // `group` counts from 0.
-    bool groupHit(int group, mt::Vec2 point) const;
-    void collectGroup(int group);
+    SceneAnswer collectGroup(int group);
 };

@@ -31,7 +31,6 @@ GamePlaySceneMarketDelivery* GamePlaySceneMarketDelivery::create() {
 
 bool GamePlaySceneMarketDelivery::init() {
     if (!loadAd::init()) return false;
-    unloadOpen = displayOpen = false;
     trolleyArea = mt::Rect(454.f, 153.f, 488.f, 117.f);
     tractorLoadPositions = {mt::Vec2(46.f, 229.f), {117.f, 221.f}, {168.f, 227.f}, {248.f, 227.f},
                             {302.f, 225.f},        {346.f, 235.f}, {404.f, 221.f}};
@@ -40,11 +39,26 @@ bool GamePlaySceneMarketDelivery::init() {
     buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
     nextItem->setPosition(880.f, 490.f);
     buildPictures();
-
-    tractor->runAction(mt::Sequence::create({mt::DelayTime::create(1.f),
-                                             mt::MoveTo::create(2.f, mt::Vec2(916.f, 163.f)),
-                                             mt::CallFunc::create([this] { arrive(); })}));
+    steps.setUp(this, pointingHand, stepTable());
+    // The tractor rolls in; then the trolley waits for the tap.
+    steps.start(
+        SceneAnswer(tractor).wait(1.f).then(mt::MoveTo::create(2.f, mt::Vec2(916.f, 163.f))).call([this] {
+            arrive();
+        }));
     return true;
+}
+
+std::vector<SceneStep> GamePlaySceneMarketDelivery::stepTable() {
+    std::vector<SceneStep> table(kStepCount);
+    table[kUnload] =
+        SceneStep::tap("unload", tractor, {675.f, 322.f}, kGoodsSound).answers([this] { return unload(); });
+    // The trolley is hit by a fixed area, not by the tractor's picture.
+    table[kUnload].area = trolleyArea;
+    table[kDisplay] =
+        SceneStep::tap("display", unloadedGoods, {381.f, 285.f}, "sounds/selection.mp3").answers([this] {
+            return display();
+        });
+    return table;
 }
 
 void GamePlaySceneMarketDelivery::buildPictures() {
@@ -88,51 +102,31 @@ void GamePlaySceneMarketDelivery::arrive() {
     marketGirl->setVisible(true);
     girlEyes->setVisible(true);
     girlEyes->runAction(mt::RepeatForever::create(mt::Blink::create(2.f, 1)));
-    unloadOpen = true;
-    handTo({675.f, 322.f});
 }
 
 bool GamePlaySceneMarketDelivery::onTouchBegan(mt::Touch* touch, mt::Event*) {
-    const mt::Vec2 point = sparkleAt(touch);
-
-    if (unloadOpen && trolleyArea.containsPoint(point)) {
-        unloadOpen = false;
-        unload();
-    }
-    if (displayOpen && unloadedGoods->getBoundingBox().containsPoint(point)) {
-        displayOpen = false;
-        display();
-    }
-    return false;
+    return steps.touchBegan(sparkleAt(touch));
 }
 
-void GamePlaySceneMarketDelivery::unload() {
-    playEffect(kGoodsSound, false);
-    handTo(kAway);
+// The goods are put down and the tractor drives off.
+SceneAnswer GamePlaySceneMarketDelivery::unload() {
     for (mt::Sprite* load : tractorLoads) load->setVisible(false);
     unloadedGoods->setVisible(true);
-    runAction(mt::Sequence::create({mt::DelayTime::create(0.3f), mt::CallFunc::create([this] { depart(); }),
-                                    mt::DelayTime::create(1.f), mt::CallFunc::create([this] { park(); })}));
+    return SceneAnswer()
+        .wait(0.3f)
+        .during(1.f,
+                [this](float t) {
+                    tractor->runAction(mt::MoveTo::create(t, mt::Vec2(2000.f, 163.f)));
+                    turnWheels();
+                })
+        .call([this] { stopWheels(); });
 }
 
-void GamePlaySceneMarketDelivery::depart() {
-    tractor->runAction(mt::MoveTo::create(1.f, mt::Vec2(2000.f, 163.f)));
-    turnWheels();
-}
-
-void GamePlaySceneMarketDelivery::park() {
-    stopWheels();
-    displayOpen = true;
-    handTo({381.f, 285.f});
-}
-
-void GamePlaySceneMarketDelivery::display() {
-    playEffect("sounds/selection.mp3", false);
+SceneAnswer GamePlaySceneMarketDelivery::display() {
     playEffect(kGoodsSound, false);
-    handTo(kAway);
     unloadedGoods->setVisible(false);
     stallFruits->setVisible(true);
-    runAction(mt::Sequence::create({mt::DelayTime::create(0.3f), mt::CallFunc::create([this] { completion(); })}));
+    return SceneAnswer().wait(0.3f).call([this] { completion(); });
 }
 
 void GamePlaySceneMarketDelivery::completion() {
@@ -146,8 +140,6 @@ void GamePlaySceneMarketDelivery::turnWheels() {
 void GamePlaySceneMarketDelivery::stopWheels() {
     for (mt::Sprite* wheel : tractorWheels) wheel->stopAllActions();
 }
-
-void GamePlaySceneMarketDelivery::handTo(mt::Vec2 at) { pointingHand->setPosition(at); }
 
 void GamePlaySceneMarketDelivery::eventHandler(mt::Ref* sender) {
     answerButton(this);

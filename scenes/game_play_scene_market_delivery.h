@@ -4,14 +4,18 @@
 // A tap on the heap lays the fruit out on the stall; stars burst and the next button nudges.
 // Back leads to the tractor scene, next to the dress-up scene, at any moment.
 //
-// The touch hook never claims a touch. Ownership: plain pointers into the layer's node tree.
+// The scene is its step table (`Step`): the two taps, each with its answer; the tractor's arrival
+// opens it. The touch hook never claims a touch. Ownership: plain pointers into the layer's node
+// tree.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "base/load_ad.h"
-#include "scenes/scene_frame.h"
 #include "engine/core/math.h"
+#include "scenes/scene_frame.h"
+#include "scenes/scene_steps.h"
 
 namespace mt {
 class Event;
@@ -23,6 +27,9 @@ class Touch;
 
 class GamePlaySceneMarketDelivery : public loadAd, public SceneFrame {
 public:
+    // The steps in play order.
+    enum Step { kUnload, kDisplay, kStepCount };
+
     static mt::Scene* createScene();
     static GamePlaySceneMarketDelivery* create();
 
@@ -53,9 +60,7 @@ public:
     // The arrived trolley is hit by this fixed area, not by the tractor's picture.
     mt::Rect trolleyArea;
 
-    // Which tap is accepted; at most one is true at a time.
-    bool unloadOpen = false;
-    bool displayOpen = false;
+    SceneSteps steps;
 
     // In the tractor's coordinates.
     std::array<mt::Vec2, 7> tractorLoadPositions{};
@@ -64,13 +69,12 @@ public:
 private:
     void buildPictures();
     void buildTractor();
+    std::vector<SceneStep> stepTable();
     void arrive();
-    void unload();
-    void depart();
-    void park();
-    void display();
+    // The taps' answers.
+    SceneAnswer unload();
+    SceneAnswer display();
     void completion();
     void turnWheels();
     void stopWheels();
-    void handTo(mt::Vec2 at);
 };

@@ -27,16 +27,18 @@ bool GamePlayScenePostComes::init() {
     buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
     buildPictures();
     steps.setUp(this, pointingHand, stepTable());
-
-    van->runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-                                             playEffect("sounds/2nd-scene-letter/truck-sound.mp3", false);
-                                             MoveInWithExponential(van, 525.f, 268.f, 1.f);
-                                         }),
-                                         mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
-                                             stopAllEffect();
-                                             stopTires();
-                                             steps.arm(kVan);
-                                         })}));
+    // The van drives up; then it waits for the tap.
+    steps.start(SceneAnswer(van)
+                    .wait(0.5f)
+                    .during(1.f,
+                            [this](float t) {
+                                playEffect("sounds/2nd-scene-letter/truck-sound.mp3", false);
+                                MoveInWithExponential(van, 525.f, 268.f, t);
+                            })
+                    .call([this] {
+                        stopAllEffect();
+                        stopTires();
+                    }));
     return true;
 }
 
@@ -77,19 +79,22 @@ void GamePlayScenePostComes::buildPictures() {
 
 std::vector<SceneStep> GamePlayScenePostComes::stepTable() {
     std::vector<SceneStep> table(kStepCount);
-    table[kVan] = SceneStep::tap("van", van, {558.f, 432.f}, "sounds/2nd-scene-letter/door-open-Sound.mp3",
-                                 [this] { tapVan(); });
+    table[kVan] = SceneStep::tap("van", van, {558.f, 432.f}, "sounds/2nd-scene-letter/door-open-Sound.mp3")
+                      .answers([this] { return tapVan(); });
     table[kLetterbox] = SceneStep::tap("letter box", letterboxMouth, {312.f, 396.f},
-                                       "sounds/2nd-scene-letter/letter-box-open.mp3", [this] { tapLetterbox(); });
+                                       "sounds/2nd-scene-letter/letter-box-open.mp3")
+                            .answers([this] { return tapLetterbox(); });
     // The letter box is hit by a fixed area, not by the flap's picture.
     table[kLetterbox].area = letterboxRect;
     // The knocking stops when the door is tapped; nothing plays.
-    table[kDoor] = SceneStep::tap("door", door, {433.f, 446.5f}, nullptr, [this] { tapDoor(); });
+    table[kDoor] =
+        SceneStep::tap("door", door, {433.f, 446.5f}, nullptr).answers([this] { return tapDoor(); });
     table[kPostman] = SceneStep::tap("postman", postmanBody, {750.f, 350.5f},
-                                     "sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3",
-                                     [this] { tapPostman(); });
-    table[kGirl] = SceneStep::tap("girl", girl, {532.f, 487.f}, "sounds/2nd-scene-letter/speaking/letter-note.mp3",
-                                  [this] { tapGirl(); });
+                                     "sounds/2nd-scene-letter/speaking/when-postman-give-letter.mp3")
+                          .answers([this] { return tapPostman(); });
+    table[kGirl] =
+        SceneStep::tap("girl", girl, {532.f, 487.f}, "sounds/2nd-scene-letter/speaking/letter-note.mp3")
+            .answers([this] { return tapGirl(); });
     return table;
 }
 
@@ -97,69 +102,65 @@ bool GamePlayScenePostComes::onTouchBegan(mt::Touch* touch, mt::Event*) {
     return steps.touchBegan(sparkleAt(touch));
 }
 
-void GamePlayScenePostComes::tapVan() {
+SceneAnswer GamePlayScenePostComes::tapVan() {
     postmanBody->setVisible(true);
     postmanBlink->setVisible(true);
     postmanBlink->runAction(mt::RepeatForever::create(mt::Blink::create(3.f, 2)));
-    van->runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-                                             MoveInWithExponential(van, -700.f, 268.f, 1.f);
-                                             spinTires();
-                                         }),
-                                         mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
-                                             steps.arm(kLetterbox);
-                                             stopTires();
-                                         })}));
+    return SceneAnswer(van)
+        .wait(0.5f)
+        .during(1.f,
+                [this](float t) {
+                    MoveInWithExponential(van, -700.f, 268.f, t);
+                    spinTires();
+                })
+        .call([this] { stopTires(); });
 }
 
-void GamePlayScenePostComes::tapLetterbox() {
+SceneAnswer GamePlayScenePostComes::tapLetterbox() {
     postmanBody->setLocalZOrder(3);
-    letterboxMouth->runAction(mt::Sequence::create(
-        {mt::DelayTime::create(0.3f), mt::ScaleTo::create(0.5f, letterboxMouth->getScaleX(), 0.f),
-         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-             postmanLetter->runAction(mt::Spawn::create(
-                 {mt::ScaleTo::create(1.f, 1.f), mt::MoveTo::create(1.f, mt::Vec2(554.f, 408.f))}));
-         }),
-         mt::DelayTime::create(1.f), mt::CallFunc::create([this] {
-             steps.arm(kDoor);
-             playEffect("sounds/2nd-scene-letter/knocking-Sound.mp3", true);
-         })}));
+    return SceneAnswer(letterboxMouth)
+        .wait(0.3f)
+        .then(mt::ScaleTo::create(0.5f, letterboxMouth->getScaleX(), 0.f))
+        .wait(0.5f)
+        .play(postmanLetter, mt::Spawn::create({mt::ScaleTo::create(1.f, 1.f),
+                                                mt::MoveTo::create(1.f, mt::Vec2(554.f, 408.f))}))
+        .call([this] { playEffect("sounds/2nd-scene-letter/knocking-Sound.mp3", true); });
 }
 
-void GamePlayScenePostComes::tapDoor() {
+SceneAnswer GamePlayScenePostComes::tapDoor() {
     stopAllEffect();
     door->runAction(mt::Sequence::create({mt::RotateBy::create(0.5f, mt::Vec3(0.f, 90.f, 0.f)),
                                           mt::CallFunc::create([this] { girl->setLocalZOrder(3); })}));
-    girl->runAction(mt::Sequence::create(
-        {mt::DelayTime::create(0.5f),
-         mt::Spawn::create({mt::MoveTo::create(0.5f, mt::Vec2(448.f, 323.5f)), mt::ScaleTo::create(0.5f, 1.f)}),
-         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-             pointingHand->setTexture("pointing-hand2.png");
-             pointingHand->stopAllActions();
-             horiZontalExponentialMovementBack(pointingHand);
-             steps.arm(kPostman);
-         })}));
+    return SceneAnswer(girl)
+        .wait(0.5f)
+        .then(mt::Spawn::create(
+            {mt::MoveTo::create(0.5f, mt::Vec2(448.f, 323.5f)), mt::ScaleTo::create(0.5f, 1.f)}))
+        .wait(0.5f)
+        .call([this] {
+            pointingHand->setTexture("pointing-hand2.png");
+            pointingHand->stopAllActions();
+            horiZontalExponentialMovementBack(pointingHand);
+        });
 }
 
-void GamePlayScenePostComes::tapPostman() {
+SceneAnswer GamePlayScenePostComes::tapPostman() {
     girlLetter->setVisible(true);
     postmanLetter->setVisible(false);
-    runAction(mt::Sequence::create({mt::DelayTime::create(0.5f), mt::CallFunc::create([this] {
-                                        steps.arm(kGirl);
-                                    })}));
+    return SceneAnswer().wait(0.5f);
 }
 
-void GamePlayScenePostComes::tapGirl() {
+SceneAnswer GamePlayScenePostComes::tapGirl() {
     girlLetter->setVisible(false);
-    openLetter->runAction(mt::Sequence::create(
-        {mt::ScaleTo::create(1.f, 1.f), mt::DelayTime::create(2.f),
-         mt::CallFunc::create([this] { openLetter->runAction(mt::ScaleTo::create(0.5f, 0.f)); }),
-         mt::DelayTime::create(0.5f), mt::CallFunc::create([this] { completion(); })}));
+    return SceneAnswer(openLetter)
+        .then(mt::ScaleTo::create(1.f, 1.f))
+        .wait(2.f)
+        .play(openLetter, mt::ScaleTo::create(0.5f, 0.f))
+        .call([this] { completion(); });
 }
 
 void GamePlayScenePostComes::completion() {
     celebrate(this);
 }
-
 
 void GamePlayScenePostComes::spinTires() {
     for (mt::Sprite* tire : {tireLeft, tireRight})

@@ -1,8 +1,8 @@
 // The letter scene, first mini-game of the day: the postman's van drives up, the letter box
 // opens and a letter comes out, knocking is heard until the child opens the door, the girl comes
 // out, takes the letter and reads it. The scene is its step table (`Step`): each step is one tap
-// on the target the pointing hand shows; the step's timed sequence arms the next one. Next leads to the planting scene at any
-// moment, back to the main menu.
+// on the target the pointing hand shows, and its answer; when the answer has played the next
+// row waits. Next leads to the planting scene at any moment, back to the main menu.
 #pragma once
 
 #include <vector>
@@ -59,11 +59,12 @@ public:
 private:
     void buildPictures();
     std::vector<SceneStep> stepTable();
-    void tapVan();
-    void tapLetterbox();
-    void tapDoor();
-    void tapPostman();
-    void tapGirl();
+    // What each tap answers; the table arms the next step when it has played.
+    SceneAnswer tapVan();
+    SceneAnswer tapLetterbox();
+    SceneAnswer tapDoor();
+    SceneAnswer tapPostman();
+    SceneAnswer tapGirl();
     void completion();
     void spinTires();
     void stopTires();

@@ -104,56 +104,62 @@ bool GamePlaySceneSpa::init() {
     pointingHand = addSprite(this, "pointing-hand.png", kAway, 10);
     verticalExponentialMovementDown(pointingHand);
     steps.setUp(this, pointingHand, stepTable());
-    steps.arm(kBrushButton);
+    steps.start();
     return true;
 }
 
 std::vector<SceneStep> GamePlaySceneSpa::stepTable() {
     auto rub = [this](const char* name, mt::Sprite* tool, const char* sound,
-                      void (GamePlaySceneSpa::*rubbed)(int), void (GamePlaySceneSpa::*done)()) {
-        SceneStep s = SceneStep::carry(name, tool, kToolReturns, {cock, hen}, kHandAtBirds, sound,
-                                       [this, done] { (this->*done)(); });
-        s.gesture = Gesture::Rub;
-        s.anyFinger = true;
-        s.rubs = kRubs;
-        s.rubbed = [this, rubbed](int count) { (this->*rubbed)(count); };
-        return s;
+                      void (GamePlaySceneSpa::*rubbed)(int)) {
+        return SceneStep::rub(name, tool, kToolReturns, {cock, hen}, kHandAtBirds, sound, kRubs,
+                              [this, rubbed](int count) { (this->*rubbed)(count); });
     };
-    auto onHut = [this](const char* name, mt::Sprite* object, mt::Vec2 home, std::function<void()> done) {
-        return SceneStep::carry(name, object, home, {hutBase}, kHandAtHut, kSelection, std::move(done));
+    auto onHut = [this](const char* name, mt::Sprite* object, mt::Vec2 home) {
+        return SceneStep::carry(name, object, home, {hutBase}, kHandAtHut, kSelection);
     };
-    auto paint = [this](const char* name, std::function<mt::FiniteTimeAction*()> sequence) {
-        SceneStep s = SceneStep::tap(name, paintBrush, kAway, kSelection,
-                                     [this, sequence] { startPainting(sequence()); });
+    auto paint = [this](const char* name, std::function<SceneAnswer()> stroke) {
+        SceneStep s = SceneStep::tap(name, paintBrush, kAway, kSelection).answers([this, stroke] {
+            paintBrush->stopAllActions();
+            paintBrush->setScale(1.f);
+            return stroke();
+        });
         s.pulses = true;
         return s;
     };
 
     std::vector<SceneStep> table(kStepCount);
-    table[kBrushButton] =
-        SceneStep::button("brush button", brushButton, [this] { takeTool(brushButton, brush, kBrushing); });
+    table[kBrushButton] = SceneStep::button("brush button", brushButton).answers([this] {
+        return takeTool(brushButton, brush);
+    });
     // Picking up the brush plays nothing; the towel plays the selection sound.
-    table[kBrushing] =
-        rub("brushing", brush, nullptr, &GamePlaySceneSpa::brushRubbed, &GamePlaySceneSpa::washingDone);
-    table[kCrank] = SceneStep::tap("crank", wellCrank, kHandAtCrank, kSelection, [this] { tapCrank(); });
-    table[kBucket] = SceneStep::tap("bucket", wellBucket, kHandAtBucket, kSelection, [this] { tapBucket(); });
-    table[kTowelButton] =
-        SceneStep::button("towel button", towelButton, [this] { takeTool(towelButton, towel, kDrying); });
-    table[kDrying] =
-        rub("drying", towel, kSelection, &GamePlaySceneSpa::towelRubbed, &GamePlaySceneSpa::dryingDone);
+    table[kBrushing] = rub("brushing", brush, nullptr, &GamePlaySceneSpa::brushRubbed).answers([this] {
+        return washingDone();
+    });
+    table[kCrank] =
+        SceneStep::tap("crank", wellCrank, kHandAtCrank, kSelection).answers([this] { return tapCrank(); });
+    table[kBucket] = SceneStep::tap("bucket", wellBucket, kHandAtBucket, kSelection).answers([this] {
+        return tapBucket();
+    });
+    table[kTowelButton] = SceneStep::button("towel button", towelButton).answers([this] {
+        return takeTool(towelButton, towel);
+    });
+    table[kDrying] = rub("drying", towel, kSelection, &GamePlaySceneSpa::towelRubbed).answers([this] {
+        return dryingDone();
+    });
     for (int n = 0; n < kPieceCount; ++n)
-        table[kPiece1 + n] = onHut("hut piece", hutPieces[n], kPieceWaits, [this, n] { dropPiece(n); });
+        table[kPiece1 + n] =
+            onHut("hut piece", hutPieces[n], kPieceWaits).answers([this, n] { return dropPiece(n); });
     for (int k = 0; k < kNailCount; ++k)
-        table[kNail1 + k] = onHut("nail", nails[k], kNailWaits[k], [this, k] { dropNail(k); });
+        table[kNail1 + k] = onHut("nail", nails[k], kNailWaits[k]).answers([this, k] { return dropNail(k); });
     for (int stroke = 0; stroke < kNailCount; ++stroke) {
         // The hammer follows any finger the scene holds, not only the one that took it.
         table[kFirstHammer + stroke] =
-            onHut("hammer", hammer, kHammerWaits, [this, stroke] { strike(stroke); });
+            onHut("hammer", hammer, kHammerWaits).answers([this, stroke] { return strike(stroke); });
         table[kFirstHammer + stroke].anyFinger = true;
     }
-    table[kFirstDip] = paint("first dip", [this] { return dip(kFirstPaint); });
+    table[kFirstDip] = paint("first dip", [this] { return dip(); });
     table[kFirstPaint] = paint("first paint", [this] { return firstStroke(); });
-    table[kSecondDip] = paint("second dip", [this] { return dip(kSecondPaint); });
+    table[kSecondDip] = paint("second dip", [this] { return dip(); });
     table[kSecondPaint] = paint("second paint", [this] { return secondStroke(); });
     return table;
 }
@@ -245,43 +251,43 @@ void GamePlaySceneSpa::eventHandler(mt::Ref* sender) {
     }
 }
 
-void GamePlaySceneSpa::takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int step) {
+SceneAnswer GamePlaySceneSpa::takeTool(mt::MenuItemImage* button, mt::Sprite* tool) {
     button->setEnabled(false);
     button->setScale(1.f);
     button->setVisible(false);
-    MoveInWithElasticity(tool, kToolArrives.x, kToolArrives.y, 0.5f);
-    runAction(mt::Sequence::create({wait(0.5f), call([this, step] { steps.arm(step); })}));
+    return SceneAnswer().startNow(
+        0.5f, [this, tool](float t) { MoveInWithElasticity(tool, kToolArrives.x, kToolArrives.y, t); });
 }
 
 bool GamePlaySceneSpa::onTouchBegan(mt::Touch* touch, mt::Event*) {
     return steps.touchBegan(sparkleAt(touch));
 }
 
-void GamePlaySceneSpa::tapCrank() {
-    runAction(mt::Sequence::create({wait(0.5f), call([this] {
-                                        playAnimation(wellCrank, 4, "4th/look1/water/", 0.5f, 1, false);
-                                        wellBucket->runAction(mt::MoveBy::create(2.f, mt::Vec2(0.f, 114.f)));
-                                    }),
-                                    wait(2.f), call([this] { steps.arm(kBucket); })}));
+SceneAnswer GamePlaySceneSpa::tapCrank() {
+    return SceneAnswer()
+        .wait(0.5f)
+        .call([this] { playAnimation(wellCrank, 4, "4th/look1/water/", 0.5f, 1, false); })
+        .play(wellBucket, mt::MoveBy::create(2.f, mt::Vec2(0.f, 114.f)));
 }
 
-void GamePlaySceneSpa::tapBucket() {
+SceneAnswer GamePlaySceneSpa::tapBucket() {
     wellBucket->setVisible(false);
-    runAction(mt::Sequence::create({wait(0.2f),
-                                    call([this] { MoveInWithElasticity(pourBucket, 570.f, 444.f, 0.5f); }),
-                                    wait(0.5f), call([this] {
-                                        waterStream->runAction(mt::ProgressTo::create(2.f, 100.f));
-                                        playEffect("sounds/3rd-scene-planting/water-sound.mp3", true);
-                                    }),
-                                    wait(2.f), call([this] {
-                                        stopAllEffect();
-                                        waterStream->setVisible(false);
-                                        waterStream->setPosition(kAway);
-                                        pourBucket->setPosition(kAway);
-                                        towelButton->setVisible(true);
-                                        towelButton->setEnabled(true);
-                                        steps.arm(kTowelButton);
-                                    })}));
+    return SceneAnswer()
+        .wait(0.2f)
+        .during(0.5f, [this](float t) { MoveInWithElasticity(pourBucket, 570.f, 444.f, t); })
+        .during(2.f,
+                [this](float t) {
+                    waterStream->runAction(mt::ProgressTo::create(t, 100.f));
+                    playEffect("sounds/3rd-scene-planting/water-sound.mp3", true);
+                })
+        .call([this] {
+            stopAllEffect();
+            waterStream->setVisible(false);
+            waterStream->setPosition(kAway);
+            pourBucket->setPosition(kAway);
+            towelButton->setVisible(true);
+            towelButton->setEnabled(true);
+        });
 }
 
 void GamePlaySceneSpa::onTouchMoved(mt::Touch* touch, mt::Event*) {
@@ -321,14 +327,14 @@ void GamePlaySceneSpa::brushRubbed(int count) {
     }
 }
 
-void GamePlaySceneSpa::washingDone() {
+SceneAnswer GamePlaySceneSpa::washingDone() {
     stopAllEffect();
     rubSoundOn = false;
     setOpacities(cockBubbles, henBubbles, 255);
     setOpacities(cockDirt, henDirt, 0);
     celebrationBurst->resetSystem();
     brush->setPosition(kAway);
-    steps.arm(kCrank);
+    return SceneAnswer::atOnce();
 }
 
 void GamePlaySceneSpa::towelRubbed(int count) {
@@ -339,25 +345,25 @@ void GamePlaySceneSpa::towelRubbed(int count) {
     }
 }
 
-void GamePlaySceneSpa::dryingDone() {
+SceneAnswer GamePlaySceneSpa::dryingDone() {
     rubSoundOn = false;
     stopAllEffect();
     setOpacities(cockBubbles, henBubbles, 0);
     celebrationBurst->resetSystem();
     towel->setPosition(kAway);
     // The birds leave and the first hut piece comes in.
-    runAction(mt::Sequence::create(
-        {wait(0.5f), call([this] {
-             stopAllEffect();
-             cock->setPosition(kAway);
-             hen->setPosition(kAway);
-             for (mt::Sprite* layer : {hutBase, hutLayer8, hutLayer9}) layer->setVisible(true);
-         }),
-         wait(0.5f), call([this] { MoveInWithElasticity(hutPieces[0], kPieceWaits.x, kPieceWaits.y, 0.5f); }),
-         wait(0.5f), call([this] {
-             steps.arm(kPiece1);
-             playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/start.mp3", false);
-         })}));
+    return SceneAnswer()
+        .wait(0.5f)
+        .call([this] {
+            stopAllEffect();
+            cock->setPosition(kAway);
+            hen->setPosition(kAway);
+            for (mt::Sprite* layer : {hutBase, hutLayer8, hutLayer9}) layer->setVisible(true);
+        })
+        .wait(0.5f)
+        .during(0.5f,
+                [this](float t) { MoveInWithElasticity(hutPieces[0], kPieceWaits.x, kPieceWaits.y, t); })
+        .call([this] { playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/start.mp3", false); });
 }
 
 void GamePlaySceneSpa::onTouchEnded(mt::Touch*, mt::Event*) {
@@ -366,112 +372,110 @@ void GamePlaySceneSpa::onTouchEnded(mt::Touch*, mt::Event*) {
     steps.touchEnded();
 }
 
-void GamePlaySceneSpa::dropPiece(int n) {
-    mt::FiniteTimeAction* settle = mt::MoveTo::create(0.5f, kPieceTargets[n]);
+SceneAnswer GamePlaySceneSpa::dropPiece(int n) {
+    SceneAnswer settle = SceneAnswer(hutPieces[n]).then(mt::MoveTo::create(0.5f, kPieceTargets[n]));
     if (n + 1 < kPieceCount) {
         mt::Sprite* next = hutPieces[n + 1];
-        hutPieces[n]->runAction(mt::Sequence::create(
-            {settle, call([this, next] { MoveInWithElasticity(next, kPieceWaits.x, kPieceWaits.y, 0.5f); }),
-             wait(0.5f), call([this, n] { steps.arm(kPiece1 + n + 1); })}));
-        return;
+        return settle.during(
+            0.5f, [this, next](float t) { MoveInWithElasticity(next, kPieceWaits.x, kPieceWaits.y, t); });
     }
-    hutPieces[n]->runAction(mt::Sequence::create(
-        {settle, wait(1.f), call([this] {
-             MoveInWithElasticity(tray, 259.5f, 94.f, 0.5f);
-             for (int k = 0; k < kNailCount; ++k)
-                 MoveInWithElasticity(nails[k], kNailWaits[k].x, kNailWaits[k].y, 0.5f);
-         }),
-         wait(0.5f), call([this] {
-             steps.arm(kNail1);
-             playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/nails.mp3", false);
-         })}));
+    return settle.wait(1.f)
+        .during(0.5f,
+                [this](float t) {
+                    MoveInWithElasticity(tray, 259.5f, 94.f, t);
+                    for (int k = 0; k < kNailCount; ++k)
+                        MoveInWithElasticity(nails[k], kNailWaits[k].x, kNailWaits[k].y, t);
+                })
+        .call([this] { playEffect("sounds/4rth-scene-spa-hen/house-making/speaking/nails.mp3", false); });
 }
 
-void GamePlaySceneSpa::dropNail(int k) {
+SceneAnswer GamePlaySceneSpa::dropNail(int k) {
     playEffect("sounds/4rth-scene-spa-hen/house-making/nails.mp3", false);
     nails[k]->setPosition(kAway);
     nailMarks[k]->setVisible(true);
-    if (k + 1 < kNailCount) {
-        runAction(call([this, k] { steps.arm(kNail1 + k + 1); }));
-        return;
-    }
-    runAction(mt::Sequence::create(
-        {call([this] { MoveInWithElasticity(hammer, kHammerWaits.x, kHammerWaits.y, 0.5f); }), wait(0.5f),
-         call([this] { steps.arm(kFirstHammer); })}));
+    if (k + 1 < kNailCount) return SceneAnswer();
+    return SceneAnswer().during(
+        0.5f, [this](float t) { MoveInWithElasticity(hammer, kHammerWaits.x, kHammerWaits.y, t); });
 }
 
-void GamePlaySceneSpa::strike(int stroke) {
-    mt::FiniteTimeAction* hammering = call([this, stroke] {
-        playEffect("sounds/4rth-scene-spa-hen/house-making/Hammer.mp3", true);
-        hammer->runAction(mt::Repeat::create(
-            mt::Sequence::create({mt::RotateTo::create(0.4f, 14.87f), mt::RotateBy::create(0.4f, -14.87f)}),
-            3));
-        nailMarks[stroke]->runAction(mt::ProgressTo::create(2.5f, 0.f));
-    });
-    mt::FiniteTimeAction* start = call([this, stroke] { hammer->setPosition(kStrikeAt[stroke]); });
+SceneAnswer GamePlaySceneSpa::strike(int stroke) {
+    SceneAnswer answer(hammer);
+    answer.call([this, stroke] { hammer->setPosition(kStrikeAt[stroke]); })
+        .wait(0.3f)
+        .during(2.5f, [this, stroke](float t) {
+            playEffect("sounds/4rth-scene-spa-hen/house-making/Hammer.mp3", true);
+            hammer->runAction(mt::Repeat::create(mt::Sequence::create({mt::RotateTo::create(0.4f, 14.87f),
+                                                                       mt::RotateBy::create(0.4f, -14.87f)}),
+                                                 3));
+            nailMarks[stroke]->runAction(mt::ProgressTo::create(t, 0.f));
+        });
     if (stroke + 1 < kNailCount) {
-        hammer->runAction(mt::Sequence::create({start, wait(0.3f), hammering, wait(2.5f), call([this] {
-                                                    stopAllEffect();
-                                                    hammer->setPosition(kHammerWaits);
-                                                    steps.arm(kSecondHammer);
-                                                })}));
-        return;
+        return answer.call([this] {
+            stopAllEffect();
+            hammer->setPosition(kHammerWaits);
+        });
     }
-    hammer->runAction(mt::Sequence::create(
-        {start, wait(0.3f), hammering, wait(2.5f), call([this] {
-             stopAllEffect();
-             hammer->setPosition(kAway);
-             tray->setPosition(kAway);
-             celebrationBurst->resetSystem();
-             MoveInWithElasticity(paintBucket, 312.f, 113.5f, 0.5f);
-         }),
-         wait(0.5f), call([this] { MoveInWithElasticity(paintBrush, 317.f, 368.5f, 0.5f); }), wait(0.5f),
-         call([this] { steps.arm(kFirstDip); })}));
+    return answer
+        .during(0.5f,
+                [this](float t) {
+                    stopAllEffect();
+                    hammer->setPosition(kAway);
+                    tray->setPosition(kAway);
+                    celebrationBurst->resetSystem();
+                    MoveInWithElasticity(paintBucket, 312.f, 113.5f, t);
+                })
+        .during(0.5f, [this](float t) { MoveInWithElasticity(paintBrush, 317.f, 368.5f, t); });
 }
 
-void GamePlaySceneSpa::startPainting(mt::FiniteTimeAction* sequence) {
-    paintBrush->stopAllActions();
-    paintBrush->setScale(1.f);
-    paintBrush->runAction(sequence);
+SceneAnswer GamePlaySceneSpa::dip() {
+    return SceneAnswer(paintBrush)
+        .then(mt::MoveTo::create(0.5f, kPaintBrushDips))
+        .wait(0.5f)
+        .during(1.8f,
+                [this](float t) {
+                    paintBrush->runAction(mt::Repeat::create(
+                        mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -4.f)),
+                                              mt::MoveBy::create(0.3f, mt::Vec2(0.f, 4.f))}),
+                        3));
+                    brushPaint->runAction(mt::FadeIn::create(t));
+                })
+        .call([this] { paintBrush->setPosition(kPaintBrushWaitsToStroke); });
 }
 
-mt::FiniteTimeAction* GamePlaySceneSpa::dip(int next) {
-    return mt::Sequence::create({mt::MoveTo::create(0.5f, kPaintBrushDips), wait(0.5f), call([this] {
-                                     paintBrush->runAction(mt::Repeat::create(
-                                         mt::Sequence::create({mt::MoveBy::create(0.3f, mt::Vec2(0.f, -4.f)),
-                                                               mt::MoveBy::create(0.3f, mt::Vec2(0.f, 4.f))}),
-                                         3));
-                                     brushPaint->runAction(mt::FadeIn::create(1.8f));
-                                 }),
-                                 wait(1.8f), call([this, next] {
-                                     paintBrush->setPosition(kPaintBrushWaitsToStroke);
-                                     steps.arm(next);
-                                 })});
+SceneAnswer GamePlaySceneSpa::firstStroke() {
+    return SceneAnswer(paintBrush)
+        .then(mt::MoveTo::create(0.3f, mt::Vec2(615.f, 406.f)))
+        .wait(0.3f)
+        .then(mt::MoveTo::create(0.3f, mt::Vec2(738.f, 398.5f)))
+        .wait(0.3f)
+        .then(mt::MoveTo::create(0.3f, mt::Vec2(834.f, 402.f)))
+        .wait(1.f)
+        .call([this] { hutLayer7->setVisible(true); })
+        .call([this] {
+            paintBrush->setPosition(357.f, 368.5f);
+            paintBucket->setTexture(kHut + "brush/22.png");
+            brushPaint->setTexture(kHut + "brush/2.png");
+            brushPaint->setOpacity(0);
+        });
 }
 
-mt::FiniteTimeAction* GamePlaySceneSpa::firstStroke() {
-    return mt::Sequence::create({mt::MoveTo::create(0.3f, mt::Vec2(615.f, 406.f)), wait(0.3f),
-                                 mt::MoveTo::create(0.3f, mt::Vec2(738.f, 398.5f)), wait(0.3f),
-                                 mt::MoveTo::create(0.3f, mt::Vec2(834.f, 402.f)), wait(1.f),
-                                 call([this] { hutLayer7->setVisible(true); }), call([this] {
-                                     paintBrush->setPosition(357.f, 368.5f);
-                                     steps.arm(kSecondDip);
-                                     paintBucket->setTexture(kHut + "brush/22.png");
-                                     brushPaint->setTexture(kHut + "brush/2.png");
-                                     brushPaint->setOpacity(0);
-                                 })});
-}
-
-mt::FiniteTimeAction* GamePlaySceneSpa::secondStroke() {
-    return mt::Sequence::create({mt::MoveTo::create(0.3f, mt::Vec2(645.f, 324.f)), wait(0.3f),
-                                 mt::MoveTo::create(0.3f, mt::Vec2(720.f, 321.f)), wait(0.3f),
-                                 mt::MoveTo::create(0.3f, mt::Vec2(685.f, 416.5f)), wait(1.6f),
-                                 call([this] { hutLayer8->setTexture(kHut + "hut/8.png"); }), call([this] {
-                                     paintBrush->runAction(mt::Sequence::create(
-                                         {mt::MoveTo::create(0.3f, mt::Vec2(744.f, 312.f)), wait(0.3f),
-                                          mt::MoveTo::create(0.3f, mt::Vec2(829.f, 347.5f))}));
-                                 }),
-                                 wait(1.f), call([this] { completion(); })});
+SceneAnswer GamePlaySceneSpa::secondStroke() {
+    return SceneAnswer(paintBrush)
+        .then(mt::MoveTo::create(0.3f, mt::Vec2(645.f, 324.f)))
+        .wait(0.3f)
+        .then(mt::MoveTo::create(0.3f, mt::Vec2(720.f, 321.f)))
+        .wait(0.3f)
+        .then(mt::MoveTo::create(0.3f, mt::Vec2(685.f, 416.5f)))
+        .wait(1.6f)
+        .call([this] { hutLayer8->setTexture(kHut + "hut/8.png"); })
+        // The last dabs go on while the scene ends.
+        .call([this] {
+            paintBrush->runAction(mt::Sequence::create({mt::MoveTo::create(0.3f, mt::Vec2(744.f, 312.f)),
+                                                        mt::DelayTime::create(0.3f),
+                                                        mt::MoveTo::create(0.3f, mt::Vec2(829.f, 347.5f))}));
+        })
+        .wait(1.f)
+        .call([this] { completion(); });
 }
 
 void GamePlaySceneSpa::completion() {

@@ -5,8 +5,8 @@
 // dragged onto the hut base, two nails, two hammer strokes, and two passes of the paint brush
 // (each a tap to dip it and a tap to let it paint). Stars and the completion sound close it.
 //
-// The scene is its step table (`Step`, in play order): each step is armed by the timed sequence
-// of the one before, and `steps` says which one waits. Next leads to the grass cutting scene at
+// The scene is its step table (`Step`, in play order): each step's answer plays, then the next
+// row waits, and `steps` says which one waits. Next leads to the grass cutting scene at
 // any moment, back to the planting scene.
 //
 // Ownership: every pointer member points into the layer's node tree.
@@ -21,7 +21,6 @@
 
 namespace mt {
 class Event;
-class FiniteTimeAction;
 class MenuItemImage;
 class ParticleSystemQuad;
 class ProgressTimer;
@@ -117,27 +116,26 @@ class GamePlaySceneSpa : public loadAd, public SceneFrame {
     void buildPictures();
     void buildHut();
     std::vector<SceneStep> stepTable();
-    // The tool's button goes, the tool comes in and waits for `step`.
-    void takeTool(mt::MenuItemImage* button, mt::Sprite* tool, int step);
-    void tapCrank();
-    void tapBucket();
+    // The steps' answers; when one has played, the next row of the table waits.
+    // The tool's button goes and the tool comes in.
+    SceneAnswer takeTool(mt::MenuItemImage* button, mt::Sprite* tool);
+    SceneAnswer tapCrank();
+    SceneAnswer tapBucket();
     void brushRubbed(int count);
     void towelRubbed(int count);
-    void washingDone();
-    void dryingDone();
+    SceneAnswer washingDone();
+    SceneAnswer dryingDone();
     // Stops every sound: the rubbing loop with the rest.
     void silence();
 
-    void dropPiece(int n);
-    void dropNail(int k);
+    SceneAnswer dropPiece(int n);
+    SceneAnswer dropNail(int k);
     // Hammer stroke 0 or 1: the hammer strikes that nail, which sinks into the wall.
-    void strike(int stroke);
-    // The tap on the waiting paint brush: the brush runs `sequence`.
-    void startPainting(mt::FiniteTimeAction* sequence);
-    // Down into the paint bucket and dabbing; at its end the brush waits for step `next`.
-    mt::FiniteTimeAction* dip(int next);
-    mt::FiniteTimeAction* firstStroke();
-    mt::FiniteTimeAction* secondStroke();
+    SceneAnswer strike(int stroke);
+    // The paint brush, tapped: down into the paint bucket and dabbing, or a stroke on the hut.
+    SceneAnswer dip();
+    SceneAnswer firstStroke();
+    SceneAnswer secondStroke();
     void completion();
 
     // The looped rubbing sound has been started.

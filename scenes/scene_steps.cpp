@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/load_ad.h"
+#include "engine/action/actions.h"
 #include "engine/scene/node.h"
 #include "scenes/scene_frame.h"
 
@@ -12,19 +13,13 @@ bool hit(const mt::Node* node, mt::Vec2 point) {
     return node->getBoundingBox().containsPoint(point);
 }
 
-bool meetsAny(const mt::Node* object, const std::vector<mt::Node*>& goals) {
-    for (const mt::Node* goal : goals)
-        if (object->getBoundingBox().intersectsRect(goal->getBoundingBox())) return true;
-    return false;
-}
-
 bool carried(SceneStep::Gesture g) {
     return g == SceneStep::Gesture::Carry || g == SceneStep::Gesture::Rub || g == SceneStep::Gesture::Drag;
 }
 
 // The fields every shape sets.
 SceneStep make(const char* name, SceneStep::Gesture gesture, mt::Node* target, mt::Vec2 hand, bool pulses,
-               const char* sound, std::function<void()> done) {
+               const char* sound) {
     SceneStep s;
     s.name = name;
     s.gesture = gesture;
@@ -32,33 +27,80 @@ SceneStep make(const char* name, SceneStep::Gesture gesture, mt::Node* target, m
     s.hand = hand;
     s.pulses = pulses;
     s.sound = sound;
-    s.done = std::move(done);
     return s;
 }
 
 }  // namespace
 
-SceneStep SceneStep::button(const char* name, mt::Node* target, std::function<void()> done) {
-    return make(name, Gesture::Button, target, SceneFrame::kAway, true, nullptr, std::move(done));
+SceneAnswer SceneAnswer::atOnce() {
+    SceneAnswer answer;
+    answer.timed_ = false;
+    return answer;
 }
 
-SceneStep SceneStep::tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound,
-                         std::function<void()> done) {
-    return make(name, Gesture::Tap, target, hand, false, sound, std::move(done));
+SceneAnswer& SceneAnswer::call(std::function<void()> fn) {
+    beats_.push_back({nullptr, std::move(fn)});
+    return *this;
+}
+
+SceneAnswer& SceneAnswer::wait(float seconds) {
+    return then(mt::DelayTime::create(seconds));
+}
+
+SceneAnswer& SceneAnswer::then(mt::FiniteTimeAction* action) {
+    beats_.push_back({mt::RefPtr<mt::FiniteTimeAction>(action), {}});
+    return *this;
+}
+
+SceneAnswer& SceneAnswer::during(float seconds, std::function<void(float seconds)> start) {
+    call([start = std::move(start), seconds] { start(seconds); });
+    return wait(seconds);
+}
+
+SceneAnswer& SceneAnswer::play(mt::Node* node, mt::FiniteTimeAction* action) {
+    mt::RefPtr<mt::FiniteTimeAction> kept(action);
+    call([node, kept] { node->runAction(kept.get()); });
+    return wait(action->getDuration());
+}
+
+SceneAnswer& SceneAnswer::startNow(float seconds, const std::function<void(float seconds)>& start) {
+    start(seconds);
+    return wait(seconds);
+}
+
+SceneStep SceneStep::button(const char* name, mt::Node* target) {
+    return make(name, Gesture::Button, target, SceneFrame::kAway, true, nullptr);
+}
+
+SceneStep SceneStep::tap(const char* name, mt::Node* target, mt::Vec2 hand, const char* sound) {
+    return make(name, Gesture::Tap, target, hand, false, sound);
 }
 
 SceneStep SceneStep::carry(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
-                           mt::Vec2 handWhileCarried, const char* sound, std::function<void()> done) {
-    SceneStep s = make(name, Gesture::Carry, target, SceneFrame::kAway, true, sound, std::move(done));
+                           mt::Vec2 handWhileCarried, const char* sound) {
+    SceneStep s = make(name, Gesture::Carry, target, SceneFrame::kAway, true, sound);
     s.home = home;
     s.goals = std::move(goals);
     s.handWhileCarried = handWhileCarried;
     return s;
 }
 
+SceneStep SceneStep::rub(const char* name, mt::Node* target, mt::Vec2 home, std::vector<mt::Node*> goals,
+                         mt::Vec2 handWhileCarried, const char* sound, int rubs,
+                         std::function<void(int count)> rubbed) {
+    SceneStep s = make(name, Gesture::Rub, target, SceneFrame::kAway, true, sound);
+    s.home = home;
+    s.goals = std::move(goals);
+    s.handWhileCarried = handWhileCarried;
+    s.anyFinger = true;
+    s.rubs = rubs;
+    s.rubbed = std::move(rubbed);
+    return s;
+}
+
 SceneStep SceneStep::drag(const char* name, mt::Node* target, const char* sound,
-                          std::function<void(mt::Vec2 point)> dragged, std::function<void()> done) {
-    SceneStep s = make(name, Gesture::Drag, target, SceneFrame::kAway, true, sound, std::move(done));
+                          std::function<void(mt::Vec2 point)> dragged) {
+    SceneStep s = make(name, Gesture::Drag, target, SceneFrame::kAway, true, sound);
     s.handWhileCarried = SceneFrame::kAway;
     s.dragged = std::move(dragged);
     return s;
@@ -69,6 +111,33 @@ void SceneSteps::setUp(loadAd* layer, mt::Node* hand, std::vector<SceneStep> tab
     hand_ = hand;
     table_ = std::move(table);
     waiting_ = kNone;
+}
+
+void SceneSteps::start(const SceneAnswer& opening) {
+    play(opening, 0);
+}
+
+void SceneSteps::play(const SceneAnswer& answer, int next) {
+    if (!answer.timed_) {
+        if (next != SceneStep::kEnd) arm(next);
+        return;
+    }
+    std::vector<mt::FiniteTimeAction*> timeline;
+    for (const SceneAnswer::Beat& beat : answer.beats_)
+        timeline.push_back(beat.action ? beat.action.get() : mt::CallFunc::create(beat.instant));
+    if (next != SceneStep::kEnd) {
+        const auto& beats = answer.beats_;
+        if (!beats.empty() && !beats.back().action) {
+            timeline.back() = mt::CallFunc::create([this, next, last = beats.back().instant] {
+                last();
+                arm(next);
+            });
+        } else {
+            timeline.push_back(mt::CallFunc::create([this, next] { arm(next); }));
+        }
+    }
+    if (timeline.empty()) return;
+    (answer.runner_ ? answer.runner_ : layer_)->runAction(mt::Sequence::create(timeline));
 }
 
 void SceneSteps::arm(int index) {
@@ -96,10 +165,29 @@ bool SceneSteps::complete(int index) {
 }
 
 void SceneSteps::finish() {
-    const SceneStep& s = table_[static_cast<size_t>(waiting_)];
+    const int index = waiting_;
+    const SceneStep& s = table_[static_cast<size_t>(index)];
     waiting_ = kNone;
     placeHand(SceneFrame::kAway);
-    if (s.done) s.done();
+    int next = s.next == SceneStep::kFollowing ? index + 1 : s.next;
+    if (next >= static_cast<int>(table_.size())) next = SceneStep::kEnd;
+    play(s.answer ? s.answer() : SceneAnswer::atOnce(), next);
+}
+
+bool SceneSteps::takes(const SceneStep& s, mt::Vec2 point) const {
+    if (s.area) return s.area->containsPoint(point);
+    if (hit(s.target, point)) return true;
+    for (const mt::Node* node : s.alsoOn)
+        if (hit(node, point)) return true;
+    return false;
+}
+
+bool SceneSteps::reached(const SceneStep& s) const {
+    const mt::Rect box = s.target->getBoundingBox();
+    if (s.goalArea && box.intersectsRect(*s.goalArea)) return true;
+    for (const mt::Node* goal : s.goals)
+        if (box.intersectsRect(goal->getBoundingBox())) return true;
+    return false;
 }
 
 void SceneSteps::placeHand(mt::Vec2 at) {
@@ -108,7 +196,7 @@ void SceneSteps::placeHand(mt::Vec2 at) {
 
 bool SceneSteps::touchBegan(mt::Vec2 point) {
     const SceneStep* s = step();
-    if (!s || !(s->area ? s->area->containsPoint(point) : hit(s->target, point))) return false;
+    if (!s || !takes(*s, point)) return false;
     if (s->gesture == SceneStep::Gesture::Tap) {
         if (s->sound) layer_->playEffect(s->sound, false);
         finish();
@@ -135,7 +223,7 @@ void SceneSteps::touchMoved(mt::Vec2 point) {
     s->target->setPosition(point);
     SceneFrame::keepInScene(layer_, s->target);
     // A move that meets several goals counts once.
-    if (!meetsAny(s->target, s->goals)) return;
+    if (!reached(*s)) return;
     if (s->gesture == SceneStep::Gesture::Carry) {
         finish();
         return;

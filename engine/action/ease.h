@@ -1,78 +1,62 @@
-// Eases wrap a whole inner action and give it the eased progress ease(t) instead of t. The
+// Eases wrap a whole inner action and give it the eased progress curve(t) instead of t. The
 // inner action may be a container: a sequence under an ease follows one curve over its whole
 // length (not one per child), and still runs the instants it passes, in order.
+//
+// There is one ease, parameterised by its curve (a pure function of the progress, see
+// easing.h); the named eases below only pick the curve.
 #pragma once
 
+#include <functional>
+
 #include "engine/action/action_interval.h"
+#include "engine/action/easing.h"
 #include "engine/core/ref.h"
 
 namespace mt {
 
 class ActionEase : public ActionInterval {
-public:
+  public:
+    // 0 at t = 0 and 1 at t = 1; it may leave [0, 1] in between.
+    using Curve = std::function<float(float t)>;
+
+    // Null when `inner` is null.
+    static ActionEase* create(ActionInterval* inner, Curve curve);
+    ActionEase* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_.get(); }
     unsigned motion() const override { return inner_->motion(); }
     // The curve this ease applies.
-    virtual float ease(float t) const = 0;
+    float ease(float t) const { return curve_(t); }
 
-protected:
-    explicit ActionEase(ActionInterval* inner);
+  private:
+    ActionEase(ActionInterval* inner, Curve curve);
     RefPtr<ActionInterval> inner_;
+    Curve curve_;
 };
 
-class EaseExponentialInOut : public ActionEase {
-public:
-    static EaseExponentialInOut* create(ActionInterval* action);
-    EaseExponentialInOut* clone() const override;
-    float ease(float t) const override;
-
-private:
-    using ActionEase::ActionEase;
+// The eases the game uses, by the names of their curves.
+struct EaseExponentialInOut {
+    static ActionEase* create(ActionInterval* action) {
+        return ActionEase::create(action, easing::exponentialInOut);
+    }
 };
-
-class EaseElasticInOut : public ActionEase {
-public:
-    static EaseElasticInOut* create(ActionInterval* action, float period = 0.3f);
-    EaseElasticInOut* clone() const override;
-    float ease(float t) const override;
-    float getPeriod() const { return period_; }
-
-private:
-    EaseElasticInOut(ActionInterval* action, float period) : ActionEase(action), period_(period) {}
-    float period_;
+struct EaseElasticInOut {
+    static ActionEase* create(ActionInterval* action, float period = 0.3f) {
+        return ActionEase::create(action, [period](float t) { return easing::elasticInOut(t, period); });
+    }
 };
-
-class EaseBounceInOut : public ActionEase {
-public:
-    static EaseBounceInOut* create(ActionInterval* action);
-    EaseBounceInOut* clone() const override;
-    float ease(float t) const override;
-
-private:
-    using ActionEase::ActionEase;
+struct EaseBounceInOut {
+    static ActionEase* create(ActionInterval* action) {
+        return ActionEase::create(action, easing::bounceInOut);
+    }
 };
-
-class EaseBounceIn : public ActionEase {
-public:
-    static EaseBounceIn* create(ActionInterval* action);
-    EaseBounceIn* clone() const override;
-    float ease(float t) const override;
-
-private:
-    using ActionEase::ActionEase;
+struct EaseBounceIn {
+    static ActionEase* create(ActionInterval* action) { return ActionEase::create(action, easing::bounceIn); }
 };
-
-class EaseBackOut : public ActionEase {
-public:
-    static EaseBackOut* create(ActionInterval* action);
-    EaseBackOut* clone() const override;
-    float ease(float t) const override;
-
-private:
-    using ActionEase::ActionEase;
+struct EaseBackOut {
+    static ActionEase* create(ActionInterval* action) { return ActionEase::create(action, easing::backOut); }
 };
 
 }  // namespace mt

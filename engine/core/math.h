@@ -1,7 +1,7 @@
 // Small value types of the engine's 2D space: points, sizes, rectangles, colours and the
 // 2D affine transform that takes a node's content into its parent's space.
 //
-// Design space is 960 x 640, origin bottom left, y up. All types are plain values.
+// Design space is kDesignSize (960 x 640), origin bottom left, y up. All types are plain values.
 #pragma once
 
 #include <cmath>
@@ -42,6 +42,10 @@ struct Size {
     constexpr Size(float w, float h) : width(w), height(h) {}
     constexpr bool operator==(const Size&) const = default;
 };
+
+// The design area: every screen is laid out in it (scenes, layers and menus cover it), the game
+// sets its view to it and the renderers stretch it over their pixels. Stated here only.
+inline constexpr Size kDesignSize{960.f, 640.f};
 
 struct Rect {
     Vec2 origin;

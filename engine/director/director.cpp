@@ -123,15 +123,15 @@ void Director::setOpenGLView(GLView* view) {
 }
 
 Size Director::getVisibleSize() const {
-    return view_ ? view_->getVisibleSize() : Size(960.f, 640.f);
+    return view_ ? view_->getVisibleSize() : kDesignSize;
 }
 Size Director::getWinSize() const {
-    return view_ ? view_->getDesignResolutionSize() : Size(960.f, 640.f);
+    return view_ ? view_->getDesignResolutionSize() : kDesignSize;
 }
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {
     if (view_) return view_->convertToDesign(viewPoint);
-    return {viewPoint.x, 640.f - viewPoint.y};
+    return {viewPoint.x, kDesignSize.height - viewPoint.y};
 }
 
 void Director::reset() {

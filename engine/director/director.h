@@ -65,7 +65,6 @@ class Director {
     bool isEnded() const { return ended_; }
     // One frame of dt seconds (see the top of this file).
     void mainLoop(float dt);
-    void drawScene(float dt) { mainLoop(dt); }
     // Game seconds since start: the sum of dt over animating frames.
     double getTotalTime() const { return totalTime_; }
     unsigned getFrameCount() const { return frameCount_; }

@@ -34,7 +34,6 @@ class GLView : public Ref {
     Size getDesignResolutionSize() const { return designSize_; }
     // With exact fit the whole design area is visible.
     Size getVisibleSize() const { return designSize_; }
-    Vec2 getVisibleOrigin() const { return {}; }
     float getScaleX() const;
     float getScaleY() const;
     // Window pixels -> design coordinates.
@@ -48,8 +47,8 @@ class GLView : public Ref {
   private:
     GLView() = default;
     std::string name_;
-    Size frameSize_{960.f, 640.f};
-    Size designSize_{960.f, 640.f};
+    Size frameSize_ = kDesignSize;
+    Size designSize_ = kDesignSize;
 };
 
 }  // namespace mt

@@ -56,8 +56,9 @@ bool ParticleRain::initWithTotalParticles(int n) {
     setTangentialAccelVar(1.f);
     setAngle(-90.f);
     setAngleVar(5.f);
-    setPosition(480.f, 640.f);
-    setPosVar({480.f, 0.f});
+    // Along the whole top edge.
+    setPosition(kDesignSize.width / 2, kDesignSize.height);
+    setPosVar({kDesignSize.width / 2, 0.f});
     setLife(4.5f);
     setLifeVar(0.f);
     setStartSize(4.f);

@@ -1,9 +1,12 @@
 #include "engine/particles/plist.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
+
+#include "engine/core/utf8.h"
 
 namespace mt {
 
@@ -44,24 +47,6 @@ bool isBlank(const char* text) {
     for (; *text; ++text)
         if (!isSpace(*text)) return false;
     return true;
-}
-
-void appendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 class Reader {
@@ -146,7 +131,7 @@ class Reader {
                 const unsigned long cp = std::strtoul(name.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
                 if (*end != '\0' || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
                     return setError(n, "bad character reference &" + name + ";");
-                appendUtf8(out, cp);
+                appendUtf8(out, static_cast<std::uint32_t>(cp));
             } else {
                 return setError(n, "unknown entity &" + name + ";");
             }

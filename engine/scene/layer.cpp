@@ -15,7 +15,7 @@ Layer* Layer::create() {
 bool Layer::init() {
     if (!Node::init()) return false;
     setAnchorPoint({0.f, 0.f});
-    setContentSize({960.f, 640.f});
+    setContentSize(kDesignSize);
     return true;
 }
 

@@ -23,7 +23,7 @@ Menu* Menu::createWithItems(std::initializer_list<MenuItemImage*> items) {
 bool Menu::init() {
     if (!Node::init()) return false;
     setAnchorPoint({0.f, 0.f});
-    setContentSize({960.f, 640.f});
+    setContentSize(kDesignSize);
     setCascadeOpacityEnabled(true);
     return true;
 }

@@ -255,13 +255,21 @@ Scene* Node::getScene() const {
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
+bool Node::drawnBefore(const Node* a, const Node* b) {
+    if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+    return a->orderOfArrival_ < b->orderOfArrival_;
+}
+
 void Node::sortChildrenIfNeeded() {
     if (!childrenDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
-        return a->orderOfArrival_ < b->orderOfArrival_;
-    });
+    std::stable_sort(children_.begin(), children_.end(), drawnBefore);
     childrenDirty_ = false;
+}
+
+std::vector<Node*> Node::getChildrenInDrawingOrder() const {
+    std::vector<Node*> children = children_;
+    if (childrenDirty_) std::stable_sort(children.begin(), children.end(), drawnBefore);
+    return children;
 }
 
 // --- Life cycle

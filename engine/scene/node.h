@@ -116,7 +116,13 @@ class Node : public Ref {
     void removeAllChildrenWithCleanup(bool cleanup);
 
     Node* getParent() const { return parent_; }
+    // In the order they were added, or as last drawn (drawing sorts them by z-order).
     const std::vector<Node*>& getChildren() const { return children_; }
+    // The children in the order they are drawn: by local z-order, then by order of arrival
+    // (those below z 0 are drawn before this node, the others after it). A sorted copy: the
+    // node is not touched, so a reader of the tree (a dump, a player) sees what the next frame
+    // draws.
+    std::vector<Node*> getChildrenInDrawingOrder() const;
     size_t getChildrenCount() const { return children_.size(); }
     // First direct child with that name.
     Node* getChildByName(const std::string& name) const;
@@ -190,6 +196,8 @@ class Node : public Ref {
   protected:
     Node();
     void sortChildrenIfNeeded();
+    // The drawing order of two siblings: local z-order, then order of arrival.
+    static bool drawnBefore(const Node* a, const Node* b);
     // Notes, before draw(), which global z-order the quads about to be drawn belong to.
     void noteGlobalZ(DrawList& list) const;
 

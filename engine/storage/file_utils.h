@@ -2,7 +2,7 @@
 //
 // Lookup of a relative name: first <asset root>/<name>, then <asset root>/<path>/<name> for each
 // search path in the order they were added. Absolute names are used as they are. The asset root
-// is set by the host; the game appends "Armatures", "misc", "scenes", "sounds" at start-up.
+// is set by the host; the game appends its own search paths at start-up.
 //
 // The writable folder (settings file, downloads, captures) is created when it is set or first
 // asked for, and its path always ends in '/'. Default: $XDG_DATA_HOME/meadowtale/ (or

@@ -23,6 +23,8 @@
 
 namespace {
 
+using Tractor = GamePlaySceneGoingToMarket;
+
 constexpr double kFrame = 1.0 / 30;
 const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kHammerPlace(415.f, 70.f);
@@ -100,8 +102,7 @@ TEST_F(TractorScene, BuildsTheLoadedTractorOnTheRoad) {
     EXPECT_EQ(scene->backItem->getPosition(), mt::Vec2(80.f, 490.f));
     EXPECT_EQ(scene->nextItem->getPosition(), mt::Vec2(880.f, 490.f));
     EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3"});
-    EXPECT_TRUE(scene->startOpen);
-    EXPECT_FALSE(scene->hammerOpen || scene->petrolOpen || scene->driveOpen);
+    EXPECT_EQ(scene->steps.waiting(), Tractor::kStart);
     EXPECT_EQ(scene->engineRect, mt::Rect(733.f, 184.f, 152.f, 40.5f));
 
     ASSERT_EQ(scene->backgroundStrip->getChildren().size(), 2u);
@@ -151,7 +152,7 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     pastThePanel();
     double t = game.now();
     game.tap(462, 130);
-    EXPECT_FALSE(scene->startOpen);
+    EXPECT_NE(scene->steps.waiting(), Tractor::kStart);
     EXPECT_TRUE(handAt(kAway));
     EXPECT_TRUE(loops(kTruck));
     game.advance(3.8 - 2 * kFrame);
@@ -170,9 +171,9 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     EXPECT_NEAR(scene->tractor->getPositionX(), 522.f, 1e-3f);
     EXPECT_NEAR(scene->backgroundStrip->getPositionX(), -1750.f, 1e-3f);
     game.advance(0.5 - 2 * kFrame);
-    EXPECT_FALSE(scene->hammerOpen);
+    EXPECT_NE(scene->steps.waiting(), Tractor::kHammer);
     game.advance(2 * kFrame);
-    EXPECT_TRUE(scene->hammerOpen);
+    EXPECT_EQ(scene->steps.waiting(), Tractor::kHammer);
     EXPECT_EQ(scene->hammer->getPosition(), kHammerPlace);
     const float wheel = scene->tractorWheels[0]->getRotation();
     game.advance(0.5);
@@ -181,7 +182,7 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     // The hammer dragged onto the engine.
     t = game.now();
     drag({kHammerPlace, {600, 150}, {800, 200}, {820, 260}});
-    EXPECT_FALSE(scene->hammerOpen);
+    EXPECT_NE(scene->steps.waiting(), Tractor::kHammer);
     EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(870.f, 200.f)) << "later moves leave it knocking";
     EXPECT_TRUE(handAt(kAway));
     EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{kPick, kHammerSound}));
@@ -197,25 +198,25 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     EXPECT_TRUE(scene->celebrationBurst->isActive());
     EXPECT_EQ(scene->hammer->getPosition(), kAway);
     game.advance(0.5);
-    EXPECT_TRUE(scene->petrolOpen);
+    EXPECT_EQ(scene->steps.waiting(), Tractor::kPetrol);
     EXPECT_TRUE(scene->fuelTube->isVisible());
     EXPECT_EQ(scene->petrolCan->getPosition(), mt::Vec2(381.f, 60.f));
 
     // The petrol poured.
     t = game.now();
     game.tap(381, 60);
-    EXPECT_FALSE(scene->petrolOpen);
+    EXPECT_NE(scene->steps.waiting(), Tractor::kPetrol);
     game.advance(0.5 + 1.5);
     EXPECT_EQ(scene->petrolCan->getPosition(), mt::Vec2(755.f, 35.f));
     EXPECT_NEAR(scene->fuelGauge->getPercentage(), 50.f, 3.f);
     EXPECT_NEAR(effectTime(kPetrol) - t, 0.5, kFrame);
     EXPECT_TRUE(loops(kPetrol));
     game.advance(1.5 - 2 * kFrame);
-    EXPECT_FALSE(scene->driveOpen);
+    EXPECT_NE(scene->steps.waiting(), Tractor::kDrive);
     const size_t stopsPouring = stops();
     game.advance(2 * kFrame);
     EXPECT_EQ(stops(), stopsPouring + 1);
-    EXPECT_TRUE(scene->driveOpen);
+    EXPECT_EQ(scene->steps.waiting(), Tractor::kDrive);
     EXPECT_FLOAT_EQ(scene->fuelGauge->getPercentage(), 100.f);
     for (mt::Node* parked : {static_cast<mt::Node*>(scene->fuelTube), static_cast<mt::Node*>(scene->fuelGauge),
                              static_cast<mt::Node*>(scene->petrolCan)})
@@ -247,13 +248,13 @@ TEST_F(TractorScene, TapsOnTheTractorCountOnlyWhenItWaits) {
     game.advance(2.0);
     game.tap(480, 130);  // driving
     game.advance(4.5);
-    ASSERT_TRUE(scene->hammerOpen);
+    ASSERT_EQ(scene->steps.waiting(), Tractor::kHammer);
     game.tap(480, 130);  // waiting for the hammer
     drag({kHammerPlace, {800, 200}});
     game.advance(1.0);
     game.tap(480, 130);  // knocking
     game.advance(3.0);
-    ASSERT_TRUE(scene->petrolOpen);
+    ASSERT_EQ(scene->steps.waiting(), Tractor::kPetrol);
     game.tap(480, 130);  // waiting for the petrol
     game.tap(381, 60);
     game.advance(1.0);
@@ -267,12 +268,12 @@ TEST_F(TractorScene, OnlyADragThatBeginsOnTheHammerMovesIt) {
     playSteps(1);
     // Begun beside the hammer: not followed, though it passes over the engine.
     drag({{300, 300}, {800, 200}});
-    EXPECT_TRUE(scene->hammerOpen);
+    EXPECT_EQ(scene->steps.waiting(), Tractor::kHammer);
     EXPECT_EQ(scene->hammer->getNumberOfRunningActions(), 1u) << "still pulsing";
 
     // Let go short of the engine: back to its place, pulsing again, the hand gone.
     drag({kHammerPlace, {600, 150}});
-    EXPECT_TRUE(scene->hammerOpen);
+    EXPECT_EQ(scene->steps.waiting(), Tractor::kHammer);
     EXPECT_EQ(scene->hammer->getPosition(), kHammerPlace);
     EXPECT_EQ(scene->hammer->getNumberOfRunningActions(), 1u);
     EXPECT_TRUE(handAt(kAway));
@@ -285,11 +286,11 @@ TEST_F(TractorScene, OnlyADragThatBeginsOnTheHammerMovesIt) {
     dispatcher->dispatchTouchBegan(1, view(kHammerPlace));
     game.advance(kFrame);
     dispatcher->dispatchTouchMoved(1, view({672, 150}));
-    EXPECT_TRUE(scene->hammerOpen);
+    EXPECT_EQ(scene->steps.waiting(), Tractor::kHammer);
     EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(672.f, 150.f));
     EXPECT_TRUE(handAt({804, 271}));
     dispatcher->dispatchTouchMoved(1, view({673, 150}));
-    EXPECT_FALSE(scene->hammerOpen) << "no need to let go on the engine";
+    EXPECT_NE(scene->steps.waiting(), Tractor::kHammer) << "no need to let go on the engine";
     dispatcher->dispatchTouchEnded(1, view({673, 150}));
     EXPECT_EQ(scene->hammer->getPosition(), mt::Vec2(870.f, 200.f));
     EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{kPick, kHammerSound}));

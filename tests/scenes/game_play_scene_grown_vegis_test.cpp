@@ -57,11 +57,7 @@ protected:
         const mt::Vec2 drawn = scene->convertToWorldSpace(crop(n)->getPosition());
         game.tap(drawn.x, drawn.y);
     }
-    int openGroups() const {
-        int open = 0;
-        for (bool g : scene->groupOpen) open += g;
-        return open;
-    }
+    int openGroups() const { return scene->steps.waiting() == SceneSteps::kNone ? 0 : 1; }
     // Past the introduction: group 1 is open.
     void introduce() { game.advance(7.5 + kFrame); }
 
@@ -106,7 +102,7 @@ TEST_F(PackingScene, PlayedToItsEndOneTapAGroup) {
     EXPECT_EQ(openGroups(), 0);
     EXPECT_TRUE(handAt(kAway));
     game.advance(2 * kFrame);
-    EXPECT_TRUE(scene->groupOpen[0]);
+    EXPECT_EQ(scene->steps.waiting(), 0);
     EXPECT_TRUE(handAt({33, 391}));
     EXPECT_NEAR(effectTime("sounds/crops-ready-sound.mp3"), 7.5, kFrame);
     EXPECT_EQ(scene->trolley->getPosition(), mt::Vec2(778.f, 127.f));
@@ -123,7 +119,7 @@ TEST_F(PackingScene, PlayedToItsEndOneTapAGroup) {
         EXPECT_TRUE(handAt(kGroups[g].handNext));
         EXPECT_EQ(openGroups(), g + 1 < std::size(kGroups) ? 1 : 0);
         if (g + 1 < std::size(kGroups)) {
-            EXPECT_TRUE(scene->groupOpen[g + 1]);
+            EXPECT_EQ(scene->steps.waiting(), g + 1);
         }
         EXPECT_EQ(scene->celebrationBurst->isActive(), g + 1 == std::size(kGroups));
     }
@@ -142,18 +138,18 @@ TEST_F(PackingScene, OnlyAHeapOfTheOpenGroupCounts) {
     EXPECT_EQ(scene->touchSparkle->getPosition(), crop(1)->getPosition()) << "the sparkle follows every touch";
 
     game.advance(0.1);
-    ASSERT_TRUE(scene->groupOpen[0]);
+    ASSERT_EQ(scene->steps.waiting(), 0);
     double t = game.now();
     tapCrop(4);   // a later group
     tapCrop(15);  // the last one
     game.tap(480, 600);  // the sky
     EXPECT_TRUE(game.effectsSince(t).empty());
-    EXPECT_TRUE(scene->groupOpen[0]);
+    EXPECT_EQ(scene->steps.waiting(), 0);
 
     tapCrop(2);
     tapCrop(2);  // a second tap on the cleared heap hits no open group
     EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{kBasket});
-    EXPECT_TRUE(scene->groupOpen[1]);
+    EXPECT_EQ(scene->steps.waiting(), 1);
 }
 
 TEST_F(PackingScene, OneTouchCollectsEveryGroupItOpensOnTheWay) {
@@ -164,7 +160,7 @@ TEST_F(PackingScene, OneTouchCollectsEveryGroupItOpensOnTheWay) {
     tapCrop(1);
     EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{kBasket, kBasket}));
     EXPECT_TRUE(scene->trolleyLoads[1]->isVisible());
-    EXPECT_TRUE(scene->groupOpen[2]);
+    EXPECT_EQ(scene->steps.waiting(), 2);
     EXPECT_TRUE(handAt({349, 399}));
 }
 

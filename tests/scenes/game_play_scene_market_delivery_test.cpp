@@ -19,6 +19,8 @@
 
 namespace {
 
+using Market = GamePlaySceneMarketDelivery;
+
 constexpr double kFrame = 1.0 / 30;
 // The loading panel keeps the buttons off until then.
 constexpr double kPanelCloses = 6.2;
@@ -67,8 +69,8 @@ TEST_F(MarketScene, BuildsTheStallAndTheFullTractorOutsideTheLeftEdge) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->backItem->getPosition(), mt::Vec2(80.f, 490.f));
     EXPECT_EQ(scene->nextItem->getPosition(), mt::Vec2(880.f, 490.f));
-    EXPECT_FALSE(scene->unloadOpen);
-    EXPECT_FALSE(scene->displayOpen);
+    EXPECT_NE(scene->steps.waiting(), Market::kUnload);
+    EXPECT_NE(scene->steps.waiting(), Market::kDisplay);
     EXPECT_EQ(scene->trolleyArea, mt::Rect(454.f, 153.f, 488.f, 117.f));
     EXPECT_EQ(scene->tractor->getPosition(), mt::Vec2(-1500.f, 163.f));
     EXPECT_EQ(scene->background->getAnchorPoint(), mt::Vec2(0.f, 0.f));
@@ -104,12 +106,12 @@ TEST_F(MarketScene, BuildsTheStallAndTheFullTractorOutsideTheLeftEdge) {
 
 TEST_F(MarketScene, PlayedToItsEndByTapsAtTheTrolleyAndTheGoods) {
     game.advance(3.0 - kFrame);
-    EXPECT_FALSE(scene->unloadOpen);
+    EXPECT_NE(scene->steps.waiting(), Market::kUnload);
     EXPECT_FALSE(scene->marketGirl->isVisible());
     EXPECT_TRUE(handAt(kAway));
     game.advance(2 * kFrame);
     EXPECT_EQ(scene->tractor->getPosition(), mt::Vec2(916.f, 163.f));
-    EXPECT_TRUE(scene->unloadOpen);
+    EXPECT_EQ(scene->steps.waiting(), Market::kUnload);
     EXPECT_TRUE(wheelsStill());
     EXPECT_TRUE(scene->marketGirl->isVisible());
     EXPECT_EQ(scene->girlEyes->getNumberOfRunningActions(), 1u) << "the eyes blink";
@@ -118,7 +120,7 @@ TEST_F(MarketScene, PlayedToItsEndByTapsAtTheTrolleyAndTheGoods) {
     double t = game.now();
     tapAt(kTrolley);
     EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{kGoodsSound});
-    EXPECT_FALSE(scene->unloadOpen);
+    EXPECT_NE(scene->steps.waiting(), Market::kUnload);
     EXPECT_TRUE(handAt(kAway));
     for (mt::Sprite* load : scene->tractorLoads) EXPECT_FALSE(load->isVisible());
     EXPECT_TRUE(scene->unloadedGoods->isVisible());
@@ -128,18 +130,18 @@ TEST_F(MarketScene, PlayedToItsEndByTapsAtTheTrolleyAndTheGoods) {
     EXPECT_GT(scene->tractor->getPositionX(), 916.f);
     EXPECT_TRUE(wheelsTurning());
     game.advance(1.0 - 3 * kFrame);
-    EXPECT_FALSE(scene->displayOpen);
+    EXPECT_NE(scene->steps.waiting(), Market::kDisplay);
     EXPECT_TRUE(handAt(kAway));
     game.advance(2 * kFrame);
     EXPECT_EQ(scene->tractor->getPosition(), mt::Vec2(2000.f, 163.f));
-    EXPECT_TRUE(scene->displayOpen);
+    EXPECT_EQ(scene->steps.waiting(), Market::kDisplay);
     EXPECT_TRUE(wheelsStill()) << "stopped 1 s into the departure, out of sight";
     EXPECT_TRUE(handAt({381, 285}));
 
     t = game.now();
     tapAt(kGoods);
     EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", kGoodsSound}));
-    EXPECT_FALSE(scene->displayOpen);
+    EXPECT_NE(scene->steps.waiting(), Market::kDisplay);
     EXPECT_TRUE(handAt(kAway));
     EXPECT_FALSE(scene->unloadedGoods->isVisible());
     EXPECT_TRUE(scene->stallFruits->isVisible());
@@ -169,7 +171,7 @@ TEST_F(MarketScene, TapsDuringTheArrivalAndTheDepartureOnlyMakeTheSparkle) {
     EXPECT_EQ(scene->touchSparkle->getPosition(), kGoods);
     EXPECT_TRUE(scene->touchSparkle->isActive());
     game.advance(1.0);
-    ASSERT_TRUE(scene->unloadOpen);
+    ASSERT_EQ(scene->steps.waiting(), Market::kUnload);
     const double t = game.now();
     tapAt(kTrolley);
     tapAt(kTrolley);
@@ -185,16 +187,16 @@ TEST_F(MarketScene, TheTrolleyIsHitByItsFixedAreaAndTheGoodsByTheirPicture) {
     // Just outside x 454..942, y 153..270; the last one lies on the tractor's picture.
     for (mt::Vec2 miss : {mt::Vec2(453, 200), mt::Vec2(943, 200), mt::Vec2(700, 152), mt::Vec2(700, 290)})
         tapAt(miss);
-    EXPECT_TRUE(scene->unloadOpen);
+    EXPECT_EQ(scene->steps.waiting(), Market::kUnload);
     tapAt({942, 270});  // the far corner counts
-    EXPECT_FALSE(scene->unloadOpen);
+    EXPECT_NE(scene->steps.waiting(), Market::kUnload);
     game.advance(1.3 + kFrame);
-    ASSERT_TRUE(scene->displayOpen);
+    ASSERT_EQ(scene->steps.waiting(), Market::kDisplay);
     // The goods span x 284..484, y 157..277.
     for (mt::Vec2 miss : {mt::Vec2(283, 217), mt::Vec2(485, 217), mt::Vec2(384, 156), mt::Vec2(384, 278)}) tapAt(miss);
-    EXPECT_TRUE(scene->displayOpen);
+    EXPECT_EQ(scene->steps.waiting(), Market::kDisplay);
     tapAt({484, 277});
-    EXPECT_FALSE(scene->displayOpen);
+    EXPECT_NE(scene->steps.waiting(), Market::kDisplay);
     EXPECT_TRUE(scene->stallFruits->isVisible());
 }
 

@@ -139,8 +139,8 @@ class WindowRenderer final : public Renderer {
         const Color4B c = q.color;
         auto pm = [&](uint8_t v) { return static_cast<Uint8>((v * c.a + 127) / 255); };
         const SDL_Color color{pm(c.r), pm(c.g), pm(c.b), c.a};
-        const float sx = width_ / 960.f, sy = height_ / 640.f;
-        auto at = [&](Vec2 v) { return SDL_FPoint{v.x * sx, (640.f - v.y) * sy}; };
+        const float sx = width_ / kDesignSize.width, sy = height_ / kDesignSize.height;
+        auto at = [&](Vec2 v) { return SDL_FPoint{v.x * sx, (kDesignSize.height - v.y) * sy}; };
 
         SDL_Texture* texture = nullptr;
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;

@@ -58,8 +58,8 @@ namespace {
 // results come out as R, G, B, A again, with no conversion anywhere.
 constexpr pixman_format_code_t kFormat = PIXMAN_a8r8g8b8;
 
-constexpr float kDesignWidth = 960.f;
-constexpr float kDesignHeight = 640.f;
+constexpr float kDesignWidth = kDesignSize.width;
+constexpr float kDesignHeight = kDesignSize.height;
 // Rows per strip of a turned picture.
 constexpr int kStripRows = 16;
 // Pixels to change (summed over the frame's steps) below which one thread draws the whole frame.
