@@ -66,8 +66,12 @@ void changeFrames(benchmark::State& state, size_t storeBytes) {
         state.SkipWithError("the last change is not on disk after flush()");
 }
 
-void BM_ChangeWith1MBStore(benchmark::State& state) { changeFrames(state, 1000 * 1000); }
-void BM_ChangeWithEmptyStore(benchmark::State& state) { changeFrames(state, 0); }
+void BM_ChangeWith1MBStore(benchmark::State& state) {
+    changeFrames(state, 1000 * 1000);
+}
+void BM_ChangeWithEmptyStore(benchmark::State& state) {
+    changeFrames(state, 0);
+}
 
 BENCHMARK(BM_ChangeWith1MBStore)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_ChangeWithEmptyStore)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);

@@ -204,7 +204,9 @@ void Settings::destroyInstance() {
     g_instance = nullptr;
 }
 
-void Settings::setClock(std::function<double()> now) { g_clock = std::move(now); }
+void Settings::setClock(std::function<double()> now) {
+    g_clock = std::move(now);
+}
 
 Settings::Settings(std::string path) : path_(std::move(path)) {
     load();
@@ -229,7 +231,8 @@ void Settings::load() {
     struct stat st;
     if (fd < 0) {
         problem = std::string("unreadable (") + std::strerror(errno) + ")";
-    } else if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+    } else if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+               static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
         problem = std::to_string(st.st_size) + " bytes, over the limit of " + std::to_string(kMaxFileBytes);
     } else {
         char buffer[65536];

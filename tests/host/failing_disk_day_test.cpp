@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 struct FailingFolder {
     const char* name;
-    std::function<void(const fs::path& folder)> fail, mend;
+    std::function<void(const fs::path&folder)> fail, mend;
 };
 
 // The settings file's temporary name in `folder` (one per process).
@@ -50,8 +50,8 @@ TEST_P(FailingDiskDay, TheDayPlaysOnWithOneLogLineAndAFlushWritesEverythingOnceM
     folder.fail(writable);
     ASSERT_TRUE(runner->launch(std::make_unique<GameApp>()));
     std::ifstream in(MT_SOURCE_DIR "/host/scripts/day.txt");
-    std::optional<host::Script> day =
-        host::parseScript(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), error);
+    std::optional<host::Script> day = host::parseScript(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), error);
     ASSERT_TRUE(day) << error;
     EXPECT_EQ(runner->run(&*day), 0);
     ASSERT_GE(runner->summary().scenesEntered.size(), 13u) << "the day did not get through";
@@ -62,7 +62,9 @@ TEST_P(FailingDiskDay, TheDayPlaysOnWithOneLogLineAndAFlushWritesEverythingOnceM
         const std::string text = HostTest::text(line, "text");
         if (text.find("settings file") == std::string::npos) continue;
         ++lines;
-        EXPECT_EQ(text.rfind("cannot write the settings file " + (writable / mt::Settings::kFileName).string(), 0), 0u)
+        EXPECT_EQ(
+            text.rfind("cannot write the settings file " + (writable / mt::Settings::kFileName).string(), 0),
+            0u)
             << text;
     }
     EXPECT_EQ(lines, 1);
@@ -73,7 +75,8 @@ TEST_P(FailingDiskDay, TheDayPlaysOnWithOneLogLineAndAFlushWritesEverythingOnceM
     ASSERT_TRUE(settings->flush());
     json_t* onDisk = json_load_file((writable / mt::Settings::kFileName).c_str(), 0, nullptr);
     ASSERT_TRUE(json_is_object(onDisk));
-    EXPECT_EQ(json_integer_value(json_object_get(onDisk, "totalCoins")), settings->getIntegerForKey("totalCoins"));
+    EXPECT_EQ(json_integer_value(json_object_get(onDisk, "totalCoins")),
+              settings->getIntegerForKey("totalCoins"));
     EXPECT_EQ(json_is_true(json_object_get(onDisk, "soundState")), settings->getBoolForKey("soundState"));
     EXPECT_GT(json_object_size(onDisk), 30u);
     json_decref(onDisk);
@@ -81,7 +84,8 @@ TEST_P(FailingDiskDay, TheDayPlaysOnWithOneLogLineAndAFlushWritesEverythingOnceM
 
 INSTANTIATE_TEST_SUITE_P(Folders, FailingDiskDay, ::testing::ValuesIn(kFolders),
                          [](const ::testing::TestParamInfo<FailingFolder>& p) {
-                             return std::string(p.param.name).find("removed") == 0 ? "Removed" : "FolderInTheWay";
+                             return std::string(p.param.name).find("removed") == 0 ? "Removed"
+                                                                                   : "FolderInTheWay";
                          });
 
 }  // namespace

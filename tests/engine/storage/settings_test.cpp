@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -232,7 +232,8 @@ TEST_F(SettingsTest, FailingDiskIsLoggedOnceTriedWithABackOffAndLosesNothing) {
         EXPECT_FALSE(s->flush());  // tries at once, and fails
         EXPECT_TRUE(s->isDirty());
         ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-        EXPECT_EQ(lines[0].rfind("cannot write the settings file " + file.string() + ": ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[0].rfind("cannot write the settings file " + file.string() + ": ", 0), 0u)
+            << lines[0];
         if (std::string(disk.name) == "full disk") {
             EXPECT_NE(lines[0].find(std::strerror(EFBIG)), std::string::npos) << lines[0];
             // The first try, one each back-off over the frames' 41.4 s (not one a frame), and the
@@ -256,13 +257,15 @@ TEST_F(SettingsTest, FailingDiskIsLoggedOnceTriedWithABackOffAndLosesNothing) {
         for (int n = 0; n < 100; ++n) main_thread::runFrameEndHooks();
         setLogSink(nullptr);
         setLogEcho(true);
-        EXPECT_EQ(lines, (std::vector<std::string>{lines[0], "settings file " + file.string() + " written again"}));
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{lines[0], "settings file " + file.string() + " written again"}));
 
         s = restart();
         EXPECT_EQ(s->getIntegerForKey("before"), 1);
         EXPECT_EQ(s->getIntegerForKey("frame"), kFrames - 1);
         EXPECT_EQ(s->getIntegerForKey("after"), 2);
-        for (int n = 0; n < kFrames; n += 100) EXPECT_EQ(s->getStringForKey("mark" + std::to_string(n)).size(), 5000u) << n;
+        for (int n = 0; n < kFrames; n += 100)
+            EXPECT_EQ(s->getStringForKey("mark" + std::to_string(n)).size(), 5000u) << n;
         fs::remove(file);
     }
     Settings::setClock(nullptr);
@@ -271,8 +274,8 @@ TEST_F(SettingsTest, FailingDiskIsLoggedOnceTriedWithABackOffAndLosesNothing) {
 TEST_F(SettingsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
     // Over the bound (whatever it holds) is set aside too, unread; at the bound it is read.
     const std::string overBound = "{\"k\":\"" + std::string(Settings::kMaxFileBytes - 7, 'x') + "\"}";
-    for (const std::string& content : {std::string("{\"isOnMain\": tru"), std::string("[1, 2]"), std::string(),
-                                       std::string("\x01\x02garbage"), overBound}) {
+    for (const std::string& content : {std::string("{\"isOnMain\": tru"), std::string("[1, 2]"),
+                                       std::string(), std::string("\x01\x02garbage"), overBound}) {
         SCOPED_TRACE(content.substr(0, 20));
         Settings::destroyInstance();
         fs::remove(dir / "settings.json.corrupt");
