@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class GameSession {
   public:
@@ -26,6 +27,15 @@ class GameSession {
 
     // One message from the Java side: the JSON text the native entry receives.
     static void deliverJavaMessage(const std::string& json);
+
+    // The screens' class names in the order the day reaches them: the start-up (Policy, Splash,
+    // MainMenu), then the ten mini-game scenes.
+    static const std::vector<std::string>& sceneClasses();
+    // Hands the screen `className` to the director through the game's own change of scene (the
+    // event listeners dropped, a 0.5 s fade), with the settings the way to it leaves: past the
+    // main menu the game is no longer on it. For a host that starts at one scene once the
+    // start-up has run; false for a name that is no screen.
+    static bool changeScene(const std::string& className);
 
     // Ends the director's scenes, then lets go of the bridge's callbacks, the promotion service,
     // the HTTP client, the settings store (written first), the audio engine and the cached

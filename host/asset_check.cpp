@@ -126,6 +126,11 @@ std::string checkPicture(const fs::path& path, int& width, int& height) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (n < 8 || std::memcmp(h, kSignature, 8) != 0) {
         if (n >= 3 && h[0] == 0xff && h[1] == 0xd8 && h[2] == 0xff) return "a JPEG picture, not a PNG";
+        if (n >= 6 && (std::memcmp(h, "GIF87a", 6) == 0 || std::memcmp(h, "GIF89a", 6) == 0))
+            return "a GIF picture, not a PNG";
+        if (n >= 12 && std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WEBP", 4) == 0)
+            return "a WebP picture, not a PNG";
+        if (n >= 2 && h[0] == 'B' && h[1] == 'M') return "a BMP picture, not a PNG";
         return "not a PNG picture";
     }
     if (n < sizeof h || bigEndian32(h + 8) != 13 || std::memcmp(h + 12, "IHDR", 4) != 0)
@@ -248,8 +253,63 @@ std::string checkScene(const fs::path& path) {
     return problem;
 }
 
-void add(AssetReport& r, AssetFinding::Kind kind, std::string path, std::string detail, std::string nearMiss = {}) {
-    r.findings.push_back({kind, std::move(path), std::move(detail), std::move(nearMiss)});
+AssetFinding& add(AssetReport& r, AssetFinding::Kind kind, AssetFinding::Severity severity, std::string path,
+                  std::string detail, std::string fix = {}, std::string nearMiss = {}) {
+    AssetFinding f;
+    f.kind = kind;
+    f.severity = severity;
+    f.path = std::move(path);
+    f.detail = std::move(detail);
+    f.fix = std::move(fix);
+    f.nearMiss = std::move(nearMiss);
+    r.findings.push_back(std::move(f));
+    return r.findings.back();
+}
+
+const char* severityName(AssetFinding::Severity s) {
+    switch (s) {
+    case AssetFinding::Severity::Error: return "error";
+    case AssetFinding::Severity::Warning: return "warning";
+    case AssetFinding::Severity::Note: return "note";
+    }
+    return "";
+}
+
+// The fix of a file the game cannot use, where one is plain.
+std::string fixFor(EntryKind kind, const std::string& problem) {
+    if (kind == EntryKind::Picture && problem.find(", not a PNG") != std::string::npos) return "convert to PNG";
+    if (kind == EntryKind::Picture && problem == "not a PNG picture") return "convert to PNG";
+    if (kind == EntryKind::Sound && problem.rfind("not a sound", 0) == 0) return "convert to MP3, OGG, WAV or FLAC";
+    return {};
+}
+
+// The folders of a near miss that differs from the name asked for in the case of one folder only:
+// {folder in the pack, folder asked for}, e.g. {"main", "Main"}; {} when it is not so.
+std::pair<std::string, std::string> folderInAnotherCase(const std::string& inPack, const std::string& asked) {
+    if (inPack.size() != asked.size() || inPack == asked) return {};
+    const size_t first = std::mismatch(inPack.begin(), inPack.end(), asked.begin()).first - inPack.begin();
+    const size_t end = asked.find('/', first);
+    // A difference in the file's own name, or in more than one folder, is the file's own rename.
+    if (end == std::string::npos || inPack.compare(end, std::string::npos, asked, end, std::string::npos) != 0)
+        return {};
+    return {inPack.substr(0, end), asked.substr(0, end)};
+}
+
+// The file an unclaimed near miss `wanted` probably is (its case differing, looked for under every
+// search folder as the game looks), how it differs, and where it should be; {} when none.
+struct NearMiss {
+    std::string file, how, renameTo;
+};
+
+NearMiss nearMissOf(const std::string& wanted, const std::set<std::string>& unclaimed,
+                    const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        const std::string candidate = folder + wanted;
+        for (const std::string& f : unclaimed)
+            if (lower(f) == lower(candidate)) return {f, "differs in case", candidate};
+    }
+    auto [file, how] = nearMissFor(wanted, unclaimed);
+    return {file, how, wanted};
 }
 
 const char* kindName(AssetFinding::Kind k) {
@@ -268,7 +328,7 @@ std::string plural(int n, const char* one, const char* many) {
 
 }  // namespace
 
-AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth) {
+AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth, bool allowSize) {
     AssetReport r;
     r.dir = dir;
     const std::vector<Expected> expected = expectedFiles();
@@ -299,19 +359,41 @@ AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth) {
             }
         }
     }
+    // The near misses of the missing files; those that differ only in one folder's case are
+    // told once, for the folder, where the first of them is (unless the folder asked for is
+    // there too: then each file is moved on its own).
+    std::vector<NearMiss> misses(expected.size());
+    std::map<std::pair<std::string, std::string>, int> folderMisses;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (!foundAt[i].empty()) continue;
+        misses[i] = nearMissOf(expected[i].path, unclaimed, folders);
+        const auto renamed = folderInAnotherCase(misses[i].file, misses[i].renameTo);
+        if (!renamed.first.empty() && !fs::is_directory(root / renamed.second, ec)) ++folderMisses[renamed];
+    }
     std::set<std::string> nearMisses;
+    std::set<std::pair<std::string, std::string>> foldersTold;
+    using S = AssetFinding::Severity;
     for (size_t i = 0; i < expected.size(); ++i) {
         const Expected& e = expected[i];
         if (foundAt[i].empty()) {
             ++r.missing;
-            auto [file, how] = nearMissFor(e.path, unclaimed);
-            if (file.empty()) {
-                add(r, AssetFinding::Kind::Missing, e.path, {});
-            } else {
-                nearMisses.insert(file);
-                add(r, AssetFinding::Kind::Missing, e.path,
-                    file + " " + how + ": the game asks for the name as listed, rename the file to it", file);
+            const NearMiss& m = misses[i];
+            if (m.file.empty()) {
+                add(r, AssetFinding::Kind::Missing, S::Error, e.path, {});
+                continue;
             }
+            nearMisses.insert(m.file);
+            const auto renamed = folderInAnotherCase(m.file, m.renameTo);
+            if (auto it = folderMisses.find(renamed); it != folderMisses.end()) {
+                if (!foldersTold.insert(renamed).second) continue;
+                add(r, AssetFinding::Kind::Missing, S::Error, renamed.second + "/",
+                    plural(it->second, "file", "files") + " the game asks for under " + renamed.second + "/ " +
+                        (it->second == 1 ? "is" : "are") + " in " + renamed.first + "/, which differs in case",
+                    "rename folder " + renamed.first + " to " + renamed.second, renamed.first + "/");
+                continue;
+            }
+            add(r, AssetFinding::Kind::Missing, S::Error, e.path, m.file + " " + m.how,
+                "rename " + m.file + " to " + m.renameTo + " (the game asks for the name as listed)", m.file);
             continue;
         }
         ++r.found;
@@ -329,18 +411,30 @@ AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth) {
         }
         if (!problem.empty()) {
             ++r.unreadable;
-            add(r, AssetFinding::Kind::Unreadable, foundAt[i], problem);
+            add(r, AssetFinding::Kind::Unreadable, S::Error, foundAt[i], problem, fixFor(e.kind, problem));
         } else if (e.kind == EntryKind::Picture && (w != e.width || h != e.height)) {
-            ++r.sizeWarnings;
-            add(r, AssetFinding::Kind::Size, foundAt[i],
-                std::to_string(w) + " x " + std::to_string(h) + ", the layouts expect " + std::to_string(e.width) +
-                    " x " + std::to_string(e.height) + " (docs/assets.md)");
+            // Far too large, a picture covers what lies around it: taps land on it, not on them.
+            const bool farTooLarge = w > 2 * e.width || h > 2 * e.height;
+            const bool error = farTooLarge && !allowSize;
+            ++(error ? r.sizeErrors : r.sizeWarnings);
+            std::string detail = std::to_string(w) + " x " + std::to_string(h) + ", the layouts expect " +
+                                 std::to_string(e.width) + " x " + std::to_string(e.height);
+            if (farTooLarge) detail += ", more than twice that";
+            detail += " (docs/assets.md)";
+            std::string fix = "resize to " + std::to_string(e.width) + " x " + std::to_string(e.height);
+            if (error) fix += " (or --allow-size)";
+            AssetFinding& f = add(r, AssetFinding::Kind::Size, error ? S::Error : S::Warning, foundAt[i],
+                                  std::move(detail), std::move(fix));
+            f.width = w;
+            f.height = h;
+            f.expectedWidth = e.width;
+            f.expectedHeight = e.height;
         }
     }
     for (const std::string& f : unclaimed) {
         if (nearMisses.count(f)) continue;
         ++r.unused;
-        add(r, AssetFinding::Kind::Unused, f, {});
+        add(r, AssetFinding::Kind::Unused, AssetFinding::Severity::Note, f, {});
     }
     return r;
 }
@@ -350,6 +444,9 @@ std::string problemList(const AssetReport& r) {
     std::vector<std::string> parts;
     if (r.missing) parts.push_back(std::to_string(r.missing) + " missing");
     if (r.unreadable) parts.push_back(std::to_string(r.unreadable) + " unreadable");
+    if (r.sizeErrors)
+        parts.push_back(plural(r.sizeErrors, "picture", "pictures") + " more than twice " +
+                        (r.sizeErrors == 1 ? "its" : "their") + " size");
     if (r.sizeWarnings) parts.push_back(plural(r.sizeWarnings, "picture", "pictures") + " of another size");
     if (r.unused) parts.push_back(plural(r.unused, "unused file", "unused files"));
     if (parts.empty()) return "all in order";
@@ -369,6 +466,7 @@ std::string reportText(const AssetReport& r) {
         out += kindName(f.kind);
         out += ": " + f.path;
         if (!f.detail.empty()) out += ": " + f.detail;
+        if (!f.fix.empty()) out += ": " + f.fix;
         out += "\n";
     }
     return out + summaryLine(r) + "\n";
@@ -383,14 +481,21 @@ std::string reportJson(const AssetReport& r) {
     json_object_set_new(j, "missing", json_integer(r.missing));
     json_object_set_new(j, "unreadable", json_integer(r.unreadable));
     json_object_set_new(j, "size_warnings", json_integer(r.sizeWarnings));
+    json_object_set_new(j, "size_errors", json_integer(r.sizeErrors));
     json_object_set_new(j, "unused", json_integer(r.unused));
     json_t* findings = json_array();
     for (const AssetFinding& f : r.findings) {
         json_t* o = json_object();
         json_object_set_new(o, "kind", json_string(kindName(f.kind)));
+        json_object_set_new(o, "severity", json_string(severityName(f.severity)));
         json_object_set_new(o, "path", json_string(f.path.c_str()));
         json_object_set_new(o, "detail", json_string(f.detail.c_str()));
         json_object_set_new(o, "near_miss", json_string(f.nearMiss.c_str()));
+        json_object_set_new(o, "fix", json_string(f.fix.c_str()));
+        if (f.kind == AssetFinding::Kind::Size) {
+            json_object_set_new(o, "found", json_pack("[i,i]", f.width, f.height));
+            json_object_set_new(o, "expected", json_pack("[i,i]", f.expectedWidth, f.expectedHeight));
+        }
         json_array_append_new(findings, o);
     }
     json_object_set_new(j, "findings", findings);
@@ -401,12 +506,12 @@ std::string reportJson(const AssetReport& r) {
     return out + "\n";
 }
 
-int runAssetCheck(const std::string& dir, bool json, std::FILE* out) {
+int runAssetCheck(const std::string& dir, bool json, bool allowSize, std::FILE* out) {
     if (!mtgen::registryError().empty()) {
         std::fprintf(stderr, "meadowtale: the built-in asset manifest is broken: %s\n", mtgen::registryError().c_str());
         return 1;
     }
-    const AssetReport report = checkAssets(dir, AssetCheckDepth::Full);
+    const AssetReport report = checkAssets(dir, AssetCheckDepth::Full, allowSize);
     const std::string text = json ? reportJson(report) : reportText(report);
     std::fputs(text.c_str(), out);
     return report.failed() ? 1 : 0;

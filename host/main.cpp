@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "app/version.h"
 #include "host/asset_check.h"
+#include "host/display_check.h"
 #include "host/headless_screen.h"
 #include "host/options.h"
 #include "host/runner.h"
@@ -51,7 +52,16 @@ int main(int argc, char** argv) {
         std::printf("%s\n", meadowtaleVersionLine());
         return 0;
     }
-    if (!options->checkAssetsDir.empty()) return host::runAssetCheck(options->checkAssetsDir, options->json, stdout);
+    if (!options->checkAssetsDir.empty())
+        return host::runAssetCheck(options->checkAssetsDir, options->json, options->allowSize, stdout);
+    // A window where nothing can be seen is a usage error, found before anything starts.
+    if (!options->headless) {
+        const std::string noDisplay = host::noDisplayReason();
+        if (!noDisplay.empty()) {
+            std::fprintf(stderr, "meadowtale: %s\n", noDisplay.c_str());
+            return kUsageStatus;
+        }
+    }
 
     std::optional<host::Script> script;
     if (!options->scriptPath.empty()) {

@@ -1,9 +1,14 @@
 #include "host/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <vector>
+
+#include "app/game_session.h"
 
 namespace host {
 namespace {
@@ -79,7 +84,11 @@ const char* usageText() {
            "                           that the screen still has a way on\n"
            "  --check-assets DIR       check an asset folder against every file the game loads, print one\n"
            "                           line per finding and a summary, exit 1 when something is missing or\n"
-           "                           unreadable (--json: the report as JSON)\n"
+           "                           unreadable or a picture is more than twice its size (--json: the\n"
+           "                           report as JSON; --allow-size: sizes are only warned about)\n"
+           "  --scene CLASS            start at that scene once the start-up has run, as the day reaches it\n"
+           "                           (CLASS: Policy, Splash, MainMenu, GamePlayScenePostComes, ...); a\n"
+           "                           script begins there, and without one a headless run plays 10 s of it\n"
            "  --verbose                in a window, also print the engine's log on the terminal (it always\n"
            "                           goes to the trace)\n"
            "  --draw-every-frame       headless, draw every frame (in software) as a window does, not only\n"
@@ -101,6 +110,11 @@ const char* usageText() {
            "  quit                     stop now\n"
            "  space layer|design       after 'space layer' points are the running scene layer's own\n"
            "                           coordinates, put where the layer is drawn at each touch\n"
+           "  expect scene CLASS       the shown scene is CLASS, or becomes it within 2 s of game time\n"
+           "  expect visible NAME      a node of that name or picture is drawn (visible, not transparent,\n"
+           "                           on the screen)\n"
+           "  expect enabled NAME      a button (menu or menu item) of that name or picture is enabled\n"
+           "                           (an expect that does not hold ends the run with status 4)\n"
            "\n"
            "in a window: the mouse is one finger, Esc the back key, Backspace the backspace key;\n"
            "minimising the window sends the game to the background, closing it ends the run.\n"
@@ -195,6 +209,18 @@ bool setPrefixEvents(Options& o, const std::string& v, std::string& error) {
     return true;
 }
 
+bool setScene(Options& o, const std::string& v, std::string& error) {
+    const std::vector<std::string>& classes = GameSession::sceneClasses();
+    if (std::find(classes.begin(), classes.end(), v) == classes.end()) {
+        error = "--scene needs one of";
+        for (const std::string& c : classes) error += " " + c;
+        error += ", not \"" + v + "\"";
+        return false;
+    }
+    o.scene = v;
+    return true;
+}
+
 bool setMonkey(Options& o, const std::string& v, std::string& error) {
     const size_t colon = v.find(':');
     long seed = 0, events = MonkeySpec{}.events;
@@ -216,6 +242,8 @@ const Flag kFlags[] = {
     {"--check-assets", true,
      [](Options& o, const std::string& v, std::string&) { return o.checkAssetsDir = v, true; }},
     {"--json", false, [](Options& o, const std::string&, std::string&) { return o.json = true; }},
+    {"--allow-size", false, [](Options& o, const std::string&, std::string&) { return o.allowSize = true; }},
+    {"--scene", true, setScene},
     {"--verbose", false, [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
     {"--draw-every-frame", false,
      [](Options& o, const std::string&, std::string&) { return o.drawEveryFrame = true; }},
@@ -242,18 +270,44 @@ const Flag* flagNamed(const std::string& name) {
     return nullptr;
 }
 
+// Flags that belong to another: given without it, they would be ignored without a word.
+struct Belonging {
+    const char* flag;
+    const char* owner;
+};
+const Belonging kBelongings[] = {
+    {"--json", "--check-assets"},
+    {"--allow-size", "--check-assets"},
+    {"--prefix-events", "--autoplay"},
+};
+// What a run does; --check-assets checks a folder and plays nothing, so these would be ignored.
+const char* const kRunFlags[] = {"--script",  "--seconds", "--trace",  "--out",          "--assets",
+                                 "--writable", "--screen",  "--promo",  "--banner",       "--interstitial",
+                                 "--seed",     "--autoplay", "--monkey", "--prefix-events", "--verbose",
+                                 "--scene"};
+
 // Options that only make sense together, or not at all together.
-bool consistent(const Options& o, std::string& error) {
+bool consistent(const Options& o, const std::set<std::string>& given, std::string& error) {
+    for (const Belonging& b : kBelongings) {
+        if (given.count(b.flag) && !given.count(b.owner)) {
+            error = std::string(b.flag) + " goes with " + b.owner;
+            return false;
+        }
+    }
+    if (given.count("--check-assets")) {
+        for (const char* flag : kRunFlags) {
+            if (given.count(flag)) {
+                error = std::string(flag) + " belongs to a run: --check-assets only checks the folder";
+                return false;
+            }
+        }
+    }
     if (o.autoplay && o.monkey) {
         error = "--autoplay and --monkey are two ways of playing: give one";
         return false;
     }
     if (o.autoplay && !o.scriptPath.empty()) {
         error = "--autoplay plays without a script";
-        return false;
-    }
-    if (o.prefixEvents > 0 && !o.autoplay) {
-        error = "--prefix-events goes with --autoplay";
         return false;
     }
     return true;
@@ -263,6 +317,7 @@ bool consistent(const Options& o, std::string& error) {
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const Flag* flag = flagNamed(arg);
@@ -279,6 +334,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             v = argv[++i];
         }
         if (!flag->apply(o, v, error)) return std::nullopt;
+        given.insert(flag->name);
         // The autoplay's seed is optional: a following word that is no number is the next option.
         long seed;
         if (arg == "--autoplay" && i + 1 < argc && parseLong(argv[i + 1], seed)) {
@@ -286,7 +342,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             ++i;
         }
     }
-    if (!consistent(o, error)) return std::nullopt;
+    if (!consistent(o, given, error)) return std::nullopt;
     return o;
 }
 

@@ -38,6 +38,8 @@ struct Options {
     bool version = false;            // --version: print the game's version and exit
     std::string checkAssetsDir;      // --check-assets: check this folder and exit
     bool json = false;               // --json: the check's report as JSON
+    bool allowSize = false;          // --allow-size: a picture far off its size is only a warning
+    std::string scene;               // --scene CLASS: start at that screen after the start-up
     bool verbose = false;            // a window also prints the engine's log on the terminal
     bool drawEveryFrame = false;     // --draw-every-frame: headless, draw every frame as a window does
 };

@@ -29,6 +29,7 @@
 #include "engine/storage/settings.h"
 #include "host/asset_check.h"
 #include "host/autoplay.h"
+#include "host/expectations.h"
 #include "host/monkey.h"
 #include "host/node_dump.h"
 #include "host/screen.h"
@@ -208,6 +209,7 @@ bool Runner::launch(std::unique_ptr<mt::Application> app) {
 }
 
 int Runner::run(const Script* script) {
+    if (!options_.scene.empty()) startAtScene();
     if (options_.autoplay) {
         Autoplay::Config config;
         config.seed = options_.autoplaySeed;
@@ -217,7 +219,8 @@ int Runner::run(const Script* script) {
         finish();
         return status != 0 ? status : exitStatus();
     }
-    if (!stopAt_ && !script && !options_.monkey && !screen_.isWindow()) stopAt_ = kDefaultSeconds;
+    // (From the scene --scene started at, if any.)
+    if (!stopAt_ && !script && !options_.monkey && !screen_.isWindow()) stopAt_ = clock() + kDefaultSeconds;
     if (script) {
         for (const ScriptCommand& c : script->commands) {
             if (stopped_) break;
@@ -300,6 +303,9 @@ void Runner::execute(const ScriptCommand& c) {
     case K::Quit:
         stop();
         break;
+    case K::Expect:
+        expect(c);
+        break;
     }
     inputBlocked();
 }
@@ -314,6 +320,61 @@ void Runner::drag(const ScriptCommand& c) {
     }
     frames(1);
     if (!stopped_) scriptTouch(TouchPhase::Ended, to);
+}
+
+void Runner::expect(const ScriptCommand& c) {
+    using E = ScriptCommand::Expectation;
+    std::string wanted, found;
+    switch (c.expectation) {
+    case E::Scene: {
+        wanted = "scene " + c.text + " within " + std::to_string(static_cast<int>(kSceneChangeSeconds)) + " s";
+        const long limit = std::lround(kSceneChangeSeconds / director()->getAnimationInterval());
+        found = sceneMismatch(shownScene(), c.text);
+        for (long i = 0; i < limit && !found.empty() && !stopped_; ++i) {
+            frames(1);
+            found = sceneMismatch(shownScene(), c.text);
+        }
+        if (!found.empty()) found = "the scene is " + found;
+        break;
+    }
+    case E::Visible:
+        wanted = c.text + " shown";
+        found = notShown(shownScene(), c.text);
+        break;
+    case E::Enabled:
+        wanted = c.text + " enabled";
+        found = notEnabled(shownScene(), c.text);
+        break;
+    }
+    if (found.empty()) return;
+    expectFailed_ = true;
+    std::fprintf(stderr, "meadowtale: %s: line %d: expected %s, but %s (at %.3f s)\n",
+                 options_.scriptPath.empty() ? "script" : options_.scriptPath.c_str(), c.line, wanted.c_str(),
+                 found.c_str(), clock());
+    stopped_ = true;
+}
+
+void Runner::startAtScene() {
+    const std::vector<std::string>& classes = GameSession::sceneClasses();
+    const auto menu = std::find(classes.begin(), classes.end(), "MainMenu");
+    const bool inStartUp = std::find(classes.begin(), menu + 1, options_.scene) != menu + 1;
+    const long limit = std::lround(kStartUpSeconds / director()->getAnimationInterval());
+    long n = 0;
+    auto step = [&] {
+        frames(1);
+        ++n;
+    };
+    if (!inStartUp) {
+        const std::vector<std::string>& entered = summary_.scenesEntered;
+        auto menuEntered = [&] { return std::find(entered.begin(), entered.end(), "MainMenu") != entered.end(); };
+        while (n < limit && !stopped_ && !menuEntered()) step();
+        if (stopped_) return;
+        if (!menuEntered())
+            std::fprintf(stderr, "meadowtale: the start-up did not reach the main menu in %g s; %s follows now\n",
+                         kStartUpSeconds, options_.scene.c_str());
+        GameSession::changeScene(options_.scene);
+    }
+    while (n < limit && !stopped_ && screenClassName(shownScene()) != options_.scene) step();
 }
 
 void Runner::scriptTouch(TouchPhase phase, mt::Vec2 point) {
@@ -536,6 +597,7 @@ void Runner::exitProcess(int status) {
 double Runner::clock() const { return director()->getTotalTime() + standstill_; }
 
 int Runner::exitStatus() const {
+    if (expectFailed_) return kExpectFailedStatus;
     if (gameStatus_) return *gameStatus_;
     return summary_.filesFailed > 0 ? 1 : 0;
 }

@@ -23,6 +23,14 @@
 //   shot NAME            OUT/NAME.png of the next frame, as drawn (of the frame now if none
 //                        follows)
 //   dump NAME            OUT/NAME.json: the node dump of the shown scene (node_dump.h)
+//   expect ...           checks the shown scene (host/expectations.h); `expect scene` steps
+//                        frames until the scene is the one named, 2 s of game time at most. One
+//                        that does not hold prints one line saying what was expected and what
+//                        was there, and ends the run with status 4.
+// With --scene CLASS the start-up runs first as it always does: up to CLASS itself when it is
+// one of the start-up's screens, else until the main menu has been entered, when the game's own
+// change of scene hands CLASS over (GameSession::changeScene); the script begins once CLASS is
+// the shown scene.
 // Design points become window pixels through the view and go through the dispatcher's pixel
 // entry, as a real touch does. While the stand-in's interstitial is up, touches and keys go to
 // it: a game touch that it interrupts is cancelled, and a touch that began on it stays its own.
@@ -71,8 +79,13 @@ class Screen;
 
 class Runner : public mt::PlatformHost {
 public:
-    // A run that sets no --seconds and has no script plays this much of the start-up.
+    // A run that sets no --seconds and has no script plays this much of the start-up (or of the
+    // scene --scene starts at).
     static constexpr double kDefaultSeconds = 10.0;
+    // The exit status of a run whose script's expectation did not hold.
+    static constexpr int kExpectFailedStatus = 4;
+    // --scene: game seconds the start-up is given to reach the main menu.
+    static constexpr double kStartUpSeconds = 30.0;
     static constexpr int kTouchId = 1;
     enum class TouchPhase { Began, Moved, Ended };
 
@@ -126,8 +139,8 @@ public:
     // pictures are decoded) and written, and counts them.
     void settleShots();
     std::string summaryText() const;
-    // The exit status so far: the game's own when it ended the process; 1 when a shot or dump
-    // could not be written; else 0.
+    // The exit status so far: 4 when an expectation did not hold; the game's own when it ended
+    // the process; 1 when a shot or dump could not be written; else 0.
     int exitStatus() const;
     bool gameExited() const { return gameStatus_.has_value(); }
     // Game seconds since start on the run's clock (see the top of this file).
@@ -159,6 +172,9 @@ private:
     void writeDump(const std::string& name);
     std::string outPath(const std::string& name, const char* extension);
     void drag(const ScriptCommand& c);
+    void expect(const ScriptCommand& c);
+    // --scene: the start-up, then the screen asked for (see the top of this file).
+    void startAtScene();
     void traceScene(const char* ev, const std::string& className);
     // The start-up check of the pack in use: one line when something is wrong, and the game runs on.
     void reportAssetProblems(const std::string& assets);
@@ -195,6 +211,7 @@ private:
     bool layerSpace_ = false;  // script points in the shown layer's space (`space layer`)
     std::optional<double> stopAt_;
     std::optional<int> gameStatus_;
+    bool expectFailed_ = false;
     // Seconds stepped while the game's own clock stood still (the app in the background).
     double standstill_ = 0;
     Summary summary_;

@@ -119,6 +119,17 @@ std::optional<std::string> parseCommand(const Line& l, ScriptCommand& c) {
             return "space needs layer or design";
         c.kind = K::Space;
         c.text = args[0];
+    } else if (word == "expect") {
+        // A node's name or picture may hold spaces: it is the rest of the line.
+        const std::string what = args.empty() ? "" : args[0];
+        const std::string name = args.size() < 2 ? "" : trim(l.rest.substr(what.size()));
+        if ((what != "scene" && what != "visible" && what != "enabled") || name.empty() ||
+            (what == "scene" && args.size() != 2))
+            return "expect needs scene CLASS, visible NAME or enabled NAME";
+        c.kind = K::Expect;
+        using E = ScriptCommand::Expectation;
+        c.expectation = what == "scene" ? E::Scene : what == "visible" ? E::Visible : E::Enabled;
+        c.text = name;
     } else if (word == "java") {
         if (l.rest.empty()) return "java needs a JSON text";
         c.kind = K::Java;

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "app/game_app.h"
 #include "assets/registry.h"
+#include "engine/render/image_decoder.h"
 #include "engine/storage/file_utils.h"
 #include "host/asset_check.h"
 #include "host/script.h"
@@ -221,6 +225,141 @@ TEST_F(BrokenPack, TheCommandExitsOneOnlyForMissingOrUnreadableFilesAndWritesJso
     json_decref(j);
     EXPECT_EQ(runBinary("--check-assets " + dir + "/nowhere", &output), 1);
     EXPECT_NE(output.find("no such folder"), std::string::npos) << output;
+}
+
+// A PNG's header made to claim `w` x `h` pixels (the check reads no further).
+void claimSize(const fs::path& png, std::uint32_t w, std::uint32_t h) {
+    std::string bytes = readAll(png);
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<char>((w >> (24 - 8 * i)) & 0xff);
+        bytes[20 + i] = static_cast<char>((h >> (24 - 8 * i)) & 0xff);
+    }
+    write(png, bytes);
+}
+
+// Planted mistakes, one at a time: each gives one finding, with its severity, its fix and the
+// command's exit status.
+TEST_F(BrokenPack, EachPlantedMistakeGetsOneLineThatNamesTheFix) {
+    using Sev = host::AssetFinding::Severity;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> plant;  // given the pack's folder
+        bool allowSize;
+        std::string line;  // the finding's line (its start, when `whole` is false)
+        bool whole;
+        Sev severity;
+        int status;
+    } cases[] = {
+        {"a folder in another case is one rename",
+         [](const fs::path& p) { fs::rename(p / "Main", p / "main"); }, false,
+         "missing: Main/: 8 files the game asks for under Main/ are in main/, which differs in case: rename folder "
+         "main to Main",
+         true, Sev::Error, 1},
+        {"a search folder in another case",
+         [](const fs::path& p) {
+             fs::create_directories(p / "Scenes");
+             fs::rename(p / "mainAd.csb", p / "Scenes/mainAd.csb");
+         },
+         false,
+         "missing: scenes/: 1 file the game asks for under scenes/ is in Scenes/, which differs in case: rename folder "
+         "Scenes to scenes",
+         true, Sev::Error, 1},
+        {"a file in another case",
+         [](const fs::path& p) { fs::rename(p / "Main/play-btn.png", p / "Main/Play-btn.png"); }, false,
+         "missing: Main/play-btn.png: Main/Play-btn.png differs in case: rename Main/Play-btn.png to "
+         "Main/play-btn.png (the game asks for the name as listed)",
+         true, Sev::Error, 1},
+        {"a JPEG named .png", [](const fs::path& p) { write(p / "Main/bg.png", "\xff\xd8\xff\xe0\x00\x10JFIF"); },
+         false, "unreadable: Main/bg.png: a JPEG picture, not a PNG: convert to PNG", true, Sev::Error, 1},
+        {"a GIF named .png", [](const fs::path& p) { write(p / "star.png", "GIF89a\x01\x00\x01\x00"); }, false,
+         "unreadable: star.png: a GIF picture, not a PNG: convert to PNG", true, Sev::Error, 1},
+        {"one side off is enough", [](const fs::path& p) { claimSize(p / "back_btn.png", 94, 50); }, false,
+         "size: back_btn.png: 94 x 50, the layouts expect 94 x 94 (docs/assets.md): resize to 94 x 94", true,
+         Sev::Warning, 0},
+        {"twice the size is still a warning", [](const fs::path& p) { claimSize(p / "back_btn.png", 94, 188); }, false,
+         "size: back_btn.png: 94 x 188, the layouts expect 94 x 94 (docs/assets.md): resize to 94 x 94", true,
+         Sev::Warning, 0},
+        {"more than twice on one side is an error", [](const fs::path& p) { claimSize(p / "back_btn.png", 94, 189); },
+         false,
+         "size: back_btn.png: 94 x 189, the layouts expect 94 x 94, more than twice that (docs/assets.md): resize to "
+         "94 x 94 (or --allow-size)",
+         true, Sev::Error, 1},
+        {"a picture covering the scene", [](const fs::path& p) { claimSize(p / "Main/sky.png", 5000, 5000); }, false,
+         "size: Main/sky.png: 5000 x 5000, the layouts expect 960 x 640, more than twice that", false, Sev::Error, 1},
+        {"--allow-size lets it pass", [](const fs::path& p) { claimSize(p / "Main/sky.png", 5000, 5000); }, true,
+         "size: Main/sky.png: 5000 x 5000, the layouts expect 960 x 640, more than twice that (docs/assets.md): "
+         "resize to 960 x 640",
+         true, Sev::Warning, 0},
+        {"the engine's limit itself is allowed", [](const fs::path& p) { claimSize(p / "star.png", 16384, 1); }, true,
+         "size: star.png: 16384 x 1, the layouts expect", false, Sev::Warning, 0},
+        {"past the engine's limit", [](const fs::path& p) { claimSize(p / "star.png", 16385, 1); }, true,
+         "unreadable: star.png: its header claims 16385 x 1 pixels (at most 16384 a side)", true, Sev::Error, 1},
+        {"a sound that is none", [](const fs::path& p) { write(p / "sounds/bg.mp3", "just text"); }, false,
+         "unreadable: sounds/bg.mp3: not a sound SDL_mixer can open (no WAV, OGG, MP3 or FLAC header): convert to "
+         "MP3, OGG, WAV or FLAC",
+         true, Sev::Error, 1},
+        {"a file the game does not load", [](const fs::path& p) { write(p / "notes.txt", "x"); }, false,
+         "unused: notes.txt", true, Sev::Note, 0},
+    };
+    ASSERT_EQ(mt::kMaxAssetPictureSide, 16384);
+    const std::string clean = base + "/clean";
+    fs::rename(dir, clean);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::copy(clean, dir, fs::copy_options::recursive);
+        c.plant(fs::path(dir));
+        const host::AssetReport report = host::checkAssets(dir, host::AssetCheckDepth::Headers, c.allowSize);
+        EXPECT_EQ(report.findings.size(), 1u) << host::reportText(report);
+        if (report.findings.size() != 1) continue;  // the next case still tells its own
+        const std::string line = host::reportText(report).substr(0, host::reportText(report).find('\n'));
+        if (c.whole) EXPECT_EQ(line, c.line);
+        else EXPECT_EQ(line.substr(0, c.line.size()), c.line);
+        EXPECT_EQ(report.findings[0].severity, c.severity);
+        EXPECT_EQ(report.failed() ? 1 : 0, c.status);
+    }
+}
+
+// The command with --allow-size, and the JSON: each finding's severity and fix, a size finding's
+// sizes as numbers.
+TEST_F(BrokenPack, TheJsonReportGivesSeveritiesFixesAndSizesAsNumbers) {
+    claimSize(at("Main/sky.png"), 5000, 5000);
+    claimSize(at("back_btn.png"), 94, 50);
+    write(at("Main/bg.png"), "\xff\xd8\xff\xe0");
+    std::string output;
+    EXPECT_EQ(runBinary("--check-assets " + dir + " --json", &output), 1);
+    json_t* j = json_loads(output.c_str(), 0, nullptr);
+    ASSERT_TRUE(j) << output;
+    EXPECT_EQ(json_integer_value(json_object_get(j, "size_errors")), 1);
+    EXPECT_EQ(json_integer_value(json_object_get(j, "size_warnings")), 1);
+    std::map<std::string, std::string> seen;
+    json_t* f;
+    size_t i;
+    json_array_foreach(json_object_get(j, "findings"), i, f) {
+        auto str = [f](const char* key) { return std::string(json_string_value(json_object_get(f, key))); };
+        std::string summary = str("severity") + " | " + str("fix");
+        if (json_t* found = json_object_get(f, "found")) {
+            json_t* expected = json_object_get(f, "expected");
+            summary += " | " + std::to_string(json_integer_value(json_array_get(found, 0))) + " " +
+                       std::to_string(json_integer_value(json_array_get(found, 1))) + " / " +
+                       std::to_string(json_integer_value(json_array_get(expected, 0))) + " " +
+                       std::to_string(json_integer_value(json_array_get(expected, 1)));
+        }
+        seen[str("path")] = summary;
+    }
+    json_decref(j);
+    EXPECT_EQ(seen, (std::map<std::string, std::string>{
+                        {"Main/sky.png", "error | resize to 960 x 640 (or --allow-size) | 5000 5000 / 960 640"},
+                        {"back_btn.png", "warning | resize to 94 x 94 | 94 50 / 94 94"},
+                        {"Main/bg.png", "error | convert to PNG"},
+                    }));
+    // Allowed sizes leave the JPEG the only error.
+    write(at("Main/bg.png"), readAll(at("Main/sky.png")));
+    claimSize(at("Main/bg.png"), 960, 640);
+    EXPECT_EQ(runBinary("--check-assets " + dir + " --allow-size", &output), 0) << output;
+    EXPECT_NE(output.find("2 pictures of another size"), std::string::npos) << output;
+    EXPECT_EQ(runBinary("--check-assets " + dir, &output), 1) << output;
+    EXPECT_NE(output.find("1 picture more than twice its size, 1 picture of another size"), std::string::npos) << output;
 }
 
 TEST_F(BrokenPack, TheGameSaysOnceAtStartUpWhatIsWrongAndRunsOn) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,10 @@ TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
         {"--headless --script " + bad, 2, bad + ": line 3: tap needs X Y"},
         {"--headless --script " + dir + "/missing.txt", 2, "cannot read the script " + dir + "/missing.txt"},
         {"--headless --promo off --trace " + bad + "/t.jsonl", 2, "cannot write the trace file " + bad + "/t.jsonl"},
+        // A flag without the one it belongs to: refused with the usage, before any window.
+        {"--json", 2, "meadowtale: --json goes with --check-assets\nusage: meadowtale"},
+        {"--prefix-events 4", 2, "meadowtale: --prefix-events goes with --autoplay\nusage: meadowtale"},
+        {"--headless --scene Nowhere", 2, "--scene needs one of Policy Splash MainMenu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -66,6 +71,47 @@ TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
         EXPECT_EQ(runBinary(c.args, &output), c.status);
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
     }
+}
+
+// SDL's stand-in drivers draw into memory: a window there would run unseen until killed.
+TEST_F(Binary, AWindowWhereThereIsNoDisplayIsRefused) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string kept = before ? before : "";
+    for (const char* driver : {"dummy", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        std::string output;
+        EXPECT_EQ(runBinary("--promo off --seconds 1", &output), 2);
+        EXPECT_EQ(output, "meadowtale: no display: run with --headless\n");
+        EXPECT_EQ(runBinary("--headless --promo off --seconds 1", &output), 0) << output;
+    }
+    if (before) setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+}
+
+// --scene: the start-up as always, then the screen asked for through the game's change of
+// scene, as the play button leaves the main menu; the script begins at that screen.
+TEST_F(Binary, ARunStartsAtTheSceneAskedForOnceTheStartUpHasRun) {
+    const std::string trace = dir + "/trace.jsonl";
+    const std::string script = write("spa.txt", "expect scene GamePlaySceneSpa\nwait 1\nexpect scene GamePlaySceneSpa\n");
+    std::string output;
+    ASSERT_EQ(runBinary("--headless --promo off --scene GamePlaySceneSpa --script " + script + " --trace " + trace,
+                        &output),
+              0)
+        << output;
+    std::vector<std::string> lines, scenes;
+    events(trace, &lines);
+    bool offTheMenu = false;
+    for (const std::string& line : lines) {
+        if (line.find("\"key\":\"isOnMain\",\"value\":false") != std::string::npos) offTheMenu = true;
+        if (line.find("\"ev\":\"scene\"") == std::string::npos) continue;
+        scenes.push_back(line.substr(line.find("\"class\":")));
+        if (line.find("GamePlaySceneSpa") != std::string::npos) {
+            EXPECT_TRUE(offTheMenu) << "left as the main menu leaves it";
+        }
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"\"class\":\"Policy\"}", "\"class\":\"Splash\"}",
+                                                 "\"class\":\"MainMenu\"}", "\"class\":\"GamePlaySceneSpa\"}"}));
 }
 
 // The library a phone loads says its version as the program does (one version, from the build).

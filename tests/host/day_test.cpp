@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +140,32 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
     char signature[8] = {};
     png.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature, sizeof signature), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// The README's day command on a pack whose play button is named in another case: the day stops
+// where it no longer leads on, with exit status 4 and one line naming the scene expected and the
+// one found.
+TEST(DayScript, StopsAtTheFirstSceneThatDoesNotLeadOn) {
+    ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
+    mt::test::TempDir tmp{"mt-day-pack"};
+    const std::string pack = tmp.str() + "/pack";
+    std::filesystem::copy(MT_TEST_ASSETS, pack, std::filesystem::copy_options::recursive);
+    std::filesystem::rename(pack + "/Main/play-btn.png", pack + "/Main/Play-btn.png");
+    std::string output;
+    EXPECT_EQ(runBinary("--headless --assets " + pack + " --out " + tmp.str() +
+                            "/out --script " MT_SOURCE_DIR "/host/scripts/day.txt",
+                        &output),
+              4)
+        << output;
+    std::vector<std::string> expectLines;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("expected") != std::string::npos) expectLines.push_back(line);
+    ASSERT_EQ(expectLines.size(), 1u) << output;
+    EXPECT_NE(expectLines[0].find("expected scene GamePlayScenePostComes within 2 s, but the scene is MainMenu"),
+              std::string::npos)
+        << expectLines[0];
+    EXPECT_FALSE(std::filesystem::exists(tmp.str() + "/out/letter_end.png")) << "the run stopped there";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, WholeDay,

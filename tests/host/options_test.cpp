@@ -83,6 +83,10 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         {{"--banner", "-3"}, "--banner needs a height in pixels, not \"-3\""},
         {{"--interstitial", "2s"}, "--interstitial needs seconds or never, not \"2s\""},
         {{"--seed", "x"}, "--seed needs an integer, not \"x\""},
+        {{"--scene", "Spa"},
+         "--scene needs one of Policy Splash MainMenu GamePlayScenePostComes GamePlaySceneGrowing GamePlaySceneSpa "
+         "GamePlaySceneCuttingCrop GamePlaySceneEating GamePlaySceneGrownVegis GamePlaySceneGoingToMarket "
+         "GamePlaySceneMarketDelivery GamePlaySceneDressing GamePlaySceneSnapShot, not \"Spa\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -90,6 +94,42 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         EXPECT_FALSE(parse(c.args, error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A flag that does nothing without another one is refused, not ignored: the report flags of the
+// asset check without it, the random start without the autoplay (even of 0 events), and what a
+// run does given to the check, which plays nothing.
+TEST(Options, AFlagWithoutTheOneItBelongsToIsRefused) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;  // "" = accepted
+    } cases[] = {
+        {{"--json"}, "--json goes with --check-assets"},
+        {{"--headless", "--allow-size"}, "--allow-size goes with --check-assets"},
+        {{"--prefix-events", "0"}, "--prefix-events goes with --autoplay"},
+        {{"--monkey", "3", "--prefix-events", "5"}, "--prefix-events goes with --autoplay"},
+        {{"--check-assets", "p", "--script", "day.txt"}, "--script belongs to a run: --check-assets only checks the folder"},
+        {{"--assets", "p", "--check-assets", "p"}, "--assets belongs to a run: --check-assets only checks the folder"},
+        {{"--check-assets", "p", "--autoplay"}, "--autoplay belongs to a run: --check-assets only checks the folder"},
+        {{"--check-assets", "p", "--scene", "MainMenu"},
+         "--scene belongs to a run: --check-assets only checks the folder"},
+        {{"--check-assets", "p", "--json", "--allow-size"}, ""},
+        {{"--headless", "--check-assets", "p"}, ""},  // no window either way
+        {{"--autoplay", "3", "--prefix-events", "5"}, ""},
+        {{"--headless", "--scene", "GamePlaySceneSpa", "--script", "s.txt"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string error;
+        const std::optional<host::Options> o = parse(c.args, error);
+        EXPECT_EQ(o.has_value(), *c.error == '\0');
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    const auto o = parse({"--check-assets", "p", "--allow-size"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->allowSize);
+    EXPECT_EQ(parse({"--scene", "GamePlaySceneSnapShot"}, error)->scene, "GamePlaySceneSnapShot");
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ TEST(Script, ParsesEveryCommand) {
         {"\tquit\r", K::Quit, 0, 0, 0, 0, 0, 0, ""},
         {"space layer", K::Space, 0, 0, 0, 0, 0, 0, "layer"},
         {"space design  # the default", K::Space, 0, 0, 0, 0, 0, 0, "design"},
+        {"expect scene GamePlaySceneSpa  # next", K::Expect, 0, 0, 0, 0, 0, 0, "GamePlaySceneSpa"},
+        // A node's name or picture is the rest of the line, spaces and all.
+        {"expect visible 3rd/hen 1.png", K::Expect, 0, 0, 0, 0, 0, 0, "3rd/hen 1.png"},
+        {"expect enabled play", K::Expect, 0, 0, 0, 0, 0, 0, "play"},
     };
     for (const Parsed& c : cases) {
         SCOPED_TRACE(c.line);
@@ -60,6 +64,11 @@ TEST(Script, ParsesEveryCommand) {
         EXPECT_EQ(got.steps, c.steps);
         EXPECT_EQ(got.text, c.text);
     }
+    using E = host::ScriptCommand::Expectation;
+    std::string error;
+    EXPECT_EQ(host::parseScript("expect scene A", error)->commands[0].expectation, E::Scene);
+    EXPECT_EQ(host::parseScript("expect visible A", error)->commands[0].expectation, E::Visible);
+    EXPECT_EQ(host::parseScript("expect enabled A", error)->commands[0].expectation, E::Enabled);
 }
 
 TEST(Script, KeepsOrderAndLineNumbersPastCommentsAndBlankLines) {
@@ -106,6 +115,11 @@ TEST(Script, NamesTheLineOfEachError) {
         {"space screen", "line 1: space needs layer or design"},
         {"space layer design", "line 1: space needs layer or design"},
         {"java # only a comment", "line 1: java needs a JSON text"},
+        {"expect", "line 1: expect needs scene CLASS, visible NAME or enabled NAME"},
+        {"expect scene", "line 1: expect needs scene CLASS, visible NAME or enabled NAME"},
+        {"expect scene A B", "line 1: expect needs scene CLASS, visible NAME or enabled NAME"},
+        {"expect shown play", "line 1: expect needs scene CLASS, visible NAME or enabled NAME"},
+        {"expect visible # a comment only", "line 1: expect needs scene CLASS, visible NAME or enabled NAME"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
