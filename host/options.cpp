@@ -91,9 +91,9 @@ const char* usageText() {
            "                           script begins there, and without one a headless run plays 10 s of it\n"
            "  --verbose                in a window, also print the engine's log on the terminal (it always\n"
            "                           goes to the trace)\n"
-           "  --draw-every-frame       headless, draw every frame (in software) as a window does, not only\n"
-           "                           the frames whose picture is needed: the renderer's threads run all\n"
-           "                           day (what a thread checker wants); shots and trace stay the same\n"
+           "  --draw-every-frame       with --headless: draw every frame as a window does, not only\n"
+           "                           those a shot needs, so the renderer's threads run all day (for a\n"
+           "                           thread checker); the shots and the trace stay the same\n"
            "  --version                the game's version\n"
            "  --help                   this text\n"
            "\n"
@@ -279,12 +279,13 @@ const Belonging kBelongings[] = {
     {"--json", "--check-assets"},
     {"--allow-size", "--check-assets"},
     {"--prefix-events", "--autoplay"},
+    {"--draw-every-frame", "--headless"},  // a window draws every frame anyway
 };
 // What a run does; --check-assets checks a folder and plays nothing, so these would be ignored.
-const char* const kRunFlags[] = {"--script",  "--seconds", "--trace",  "--out",          "--assets",
-                                 "--writable", "--screen",  "--promo",  "--banner",       "--interstitial",
-                                 "--seed",     "--autoplay", "--monkey", "--prefix-events", "--verbose",
-                                 "--scene"};
+const char* const kRunFlags[] = {
+    "--script",  "--seconds", "--trace",           "--out",  "--assets",   "--writable", "--screen",
+    "--promo",   "--banner",  "--interstitial",    "--seed", "--autoplay", "--monkey",   "--prefix-events",
+    "--verbose", "--scene",   "--draw-every-frame"};
 
 // Options that only make sense together, or not at all together.
 bool consistent(const Options& o, const std::set<std::string>& given, std::string& error) {

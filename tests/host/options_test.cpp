@@ -107,6 +107,7 @@ TEST(Options, AFlagWithoutTheOneItBelongsToIsRefused) {
         {{"--json"}, "--json goes with --check-assets"},
         {{"--headless", "--allow-size"}, "--allow-size goes with --check-assets"},
         {{"--prefix-events", "0"}, "--prefix-events goes with --autoplay"},
+        {{"--draw-every-frame"}, "--draw-every-frame goes with --headless"},
         {{"--monkey", "3", "--prefix-events", "5"}, "--prefix-events goes with --autoplay"},
         {{"--check-assets", "p", "--script", "day.txt"}, "--script belongs to a run: --check-assets only checks the folder"},
         {{"--assets", "p", "--check-assets", "p"}, "--assets belongs to a run: --check-assets only checks the folder"},
