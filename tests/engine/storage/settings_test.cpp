@@ -157,7 +157,7 @@ TEST_F(SettingsTest, EveryValueSetBeforeAFlushIsOnDiskAfterIt) {
 // done again before every frame and may find it done.
 struct FailingDisk {
     const char* name;
-    std::function<void(const fs::path& folder, const fs::path& temp)> plant, mend;
+    std::function<void(const fs::path&, const fs::path&)> plant, mend;  // (folder, temporary file)
 };
 
 // The root user writes into any folder: as root, the folder is left to a user who may not.
