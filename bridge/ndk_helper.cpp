@@ -22,6 +22,9 @@ namespace {
 
 const char* const kJavaClass = "com/orchardwix/Meadowtale/AndroidNDKHelper";
 const char* const kJavaMethod = "RecieveCppMessage";
+// Resolved when the VM loads the library, through the loader of the app's classes, and kept: any
+// thread then finds the class, not only one whose Java caller sees the app's class loader.
+[[maybe_unused]] const bool kJavaClassKept = (mt::JavaBridge::keepClass(kJavaClass), true);
 
 void traceJson(const char* ev, const std::string& text) {
     json_t* fields = json_object();

@@ -1,15 +1,65 @@
 #include "engine/core/main_thread.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace mt::main_thread {
 namespace {
 std::mutex g_mutex;
 std::deque<std::function<void()>> g_tasks;
 std::vector<std::function<void()>> g_frameEndHooks;
+
+std::atomic<std::thread::id> g_engineThread{std::thread::id()};
+// The calls from Java queued and not yet run (guarded by g_mutex).
+size_t g_foreignCalls = 0;
+size_t g_foreignBytes = 0;
+bool g_refusalLogged = false;
 }  // namespace
+
+void claimEngineThread() {
+    g_engineThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+bool isEngineThread() {
+    return g_engineThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+bool runOnEngineThread(std::function<void()> task, size_t bytes) {
+    if (isEngineThread()) {
+        task();
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_foreignCalls >= kMaxForeignCalls || bytes > kMaxForeignBytes - g_foreignBytes) {
+        if (!g_refusalLogged) {
+            g_refusalLogged = true;
+            const size_t calls = g_foreignCalls, held = g_foreignBytes;
+            g_tasks.push_back([calls, held, bytes] {
+                log("calls from Java come faster than the engine takes them: %zu waiting with %zu bytes, "
+                    "one of %zu bytes refused (at most %zu calls and %zu bytes wait); further refusals are "
+                    "not logged",
+                    calls, held, bytes, kMaxForeignCalls, kMaxForeignBytes);
+            });
+        }
+        return false;
+    }
+    ++g_foreignCalls;
+    g_foreignBytes += bytes;
+    g_tasks.push_back([task = std::move(task), bytes] {
+        {
+            std::lock_guard<std::mutex> relock(g_mutex);
+            --g_foreignCalls;
+            g_foreignBytes -= bytes;
+        }
+        task();
+    });
+    return true;
+}
 
 void post(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(g_mutex);

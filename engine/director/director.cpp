@@ -92,6 +92,7 @@ void Director::finishTransition() {
 }
 
 void Director::mainLoop(float dt) {
+    main_thread::claimEngineThread();
     main_thread::runPending();
     if (animating_) {
         totalTime_ += dt;

@@ -1,6 +1,7 @@
 // The one object that runs the game's frames: it holds the running scene, the scheduler, the
 // event dispatcher and the view, and does one frame per `mainLoop(dt)` call from the host:
-//   1. tasks handed over from worker threads (main_thread::runPending);
+//   1. the calling thread is claimed as the engine's (main_thread::claimEngineThread), and the
+//      tasks handed over from worker threads and from Java are run (main_thread::runPending);
 //   2. while animating: game time += dt, actions, node updates, transition progress;
 //   3. drawing, when a renderer is set and a frame is wanted (every frame, requested, or a
 //      screen capture waiting for one);

@@ -14,6 +14,10 @@ bool JavaBridge::callStaticVoidMethod(const std::string& className, const std::s
 
 void JavaBridge::setStandIn(StandIn standIn) { stand_in::set(std::move(standIn)); }
 
+void JavaBridge::keepClass(const std::string& className) {
+    jni::keepClass(className);
+}
+
 bool JavaBridge::hasJavaVM() { return jni::javaVM() != nullptr; }
 
 std::string JavaBridge::jstringToUtf8(JNIEnv* env, jstring text) { return jni::toUtf8(env, text); }

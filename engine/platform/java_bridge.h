@@ -4,7 +4,8 @@
 // otherwise they go to the stand-in the host installed (the desktop runner's in-process Java
 // side). Callers never know which. Text crosses the boundary as UTF-16 both ways, so any valid
 // UTF-8 arrives intact (not only the bridge's ASCII-escaped JSON).
-// Main thread only (the VM is attached on the engine's thread).
+// Main thread only (the VM is attached on the engine's thread), but for keepClass. A call from a
+// thread the VM does not know attaches it (and detaches it when the thread ends).
 #pragma once
 
 #include <functional>
@@ -35,6 +36,12 @@ public:
     static bool callStaticVoidMethod(const std::string& className, const std::string& methodName,
                                      const std::string& arg);
     static void setStandIn(StandIn standIn);
+    // Names a class to resolve when the VM loads the library (in JNI_OnLoad, through the class
+    // loader of the app that loads it) and to keep for the life of the process, so that a call
+    // from any thread finds it, one the library attached itself included (there FindClass sees
+    // only the system's classes). Call it before the VM loads the library, from a static
+    // initialiser; a class named later is resolved at once, on the calling thread. Any thread.
+    static void keepClass(const std::string& className);
     // True when a real Java VM loaded the library.
     static bool hasJavaVM();
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/storage/file_utils.h"
+
 namespace mt {
 namespace {
 
@@ -167,14 +169,16 @@ PictureHeader readPictureHeader(const void* data, size_t size, int maxSide) {
 }
 
 PictureHeader readPictureHeaderFile(const std::string& path, int maxSide) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return fault(PictureFault::Missing, "cannot open the file");
-    unsigned char head[kHeaderBytes];
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return fault(PictureFault::Missing, "cannot read the file");
-    return readPictureHeader(head, n, maxSide);
+    std::vector<unsigned char> head;
+    long long size = -1;
+    if (FileUtils::readFileStart(path, kHeaderBytes, head, &size) != FileUtils::ReadResult::Ok)
+        return fault(PictureFault::Missing, "cannot open the file");
+    // A file too big for one read is refused here, before a decoder would read it.
+    if (size > 0 && static_cast<unsigned long long>(size) > FileUtils::kMaxReadBytes)
+        return fault(PictureFault::Oversized, "a file of " + std::to_string(size) + " bytes, over the " +
+                                                  std::to_string(FileUtils::kMaxReadBytes) +
+                                                  " one read takes");
+    return readPictureHeader(head.data(), head.size(), maxSide);
 }
 
 bool decodeImage(const void* data, size_t size, PixelBuffer& out, int maxSide, std::string* error) {

@@ -25,7 +25,7 @@ enum class PictureFault {
     Missing,    // no such file, or it cannot be read
     NotPng,     // no PNG signature
     Damaged,    // a PNG with a broken header or body
-    Oversized,  // a sound header whose width or height is over the limit
+    Oversized,  // a sound header whose width or height is over the limit, or a file too big to read
 };
 
 struct PictureHeader {
@@ -39,7 +39,8 @@ struct PictureHeader {
 // Reads the signature and the IHDR chunk (the first 33 bytes; its checksum included), nothing
 // further. A side over `maxSide` is `Oversized`.
 PictureHeader readPictureHeader(const void* data, size_t size, int maxSide);
-// The same for a file: reads only its first bytes.
+// The same for a file, read through FileUtils' file source: reads only its first bytes. A file
+// over FileUtils::kMaxReadBytes is `Oversized` whatever its header says.
 PictureHeader readPictureHeaderFile(const std::string& path, int maxSide);
 
 // Decodes a whole PNG. False (and `out` untouched) when it is no PNG, damaged, or has a side over

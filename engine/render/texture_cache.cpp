@@ -1,7 +1,6 @@
 #include "engine/render/texture_cache.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <thread>
@@ -37,21 +36,10 @@ const char* faultName(PictureFault fault) {
     }
 }
 
-bool readFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out.clear();
-    unsigned char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool decodeFile(const std::string& path, int maxSide, PixelBuffer& out) {
     std::vector<unsigned char> data;
-    return readFile(path, data) && decodeImage(data.data(), data.size(), out, maxSide);
+    return FileUtils::readFile(path, data) == FileUtils::ReadResult::Ok &&
+           decodeImage(data.data(), data.size(), out, maxSide);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ std::string sanitizerEnvironment() {
 struct JavaRun {
     int status = -1;
     std::vector<std::string> received;  // the texts handed to RecieveCppMessage
+    std::vector<std::string> threads;   // the thread each arrived on
+    std::vector<std::string> lines;     // the standard output, line by line
     std::string out, err;
 };
 
@@ -53,15 +55,19 @@ protected:
         ASSERT_FALSE(javac.empty()) << "no JDK found at configure time";
         root_ = new fs::path(fs::temp_directory_path() / ("mt-jvm-" + std::to_string(getpid())));
         const fs::path src = fs::path(MT_SOURCE_DIR) / "tests/bridge/java";
-        for (const char* variant : {"full", "no_method"}) {
-            fs::path classes = *root_ / variant;
-            fs::create_directories(classes);
-            std::string cmd = quote(javac) + " -d " + quote(classes.string()) + " " +
-                              quote((src / variant / "com/orchardwix/Meadowtale/AndroidNDKHelper.java").string()) +
-                              " " + quote((src / "BridgeDriver.java").string()) + " " +
-                              quote((src / "BridgeTestHooks.java").string());
+        const std::string helper = "com/orchardwix/Meadowtale/AndroidNDKHelper.java";
+        auto compile = [&](const char* into, const std::vector<fs::path>& sources) {
+            fs::create_directories(*root_ / into);
+            std::string cmd = quote(javac) + " -d " + quote((*root_ / into).string());
+            for (const fs::path& source : sources) cmd += " " + quote((src / source).string());
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        }
+        };
+        for (const char* variant : {"full", "no_method"})
+            compile(variant, {fs::path(variant) / helper, "BridgeDriver.java", "BridgeTestHooks.java"});
+        // The app's classes apart from the launcher's: only the launcher is on the class path.
+        compile("threads-app",
+                {fs::path("full") / helper, "BridgeTestHooks.java", "threads/ThreadsPhone.java"});
+        compile("threads-launcher", {"threads/ThreadsLauncher.java"});
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -71,16 +77,30 @@ protected:
 
     // Runs the driver on the `variant` classes with these messages.
     JavaRun run(const char* variant, const std::vector<std::string>& messages) {
+        std::vector<std::string> args{library(), hooks()};
+        args.insert(args.end(), messages.begin(), messages.end());
+        return runJava(variant, "BridgeDriver", args);
+    }
+    static std::string library() {
         const fs::path library = fs::path(MT_BINARY_DIR) / "libmeadowtale_native.so";
         EXPECT_TRUE(fs::exists(library)) << "build the meadowtale_native target first";
+        return library.string();
+    }
+    static std::string hooks() {
+        return (fs::path(MT_BINARY_DIR) / "tests/libmt_bridge_test_hooks.so").string();
+    }
+
+    // Runs `mainClass` from the classes in `classPath` (a folder under the suite's root).
+    JavaRun runJava(const std::string& classPath, const std::string& mainClass,
+                    const std::vector<std::string>& args) {
         const fs::path java = fs::path(MT_JAVAC).parent_path() / "java";
-        const fs::path home = *root_ / (std::string(variant) + "-home");
+        const fs::path home = *root_ / (classPath + "-home");
         fs::create_directories(home);
         const fs::path outFile = home / "out.txt", errFile = home / "err.txt";
-        std::string cmd = sanitizerEnvironment() + "XDG_DATA_HOME=" + quote(home.string()) + " " + quote(java.string()) + " -Xss4m -cp " +
-                          quote((*root_ / variant).string()) + " BridgeDriver " + quote(library.string()) + " " +
-                          quote((fs::path(MT_BINARY_DIR) / "tests/libmt_bridge_test_hooks.so").string());
-        for (const std::string& m : messages) cmd += " " + quote(m);
+        std::string cmd = sanitizerEnvironment() + "XDG_DATA_HOME=" + quote(home.string()) + " " +
+                          quote(java.string()) + " -Xss4m -cp " + quote((*root_ / classPath).string()) + " " +
+                          mainClass;
+        for (const std::string& a : args) cmd += " " + quote(a);
         cmd += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
         JavaRun r;
         r.status = std::system(cmd.c_str());
@@ -91,8 +111,14 @@ protected:
         r.out = o.str();
         r.err = e.str();
         std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("RecieveCppMessage ", 0) == 0) r.received.push_back(line.substr(18));
+        for (std::string line; std::getline(lines, line);) {
+            r.lines.push_back(line);
+            // "RecieveCppMessage [thread] json"
+            const size_t close = line.find("] ");
+            if (line.rfind("RecieveCppMessage [", 0) != 0 || close == std::string::npos) continue;
+            r.threads.push_back(line.substr(19, close - 19));
+            r.received.push_back(line.substr(close + 2));
+        }
         return r;
     }
 
@@ -123,6 +149,29 @@ TEST_F(JavaVmBridge, BadMessagesFromJavaAreDroppedWithoutACrash) {
     // Only the good report at the end gets an answer.
     EXPECT_EQ(r.received.size(), 1u) << r.out;
     EXPECT_NE(r.out.find("done"), std::string::npos);
+}
+
+// The advertising SDK answers on Java's UI thread: its calls wait for the engine's thread and
+// are handled there at the next frame, in the order they came; a call on the engine's thread is
+// handled at once. A thread the library starts itself reaches the app's Java class as well,
+// though the app's classes come from a loader of their own that such a thread does not see.
+TEST_F(JavaVmBridge, CallsFromAnyJavaThreadAreHandledOnTheEngineThreadAndAnyThreadReachesJava) {
+    JavaRun r = runJava("threads-launcher", "ThreadsLauncher",
+                        {(*root_ / "threads-app").string(), library(), hooks()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string hideAd = R"(RecieveCppMessage [engine] {"calling_method_name":"hideAd"})";
+    EXPECT_EQ(r.lines,
+              (std::vector<std::string>{
+                  "ui answered", hideAd, hideAd, hideAd, "frame ran", hideAd, "engine thread answered",
+                  R"(RecieveCppMessage [meadowtale native] {"calling_method_name":"savePhoto"})",
+                  "native thread sent", "done"}))
+        << r.out << r.err;
+    // Handled in the order they came.
+    size_t at = 0;
+    for (const char* height : {"11", "22", "33", "44"}) {
+        at = r.err.find(std::string("ad size form java ") + height + ".000000", at);
+        ASSERT_NE(at, std::string::npos) << height << "\n" << r.err;
+    }
 }
 
 TEST_F(JavaVmBridge, MissingJavaMethodDropsTheMessage) {

@@ -1,6 +1,7 @@
 # Checks the library a Java VM loads: it exports the native entry of the message bridge and
 # JNI_OnLoad, holds nothing of the desktop host (the host program, the window backend, the
-# sample promotion server), and needs no shared library beyond those the app ships.
+# sample promotion server), needs no shared library beyond those the app ships, and has its load
+# segments aligned for 16 KB pages.
 #   cmake -DREADELF=readelf -DLIBRARY=libmeadowtale_native.so [-DSANITIZED=ON] -P native_library_symbols.cmake
 foreach(var READELF LIBRARY)
   if(NOT ${var})
@@ -63,9 +64,34 @@ foreach(line ${needed_lines})
   endif()
 endforeach()
 
+# Every load segment aligned for 16 KB pages, its offset in the file and its address alike.
+readelf(segments --wide --program-headers)
+string(REGEX MATCHALL "\n +LOAD +[^\n]+" loads "${segments}")
+set(alignments "")
+foreach(line ${loads})
+  string(STRIP "${line}" line)
+  string(REGEX MATCH "LOAD +(0x[0-9a-f]+) +(0x[0-9a-f]+) +0x[0-9a-f]+ +0x[0-9a-f]+ +0x[0-9a-f]+ +[RWE ]+ +(0x[0-9a-f]+)"
+    fields "${line}")
+  if(NOT fields)
+    list(APPEND faults "cannot read the load segment: ${line}")
+    continue()
+  endif()
+  math(EXPR align "${CMAKE_MATCH_3}")
+  math(EXPR skew "(${CMAKE_MATCH_1} - ${CMAKE_MATCH_2}) % 16384")
+  list(APPEND alignments ${CMAKE_MATCH_3})
+  if(align LESS 16384 OR NOT skew EQUAL 0)
+    list(APPEND faults "load segment not aligned for 16 KB pages: ${line}")
+  endif()
+endforeach()
+if(NOT loads)
+  list(APPEND faults "no load segment found")
+endif()
+
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "${LIBRARY}:\n  ${text}")
 endif()
 list(JOIN needed ", " text)
 message(STATUS "${LIBRARY} exports the Java entries; it needs ${text}")
+list(JOIN alignments ", " text)
+message(STATUS "${LIBRARY} load segments aligned to ${text}")

@@ -1,7 +1,8 @@
 // The whole day played by the built `meadowtale` on host/scripts/day.txt: every scene of the
 // chain is entered in turn, every mini-game reaches its end, and the photo lands in the gallery;
 // once as a phone shows it (the default flags: a banner the scenes are squeezed below, the
-// embedded promotion server) and once unsqueezed without promotions.
+// embedded promotion server) and once unsqueezed without promotions. Both run the README's
+// command as it stands, every path relative to the working directory.
 #include <gtest/gtest.h>
 #include <jansson.h>
 
@@ -9,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/render/image_decoder.h"
 #include "host_fixture.h"
 
 namespace {
@@ -31,6 +34,7 @@ struct DayCase {
     const char* flags;
     // The squeeze logged by each mini-game scene but the photo's.
     const char* squeeze;
+    bool promotion;  // the promotion server is up: its three pictures are downloaded
 };
 
 class WholeDay : public ::testing::TestWithParam<DayCase> {
@@ -48,6 +52,7 @@ protected:
                 return std::string(v ? v : "");
             };
             if (ev == "scene") runs.push_back({field("class"), {}, {}, {}});
+            if (ev == "log") logs.push_back(field("text"));
             if (!runs.empty() && ev == "log") runs.back().logs.push_back(field("text"));
             if (ev == "entered") entered.push_back(field("class"));
             if (!runs.empty() && ev == "effect") runs.back().effects.push_back(field("file"));
@@ -70,6 +75,7 @@ protected:
     const std::string dir = tmp.str();
     std::vector<std::string> entered;
     std::vector<SceneRun> runs;
+    std::vector<std::string> logs;  // every log line of the run
 };
 
 size_t count(const std::vector<std::string>& all, const std::string& one) {
@@ -78,14 +84,18 @@ size_t count(const std::vector<std::string>& all, const std::string& one) {
 
 TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
     ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
-    const std::string trace = dir + "/trace.jsonl";
-    const std::string writable = dir + "/writable";
+    // The README's own command, every path in it relative, in a working directory of its own.
+    std::filesystem::create_directory_symlink(MT_SOURCE_DIR "/host", tmp / "host");
+    const std::string trace = dir + "/day/trace.jsonl";
+    const std::string writable = dir + "/day/writable";
     std::string output;
-    ASSERT_EQ(runBinary(std::string("--headless ") + GetParam().flags + " --script " MT_SOURCE_DIR
-                            "/host/scripts/day.txt --writable " + writable + " --trace " + trace + " --out " + dir +
-                            "/out",
-                        &output),
-              0)
+    ASSERT_EQ(
+        runBinaryIn(dir,
+                    std::string("--headless --script host/scripts/day.txt --out day --trace day/trace.jsonl "
+                                "--writable day/writable ") +
+                        GetParam().flags,
+                    &output),
+        0)
         << output;
     read(trace);
 
@@ -140,6 +150,25 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
     char signature[8] = {};
     png.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature, sizeof signature), std::string("\x89PNG\r\n\x1a\n", 8));
+
+    // The photo shows the dressed-up picture, not the black of a captured file that was looked
+    // for in the wrong place.
+    png.seekg(0);
+    const std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+    mt::PixelBuffer photoPixels;
+    ASSERT_TRUE(mt::decodeImage(bytes.data(), bytes.size(), photoPixels));
+    const auto dark = std::count_if(photoPixels.rgba.begin(), photoPixels.rgba.end(), [](uint32_t p) {
+        return (p & 0xff) < 16 && ((p >> 8) & 0xff) < 16 && ((p >> 16) & 0xff) < 16;
+    });
+    EXPECT_LT(dark, static_cast<long>(photoPixels.rgba.size() / 2))
+        << dark << " of " << photoPixels.rgba.size();
+    // Every picture was found, the downloaded promotion pictures among them, kept where they were
+    // saved.
+    for (const std::string& line : logs) EXPECT_NE(line.rfind("missing picture", 0), 0u) << line;
+    if (GetParam().promotion) {
+        for (const char* picture : {"exitImage.png", "adImage.png", "newImage.png"})
+            EXPECT_TRUE(std::filesystem::exists(writable + "/" + picture)) << picture;
+    }
 }
 
 // The README's day command on a pack whose play button is named in another case: the day stops
@@ -169,8 +198,10 @@ TEST(DayScript, StopsAtTheFirstSceneThatDoesNotLeadOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, WholeDay,
-                         ::testing::Values(DayCase{"AsAPhoneShowsIt", "", "scale of scene 0.843750"},
-                                           DayCase{"Unsqueezed", "--banner 0 --promo off", nullptr}),
-                         [](const ::testing::TestParamInfo<DayCase>& test) { return std::string(test.param.name); });
+                         ::testing::Values(DayCase{"AsAPhoneShowsIt", "", "scale of scene 0.843750", true},
+                                           DayCase{"Unsqueezed", "--banner 0 --promo off", nullptr, false}),
+                         [](const ::testing::TestParamInfo<DayCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 }  // namespace

@@ -96,10 +96,15 @@ std::string HostTest::text(json_t* line, const char* key) {
 }
 
 int runBinary(const std::string& args, std::string* output) {
+    return runBinaryIn("", args, output);
+}
+
+int runBinaryIn(const std::string& cwd, const std::string& args, std::string* output) {
     // A cross build's meadowtale runs through the emulator its tests run under.
     const std::string emulator = MT_TEST_EMULATOR;
-    const std::string command =
-        (emulator.empty() ? "" : emulator + " ") + MT_BINARY_DIR "/meadowtale " + args + " 2>&1";
+    const std::string command = (cwd.empty() ? "" : "cd '" + cwd + "' && ") +
+                                (emulator.empty() ? "" : emulator + " ") + MT_BINARY_DIR "/meadowtale " +
+                                args + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     std::string all;

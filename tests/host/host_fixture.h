@@ -72,3 +72,5 @@ private:
 // Runs the built `meadowtale` with `args` (a shell word list); returns the exit status and
 // what it printed on both streams.
 int runBinary(const std::string& args, std::string* output = nullptr);
+// The same, started in the folder `cwd` (a path without quotes in it).
+int runBinaryIn(const std::string& cwd, const std::string& args, std::string* output = nullptr);

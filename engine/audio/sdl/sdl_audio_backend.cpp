@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/storage/file_utils.h"
+#include "engine/storage/sdl/sdl_file_source.h"
 
 namespace mt {
 namespace {
@@ -35,7 +38,8 @@ public:
 
     bool playMusic(const std::string& path, bool loop) override {
         // The decoder is picked from the data, so a file's name says nothing about its format.
-        Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        // Music streams from its file (the mixer reads it as it plays), so no read bound applies.
+        Mix_Music* music = Mix_LoadMUS_RW(openSdlFile(path), 1);
         if (!music) {
             log("cannot decode music %s: %s", path.c_str(), Mix_GetError());
             return false;
@@ -80,7 +84,16 @@ private:
     Mix_Chunk* load(const std::string& path) {
         auto it = chunks_.find(path);
         if (it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        // An effect is read and decoded whole: a file over the read bound is refused unread.
+        SDL_RWops* file = openSdlFile(path);
+        if (file && SDL_RWsize(file) > static_cast<Sint64>(FileUtils::kMaxReadBytes)) {
+            SDL_RWclose(file);
+            if (refused_.insert(path).second)
+                log("file too big to read: %s (over %zu bytes, the most one read takes)", path.c_str(),
+                    FileUtils::kMaxReadBytes);
+            return nullptr;
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
         if (!chunk) {
             log("cannot decode sound %s: %s", path.c_str(), Mix_GetError());
             return nullptr;
@@ -91,6 +104,7 @@ private:
 
     Mix_Music* music_ = nullptr;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_set<std::string> refused_;  // logged once each
 };
 
 // Runs `open` with the standard error stream caught in a temporary file: the system's sound

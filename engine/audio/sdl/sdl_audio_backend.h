@@ -1,5 +1,7 @@
-// The SDL2_mixer backend: real sound output. Decoded sounds are kept per file for the life of
-// the backend (the game plays a small fixed set over and over).
+// The SDL2_mixer backend: real sound output. Sounds are opened through SDL's file layer as the
+// engine's other reads are (engine/storage/sdl: on a phone from inside the app's package); music
+// streams from its file, an effect is read whole, within FileUtils::kMaxReadBytes. Decoded sounds
+// are kept per file for the life of the backend (the game plays a small fixed set over and over).
 #pragma once
 
 #include <memory>

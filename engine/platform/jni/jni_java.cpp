@@ -3,6 +3,7 @@
 #include <jni.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -12,6 +13,36 @@ namespace mt::jni {
 namespace {
 
 std::atomic<JavaVM*> g_vm{nullptr};
+
+// The classes named by keepClass, with a global reference once resolved (guarded by the mutex).
+struct KeptClass {
+    std::string name;
+    jclass global = nullptr;
+};
+std::mutex g_classesMutex;
+std::vector<KeptClass>& keptClasses() {
+    static std::vector<KeptClass> classes;
+    return classes;
+}
+
+// Resolves `kept` on this thread, through the class loader its Java caller sees. Mutex held.
+void resolve(JNIEnv* env, KeptClass& kept) {
+    jclass local = env->FindClass(kept.name.c_str());
+    if (!local) {
+        env->ExceptionClear();
+        log("Java class %s not found when the library was loaded", kept.name.c_str());
+        return;
+    }
+    kept.global = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+}
+
+jclass keptClass(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_classesMutex);
+    for (const KeptClass& kept : keptClasses())
+        if (kept.name == name) return kept.global;
+    return nullptr;
+}
 
 // JNI's own UTF-8 is "modified" (NUL as two bytes, characters beyond U+FFFF as surrogate
 // pairs), so text goes through UTF-16 in both directions instead.
@@ -53,13 +84,25 @@ bool clearException(JNIEnv* env, const char* what, const std::string& name) {
     return true;
 }
 
+// A thread the library attached to the VM itself leaves it again when it ends: a thread the VM
+// still counts as attached would keep it from shutting down.
+struct AttachedHere {
+    JavaVM* vm = nullptr;
+    ~AttachedHere() {
+        if (vm) vm->DetachCurrentThread();
+    }
+};
+thread_local AttachedHere t_attached;
+
 JNIEnv* currentEnv() {
     JavaVM* vm = g_vm.load();
     if (!vm) return nullptr;
     JNIEnv* env = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_EDETACHED &&
-        vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
-        return nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_EDETACHED) {
+        JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("meadowtale native"), nullptr};
+        if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK) return nullptr;
+        t_attached.vm = vm;
+    }
     return env;
 }
 
@@ -67,10 +110,30 @@ JNIEnv* currentEnv() {
 
 JavaVM* javaVM() { return g_vm.load(); }
 
+void keepClass(const std::string& className) {
+    std::lock_guard<std::mutex> lock(g_classesMutex);
+    for (const KeptClass& kept : keptClasses())
+        if (kept.name == className) return;
+    keptClasses().push_back({className, nullptr});
+    // Named after the VM loaded the library: resolved now, as well as this thread can.
+    if (g_vm.load())
+        if (JNIEnv* env = currentEnv()) resolve(env, keptClasses().back());
+}
+
+void resolveKeptClasses(JavaVM* vm) {
+    JNIEnv* env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return;
+    std::lock_guard<std::mutex> lock(g_classesMutex);
+    for (KeptClass& kept : keptClasses())
+        if (!kept.global) resolve(env, kept);
+}
+
 bool callStaticVoidMethod(const std::string& className, const std::string& methodName, const std::string& arg) {
     JNIEnv* env = currentEnv();
     if (!env) return false;
-    jclass cls = env->FindClass(className.c_str());
+    // A kept class is the app's own, whatever thread calls; any other is looked up from here.
+    jclass global = keptClass(className);
+    jclass cls = global ? global : env->FindClass(className.c_str());
     if (!cls) {
         clearException(env, "no class", className);
         return false;
@@ -90,7 +153,7 @@ bool callStaticVoidMethod(const std::string& className, const std::string& metho
             env->DeleteLocalRef(text);
         }
     }
-    env->DeleteLocalRef(cls);
+    if (!global) env->DeleteLocalRef(cls);
     return ok;
 }
 
@@ -115,8 +178,12 @@ std::string toUtf8(JNIEnv* env, jstring text) {
 
 }  // namespace mt::jni
 
-// Called by the VM when it loads the library: from now on Java calls go through it.
+// Called by the VM when it loads the library, on the thread that loads it: from now on Java
+// calls go through the VM. The kept classes are resolved here, where FindClass sees the class
+// loader of the app that loads the library; later, on a thread the library attached itself,
+// FindClass would see only the system's classes.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     mt::jni::g_vm.store(vm);
+    mt::jni::resolveKeptClasses(vm);
     return JNI_VERSION_1_6;
 }

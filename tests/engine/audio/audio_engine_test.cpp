@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -134,6 +135,30 @@ TEST(SdlAudioEngineTest, UndecodableFileIsLoggedAndGivesZero) {
     EXPECT_EQ(audio->getBackgroundMusicFile(), "");
     AudioEngine::destroyInstance();
     FileUtils::destroyInstance();
+}
+
+// An effect is read whole, so one over the read bound is refused unread, with one log line.
+TEST(SdlAudioEngineTest, AnEffectOverTheReadBoundIsRefusedWithOneLogLine) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const test::TempDir root("mt-audio");
+    std::ofstream(root / "huge.mp3", std::ios::binary) << wavBytes();
+    fs::resize_file(root / "huge.mp3", FileUtils::kMaxReadBytes + 1);
+    std::vector<std::string> logged;
+    setLogSink([&](const std::string& line) { logged.push_back(line); });
+    setLogEcho(false);
+    FileUtils::getInstance()->setAssetRoot(root.str());
+    AudioEngine* audio = AudioEngine::getInstance();
+    ASSERT_STREQ(audio->getBackendName(), "sdl");
+    EXPECT_EQ(audio->playEffect("huge.mp3"), 0u);
+    EXPECT_EQ(audio->playEffect("huge.mp3"), 0u);
+    const auto refusals = std::count_if(logged.begin(), logged.end(), [&](const std::string& line) {
+        return line.find("file too big to read: " + (root / "huge.mp3").string()) != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1);
+    AudioEngine::destroyInstance();
+    FileUtils::destroyInstance();
+    setLogSink(nullptr);
+    setLogEcho(true);
 }
 
 }  // namespace

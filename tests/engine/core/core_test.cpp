@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -117,6 +118,53 @@ TEST_F(CoreTest, MainThreadRunsWhatWorkersPostInOrderAndLaterPostsNextTime) {
     EXPECT_EQ(main_thread::runPending(), 1);
     EXPECT_EQ(ran.back(), 4);
     EXPECT_EQ(main_thread::runPending(), 0);
+}
+
+// Calls from Java: at once on the engine's thread; from any other thread queued in arrival order
+// for the next frame, within a bound of calls and bytes, the first refusal logged once.
+TEST_F(CoreTest, CallsFromOtherThreadsWaitForTheEngineThreadWithinTheirBound) {
+    std::vector<std::string> logged;
+    setLogSink([&](const std::string& line) { logged.push_back(line); });
+    setLogEcho(false);
+    main_thread::claimEngineThread();  // what the director does at every frame
+    std::vector<size_t> ran;
+    EXPECT_TRUE(main_thread::runOnEngineThread([&] { ran.push_back(0); }, 10));
+    EXPECT_EQ(ran, std::vector<size_t>{0}) << "on the engine's thread: at once";
+    ran.clear();
+
+    // Floods from a thread that is not the engine's; returns how many were taken.
+    auto flood = [&](size_t calls, size_t bytes) {
+        size_t taken = 0;
+        std::thread other([&] {
+            EXPECT_FALSE(main_thread::isEngineThread());
+            for (size_t i = 0; i < calls; ++i)
+                taken += main_thread::runOnEngineThread([&ran, i] { ran.push_back(i); }, bytes);
+        });
+        other.join();
+        return taken;
+    };
+    EXPECT_EQ(flood(main_thread::kMaxForeignCalls + 5, 1), main_thread::kMaxForeignCalls);
+    EXPECT_TRUE(ran.empty()) << "nothing runs before the next frame";
+    main_thread::runPending();
+    ASSERT_EQ(ran.size(), main_thread::kMaxForeignCalls);
+    for (size_t i = 0; i < ran.size(); ++i) ASSERT_EQ(ran[i], i) << "in arrival order";
+
+    // The bytes: one call may hold them all, and then nothing more waits beside it.
+    ran.clear();
+    EXPECT_EQ(flood(1, main_thread::kMaxForeignBytes), 1u);
+    EXPECT_EQ(flood(1, 1), 0u);
+    EXPECT_EQ(flood(1, main_thread::kMaxForeignBytes + 1), 0u);
+    main_thread::runPending();
+    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_EQ(flood(2, main_thread::kMaxForeignBytes / 2), 2u) << "the bound is free again once they ran";
+    main_thread::runPending();
+
+    size_t lines = 0;
+    for (const std::string& line : logged)
+        lines += line.find("calls from Java come faster") != std::string::npos;
+    EXPECT_EQ(lines, 1u) << "the first refusal is logged, later ones are not";
+    setLogSink(nullptr);
+    setLogEcho(true);
 }
 
 TEST(RectTest, EdgesCountAsInside) {

@@ -27,6 +27,7 @@ void RenderTest::TearDown() {
     AutoreleasePool::current().clear();
     setLogSink({});
     setLogEcho(true);
+    FileUtils::setSource(nullptr);
     FileUtils::destroyInstance();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/render/texture_cache.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +9,7 @@
 #include "engine/render/image_decoder.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/texture.h"
+#include "engine/storage/file_source.h"
 #include "engine/storage/file_utils.h"
 #include "render_fixture.h"
 #include "support/picture_files.h"
@@ -84,6 +87,9 @@ TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreEmptyAndLoggedOncePerFile) {
     std::string damaged = png;
     damaged[png.find("IDAT") + 8] ^= 0x10;  // image data no longer matches its checksum
     writeBytes("damaged.png", damaged);
+    // A sound header on a file too big for one read: refused before a decoder reads it.
+    writeBytes("toobig.png", png);
+    std::filesystem::resize_file(pathOf("toobig.png"), FileUtils::kMaxReadBytes + 1);
 
     struct Case {
         const char* file;
@@ -97,7 +103,8 @@ TEST_F(TextureCacheTest, MissingAndBrokenPicturesAreEmptyAndLoggedOncePerFile) {
                           {"claims.png", 0, 0, "oversized picture: claims.png"},
                           {"gif.png", 0, 0, "corrupt picture: gif.png"},
                           {"truncated.png", 8, 8, "corrupt picture: truncated.png"},
-                          {"damaged.png", 8, 8, "corrupt picture: damaged.png"}};
+                          {"damaged.png", 8, 8, "corrupt picture: damaged.png"},
+                          {"toobig.png", 0, 0, "oversized picture: toobig.png"}};
     auto& cache = TextureCache::instance();
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : cases) {
@@ -132,6 +139,45 @@ TEST_F(TextureCacheTest, PicturesFromOutsideThePackAreHeldToTheSmallerLimit) {
     EXPECT_EQ(logged("oversized picture: " + pathOf("writable/wide.png")), 1);
     EXPECT_TRUE(cache.addImage("tall.png")->isEmpty());
     EXPECT_EQ(logged("oversized picture: tall.png"), 1);
+}
+
+// As on a phone: the picture is inside the app's package, which only the file source opens; no
+// file of its name exists, and the asset root is "".
+TEST_F(TextureCacheTest, APictureOnlyTheFileSourceCanOpenIsFoundAndDecoded) {
+    class Package : public FileSource {
+      public:
+        explicit Package(std::string png) : png_(std::move(png)) {}
+        const char* name() const override { return "package"; }
+        std::unique_ptr<FileReader> open(const std::string& path) const override {
+            if (path != "misc/inside.png") return nullptr;
+            struct Entry : FileReader {
+                explicit Entry(const std::string& b) : bytes(b) {}
+                long long size() const override { return static_cast<long long>(bytes.size()); }
+                size_t read(void* buffer, size_t count) override {
+                    const size_t n = std::min(count, bytes.size() - at);
+                    std::copy_n(bytes.data() + at, n, static_cast<char*>(buffer));
+                    at += n;
+                    return n;
+                }
+                const std::string& bytes;
+                size_t at = 0;
+            };
+            return std::make_unique<Entry>(png_);
+        }
+
+      private:
+        std::string png_;
+    };
+    const PixelBuffer picture = gradientPicture(5, 3);
+    ASSERT_TRUE(writePng(pathOf("made.png"), picture, true));
+    FileUtils::setSource(std::make_unique<Package>(readAll(pathOf("made.png"))));
+    FileUtils::getInstance()->setAssetRoot("");
+    FileUtils::getInstance()->addSearchPath("misc");
+
+    Texture2D* t = TextureCache::instance().addImage("inside.png");
+    EXPECT_EQ(t->getPath(), "inside.png");
+    EXPECT_EQ(t->pixels().rgba, picture.rgba);
+    EXPECT_EQ(logLines_.size(), 0u);
 }
 
 TEST_F(TextureCacheTest, PicturesMadeInMemory) {
