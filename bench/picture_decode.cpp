@@ -3,7 +3,9 @@
 //   /usr/bin/time -v build/bench/bench_picture_decode --benchmark_filter=ValidHuge
 // Aims: a 57-byte header claiming 100000 x 100000 and a valid 20000 x 20000 picture are refused
 // from their header in microseconds with no pixel memory; a picture with a damaged chunk fails
-// after a bounded amount of work.
+// after a bounded amount of work; a 64 x 64 picture carrying 64 compressed text chunks of almost 4 MiB
+// (260 KB) costs what its pixels cost, its text skipped unread (inflated and kept, it cost 266 MB
+// and 1.1 s a decode).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -37,6 +39,43 @@ std::string plainPng(int w, int h, png_byte value) {
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(w) * 4, value);
+    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A plain picture with `chunks` compressed text chunks of `inflated` letters each before its
+// pixels; the text is compressed once and written as raw chunks, so making it costs no more
+// than one text.
+std::string withTextChunks(int w, int h, int chunks, size_t inflated) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<unsigned char> chunk;
+    {
+        const std::string text(inflated, 'a');
+        uLongf size = compressBound(static_cast<uLong>(text.size()));
+        std::vector<unsigned char> packed(size);
+        compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
+                  static_cast<uLong>(text.size()), 9);
+        const char header[] = "Comment\0";  // keyword, its terminator, compression method 0
+        chunk.assign(header, header + sizeof header);
+        chunk.insert(chunk.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+    }
+    for (int i = 0; i < chunks; ++i)
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("zTXt"), chunk.data(), chunk.size());
+    std::vector<png_byte> row(static_cast<size_t>(w) * 4, 0x80);
     for (int y = 0; y < h; ++y) png_write_row(png, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -109,7 +148,13 @@ void BM_RefuseDamagedChunk(benchmark::State& state) {
     run(state, png, kMaxOutsidePictureSide, false);
 }
 
+void BM_DecodeWithTextChunks(benchmark::State& state) {
+    static const std::string png = withTextChunks(64, 64, 64, (4u << 20) - (64u << 10));
+    run(state, png, kMaxOutsidePictureSide, true);
+}
+
 BENCHMARK(BM_DecodeAsset512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeWithTextChunks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeOutside4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseClaimedHugeHeader)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefuseValidHuge20000)->Unit(benchmark::kMicrosecond);

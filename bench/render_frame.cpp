@@ -13,10 +13,17 @@
 //
 // The engines take turns frame batch by frame batch, for several rounds, and the figures are the
 // medians of the rounds. The anchors' pictures are compared with ours (mean channel difference,
-// printed) so that the comparison is between like pictures.
-//   build-release/bench/bench_render_frame [rounds]
+// printed) so that the comparison is between like pictures. The machine's processors and its
+// load average (at the start and the end) are printed with the figures: on a busy machine every
+// method is slowed, and threads the most.
+//   build-release/bench/bench_render_frame [rounds] [--cores K | --profile | --only P,W,F]
+//   --cores K: the process pinned to K processors (ours on K threads), the heavy frame only;
+//   --profile: one processor, the heavy frame's parts (backgrounds, turned sprites, particles)
+//   drawn by each path of ours (pixman alone, our loops with the best and the baseline vector
+//   arithmetic and in plain C); --only: one of those, F frames, for a profiler.
 // Output: a readable table, then one "figure<TAB>value<TAB>unit" line per figure after "--".
 #include <SDL.h>
+#include <sched.h>
 #include <cairo.h>
 #include <pixman.h>
 
@@ -24,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -116,9 +124,11 @@ struct HeavyScene {
         AutoreleasePool::current().clear();
     }
 
-    DrawList drawList() const {
+    // The quads of items [first, last) (all by default).
+    DrawList drawList(size_t first = 0, size_t last = SIZE_MAX) const {
         DrawList list;
-        for (const Item& it : items) {
+        for (size_t i = first; i < std::min(last, items.size()); ++i) {
+            const Item& it = items[i];
             float w = static_cast<float>(it.picture->getPixelsWide()), h = static_cast<float>(it.picture->getPixelsHigh());
             float r = degToRad(static_cast<float>(it.degrees)), s = static_cast<float>(it.scale);
             Affine world = Affine::translation(static_cast<float>(it.cx), static_cast<float>(kH - it.cy)) *
@@ -143,6 +153,8 @@ struct Ours : Engine {
     std::unique_ptr<Renderer> renderer;
     DrawList list;
     Ours(const HeavyScene& s, int threads) : renderer(createSoftwareRenderer(kW, kH, threads)), list(s.drawList()) {}
+    Ours(DrawList l, const SoftwareOptions& options)
+        : renderer(createSoftwareRenderer(kW, kH, options)), list(std::move(l)) {}
     Ours(DrawList l, int w, int h, int threads) : renderer(createSoftwareRenderer(w, h, threads)), list(std::move(l)) {}
     void draw() override { renderer->render(list); }
     std::vector<uint32_t> frame() override {
@@ -364,21 +376,164 @@ std::vector<std::pair<std::string, DrawList>> dayFrames() {
     return std::move(screen.frames);
 }
 
+// The processors this process may run on, and a pin to the first `count` of them.
+std::vector<int> allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    return cpus;
+}
+
+bool pinTo(const std::vector<int>& cpus, int count) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int i = 0; i < count && i < static_cast<int>(cpus.size()); ++i) CPU_SET(cpus[static_cast<size_t>(i)], &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+std::string loadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    char buf[128] = "?";
+    if (f) {
+        if (!std::fgets(buf, sizeof buf, f)) buf[0] = 0;
+        std::fclose(f);
+    }
+    std::string s(buf);
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+// Where one core's time goes: the heavy frame's parts drawn alone (backgrounds, turned sprites,
+// particles), each by every path of ours (pixman alone, our loops with vector arithmetic, our
+// loops in plain C), interleaved, in ms and ns per pixel drawn (the pictures' areas as drawn).
+// `only` ("part,way,frames", indices into the tables below): draws just that part that way, for
+// a profiler (perf stat / perf record) to look at.
+void profile(int rounds, std::vector<std::pair<std::string, double>>& figures, const std::string& only) {
+    HeavyScene scene(1500);
+    struct Part {
+        const char* name;
+        size_t first, last;
+    };
+    const Part parts[] = {{"clear only", 0, 0},
+                          {"6 full-screen pictures", 0, 6},
+                          {"24 turned sprites", 6, 30},
+                          {"1500 particles", 30, SIZE_MAX},
+                          {"whole frame N=1500", 0, SIZE_MAX}};
+    using Loops = SoftwareOptions::OwnLoops;
+    using Simd = SoftwareOptions::Simd;
+    struct Way {
+        const char* name;
+        Loops loops;
+        Simd simd;
+    };
+    const Way ways[] = {{"fastest", Loops::Fastest, Simd::Best},
+                        {"pixman", Loops::None, Simd::Best},
+                        {"own best", Loops::All, Simd::Best},
+                        {"own baseline", Loops::All, Simd::Baseline},
+                        {"own plain C", Loops::All, Simd::None}};
+    if (!only.empty()) {
+        int part = 0, way = 0, frames = 100;
+        std::sscanf(only.c_str(), "%d,%d,%d", &part, &way, &frames);
+        const Part& p = parts[std::clamp(part, 0, 4)];
+        const Way& w = ways[std::clamp(way, 0, 4)];
+        SoftwareOptions o;
+        o.threads = 1;
+        o.ownLoops = w.loops;
+        o.simd = w.simd;
+        Ours engine(scene.drawList(p.first, p.last), o);
+        const double ms = timeFrames(engine, frames);
+        std::printf("%s, %s: %.3f ms a frame\n", p.name, w.name, ms);
+        return;
+    }
+    std::printf("\none core, where the time goes (ms per frame; ns per pixel of the pictures as drawn)\n");
+    std::printf("%-24s %10s", "part", "pixels");
+    for (const Way& w : ways) std::printf(" %12s %7s", w.name, "ns/px");
+    std::printf("\n");
+    for (const Part& part : parts) {
+        double pixels = 0;
+        for (size_t i = part.first; i < std::min(part.last, scene.items.size()); ++i) {
+            const Item& it = scene.items[i];
+            pixels += it.picture->getPixelsWide() * it.picture->getPixelsHigh() * it.scale * it.scale;
+        }
+        std::vector<std::unique_ptr<Engine>> engines;
+        for (const Way& w : ways) {
+            SoftwareOptions o;
+            o.threads = 1;
+            o.ownLoops = w.loops;
+            o.simd = w.simd;
+            engines.push_back(std::make_unique<Ours>(scene.drawList(part.first, part.last), o));
+        }
+        std::vector<std::vector<double>> times(engines.size());
+        for (auto& e : engines) e->draw();
+        for (int r = 0; r < rounds; ++r)
+            for (size_t i = 0; i < engines.size(); ++i) times[i].push_back(timeFrames(*engines[i], 4));
+        std::printf("%-24s %10.0f", part.name, pixels);
+        for (size_t i = 0; i < engines.size(); ++i) {
+            const double ms = median(times[i]);
+            std::printf(" %12.3f %7.2f", ms, pixels > 0 ? ms * 1e6 / pixels : 0.0);
+            std::string key = std::string("profile_") + part.name + "_" + ways[i].name + "_ms";
+            for (char& c : key)
+                if (c == ' ' || c == '=') c = '_';
+            figures.emplace_back(key, ms);
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
+// Arguments: [rounds] [--cores K] [--profile] [--only PART,WAY,FRAMES]
+//   --cores K   every method pinned to K processors (ours on K threads); only the heavy frame
+//   --profile   one core: the heavy frame's parts by every path of ours
+//   --only      one core: one part of the profile drawn one way, for a profiler
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    int rounds = 9, cores = 0;
+    bool profiling = false;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--cores" && i + 1 < argc)
+            cores = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--profile")
+            profiling = true;
+        else if (a == "--only" && i + 1 < argc)
+            profiling = true, only = argv[++i];
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
     std::vector<std::pair<std::string, double>> figures;
     auto figure = [&](const std::string& name, double value) { figures.emplace_back(name, value); };
+    const std::vector<int> cpus = allowedCpus();
+    if (profiling) cores = 1;
+    // A machine with fewer processors than asked for: all of them.
+    if (cores > 0 && !cpus.empty()) cores = std::min(cores, static_cast<int>(cpus.size()));
+    if (cores > 0 && !pinTo(cpus, cores)) std::fprintf(stderr, "could not pin to %d processors\n", cores);
+    std::printf("machine: %u hardware threads, %zu usable; load average at start: %s\n",
+                std::thread::hardware_concurrency(), cpus.size(), loadAverage().c_str());
+    figure("machine_hardware_threads", std::thread::hardware_concurrency());
+    figure("machine_load_1min_at_start", std::atof(loadAverage().c_str()));
+    if (profiling) {
+        profile(rounds, figures, only);
+        std::printf("load average at end: %s\n--\n", loadAverage().c_str());
+        for (auto& [name, value] : figures) std::printf("%s\t%.3f\n", name.c_str(), value);
+        return 0;
+    }
 
-    std::printf("heavy frame, 960 x 640, %d rounds, medians in ms (%u hardware threads)\n", rounds,
-                std::thread::hardware_concurrency());
+    if (cores > 0)
+        std::printf("heavy frame, 960 x 640, %d rounds, medians in ms; every method pinned to %d processor%s, "
+                    "ours on %d thread%s\n",
+                    rounds, cores, cores == 1 ? "" : "s", cores, cores == 1 ? "" : "s");
+    else
+        std::printf("heavy frame, 960 x 640, %d rounds, medians in ms; all processors\n", rounds);
     std::printf("%6s %8s %8s %8s %8s %8s %8s | %10s %10s %10s | mean diff cairo / sdl\n", "N", "ours", "ours 1t",
                 "ours 2t", "cairo", "sdl", "floor", "cairo/ours", "sdl/ours", "ours/floor");
     for (int n : {0, 500, 1500}) {
         HeavyScene scene(n);
         std::vector<std::unique_ptr<Engine>> engines;
-        engines.push_back(std::make_unique<Ours>(scene, 0));
+        engines.push_back(std::make_unique<Ours>(scene, cores));
         engines.push_back(std::make_unique<Ours>(scene, 1));
         engines.push_back(std::make_unique<Ours>(scene, 2));
         engines.push_back(std::make_unique<Cairo>(scene));
@@ -394,7 +549,7 @@ int main(int argc, char** argv) {
         double dc = meanDifference(mine, engines[3]->frame()), ds = meanDifference(mine, engines[4]->frame());
         std::printf("%6d %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f | %10.2f %10.2f %10.2f | %.2f / %.2f\n", n, ours, one, two,
                     cairo, sdl, floor, cairo / ours, sdl / ours, ours / floor, dc, ds);
-        const std::string p = "heavy_N" + std::to_string(n) + "_";
+        const std::string p = (cores > 0 ? "cores" + std::to_string(cores) + "_" : "") + "heavy_N" + std::to_string(n) + "_";
         figure(p + "ours_ms", ours);
         figure(p + "ours_1_thread_ms", one);
         figure(p + "ours_2_threads_ms", two);
@@ -406,6 +561,11 @@ int main(int argc, char** argv) {
         figure(p + "ours_over_floor", ours / floor);
         figure(p + "cairo_over_ours_2_threads", cairo / two);
         figure(p + "sdl_over_ours_2_threads", sdl / two);
+    }
+    if (cores > 0) {
+        std::printf("load average at end: %s\n--\n", loadAverage().c_str());
+        for (auto& [name, value] : figures) std::printf("%s\t%.3f\n", name.c_str(), value);
+        return 0;
     }
 
     auto shots = dayFrames();
@@ -439,7 +599,7 @@ int main(int argc, char** argv) {
     figure("scenes_worst_pixel_ratio", worst);
     figure("scenes_worst_pixel_ratio_1_thread", worstOne);
 
-    std::printf("--\n");
+    std::printf("load average at end: %s\n--\n", loadAverage().c_str());
     for (auto& [name, value] : figures) std::printf("%s\t%.3f\n", name.c_str(), value);
     return 0;
 }

@@ -1,5 +1,9 @@
 #include "promo/promotion.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "base/settings_keys.h"
 #include "engine/core/log.h"
 #include "engine/net/downloader.h"
@@ -63,17 +67,50 @@ const BatchKeys* keysOf(const std::string& batchId) {
     return nullptr;
 }
 
-// On the download's worker: only the header is read. An error page served with status 200, a
-// picture of another format or one too large to show fails its batch.
+// On the download's worker, before the file is put in place: the whole picture is decoded a row
+// at a time and thrown away. An error page served with status 200, a picture of another format,
+// one larger than the panels can show, and one damaged or cut anywhere fail their batch, so the
+// dialogs never load a picture that would not draw.
 bool isPictureFile(const std::string& path, std::string& why) {
-    const mt::PictureHeader header = mt::readPictureHeaderFile(path, mt::kMaxOutsidePictureSide);
-    why = header.detail;
-    return header.ok();
+    return mt::checkPictureFile(path, Promotion::kMaxPictureSide, mt::Downloader::kDefaultMaxFileBytes, &why);
 }
 
 std::string bodyOf(mt::HttpResponse* response) {
     const std::vector<char>* data = response->getResponseData();
     return data ? std::string(data->begin(), data->end()) : std::string();
+}
+
+// An HTML page where a list belongs (a portal's login page, a server's error page sent with
+// status 200): its first non-blank text opens a document type or an html element.
+bool looksLikeHtml(const std::vector<char>& body) {
+    size_t i = 0;
+    if (body.size() >= 3 && body[0] == '\xef' && body[1] == '\xbb' && body[2] == '\xbf') i = 3;  // BOM
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\r' || body[i] == '\n')) ++i;
+    auto opens = [&](const char* word) {
+        const size_t n = std::strlen(word);
+        return body.size() - i >= n && strncasecmp(body.data() + i, word, n) == 0;
+    };
+    return opens("<!doctype") || opens("<html");
+}
+
+// Every list answer passes here before its handler: an answer that is no list is refused like
+// a failed request (status 0, no body), so the service, the exit dialog and the more-games
+// panel all fall back alike, and one line says why. Over-large bodies never get here whole: the
+// client ends them at the cap and logs the refusal itself.
+void refuseUnfitList(mt::HttpResponse* response) {
+    if (!response || response->getResponseCode() != 200) return;
+    const std::vector<char>* body = response->getResponseData();
+    std::string why;
+    if (body && body->size() > Promotion::kMaxListBytes)
+        why = "larger than " + std::to_string(Promotion::kMaxListBytes) + " bytes";
+    else if (body && looksLikeHtml(*body))
+        why = "an HTML page, not a list";
+    if (why.empty()) return;
+    mt::log("promotion list %s refused: %s", response->getHttpRequest()->getUrl().c_str(), why.c_str());
+    response->setResponseCode(0);
+    response->setSucceed(false);
+    response->setResponseData({});
+    response->setErrorBuffer(why);
 }
 
 }  // namespace
@@ -105,8 +142,12 @@ Promotion::Promotion() : downloader(std::make_shared<mt::Downloader>()) {
     mt::WeakPtr<Promotion> self(this);
     // A failed unit reports its batch id; so does the end of a batch whose units all arrived.
     downloader->onTaskError = [self](const mt::DownloadTask& task, int code, int, const std::string& message) {
-        if (code == mt::Downloader::kErrorRefused)
-            mt::log("promotion picture %s refused: %s", task.requestURL.c_str(), message.c_str());
+        // One line per failed picture (each is asked for once per process), saying why.
+        const bool refused = code == mt::Downloader::kErrorRefused ||
+                             code == mt::Downloader::kErrorTooLarge ||
+                             code == mt::Downloader::kErrorInvalidUrl;
+        mt::log("promotion picture %s %s: %s", task.requestURL.c_str(), refused ? "refused" : "failed",
+                message.c_str());
         if (Promotion* p = self.get()) p->errorCallback(task.identifier);
     };
     downloader->onTaskProgress = [self](const mt::DownloadTask& task, int64_t, int64_t done, int64_t total) {
@@ -125,7 +166,13 @@ void Promotion::requestList(mt::Ref* owner, const char* path, mt::HttpResponseHa
     request->setUrl(serverAddress() + path);
     request->setRequestType(mt::HttpRequest::Type::GET);
     request->setTag("Get Response");
-    request->setResponseCallback(owner, std::move(handler));
+    // A larger body ends the transfer as soon as it is over (the client logs that refusal).
+    request->setMaxResponseBytes(kMaxListBytes);
+    request->setResponseCallback(owner,
+                                 [handler = std::move(handler)](mt::HttpClient* c, mt::HttpResponse* r) {
+                                     refuseUnfitList(r);
+                                     handler(c, r);
+                                 });
     mt::HttpClient* client = mt::HttpClient::getInstance();
     // The client reads its timeouts when a request is sent.
     client->setTimeoutForConnect(kTimeoutSeconds);

@@ -8,6 +8,7 @@
 // downloader; HTTP and download completions are bound to it and arrive on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,18 @@ public:
         "/orchardwix_extra/universal/start_universal_landscape.txt";
     static constexpr const char* kExitListPath = "/orchardwix_extra/universal/back_exit.xml";
 
+    // The largest side of a downloaded picture; a larger one fails its batch when it arrives. A
+    // picture's pixel is one design unit wherever the panels draw it (no panel scales it), and
+    // the view stretches the 960 x 640 design area over the whole screen, so no screen, however
+    // large, shows more of a picture than the design area holds: the advertisement (drawn whole,
+    // unscaled, in the more-games panel) is the largest place, at most 960 x 640 in sight; the
+    // exit sheet shows 2 x 2 cells of 200 (400 x 400), the thumbnail sheet 2 x 2 of 150
+    // (300 x 300). 960 rounded up: 1024, so a picture costs at most 4 MiB of pixels.
+    static constexpr int kMaxPictureSide = 1024;
+    // A list body larger than this is refused like a malformed one (the lists are a few hundred
+    // bytes; the store keeps what arrives, and every change of it is written out).
+    static constexpr size_t kMaxListBytes = 64 << 10;
+
     static Promotion* instance();
     // Drops the service (pending answers and downloads no longer reach it); the next instance()
     // starts a fresh one. Used at shutdown and between tests.
@@ -39,7 +52,9 @@ public:
     static const std::string& privacyPolicyAddress();
 
     // GET of one list (`kPromotionListPath` or `kExitListPath`) on the promotion server, tagged
-    // "Get Response", with a 4 s connect timeout; `handler` runs only while `owner` lives.
+    // "Get Response", with a 4 s connect timeout; `handler` runs only while `owner` lives. An
+    // answer over kMaxListBytes, or an HTML page, reaches it as no answer (status 0, no body),
+    // with one log line saying why.
     static void requestList(mt::Ref* owner, const char* path, mt::HttpResponseHandler handler);
     // The server answered a list request: a whole response with status 200 (any other status,
     // another 2xx included, counts as no answer). Null: no answer.

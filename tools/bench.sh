@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs every benchmark in bench/, then prints all their figures as
-# one table (benchmark, figure, value, unit). Each program's own output is kept in
-# build-release/bench-out/<name>.txt.
+# one table (benchmark, figure, value, unit), and the software renderer's heavy frame side by side
+# on all processors and pinned to 1, 2 and 4 of them (with the machine's processors and load).
+# Each program's own output is kept in build-release/bench-out/<name>.txt.
 #   tools/bench.sh [rounds]     rounds of the interleaved render figures (default 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,5 +44,32 @@ for exe in "$bin"/bench_*; do
         ;;
     esac
 done
+
+# --- The software renderer on few processors: the heavy frame with every method pinned to 1, 2
+# and 4 processors (ours on as many threads), and where one processor's time goes, path by path.
+render=$bin/bench_render_frame
+for k in 1 2 4; do
+    "$render" "$rounds" --cores "$k" >"$out/bench_render_frame_cores$k.txt"
+    awk -F'\t' 'seen && $1 ~ /^cores/ { print "bench_render_frame\t" $1 "\t" $2 "\t" (($1 ~ /_ms$/) ? "ms" : "") }
+                 /^--$/ { seen = 1 }' "$out/bench_render_frame_cores$k.txt" >>"$rows"
+done
+"$render" "$rounds" --profile >"$out/bench_render_frame_profile.txt"
+
 printf '%-22s %-44s %12s %s\n' benchmark figure value unit
 awk -F'\t' '{ printf "%-22s %-44s %12s %s\n", $1, $2, $3, $4 }' "$rows"
+
+# The heavy frame side by side: all processors (the first run) and 1, 2, 4.
+echo
+echo "software renderer, heavy frame 960 x 640: ms per frame, and cairo / ours, sdl / ours, ours / floor"
+grep -m1 '^machine:' "$out/bench_render_frame.txt"
+printf '%-8s %6s %8s %8s %8s %8s %10s %10s %10s\n' cores N ours cairo sdl floor cairo/ours sdl/ours ours/floor
+for k in all 1 2 4; do
+    f=$out/bench_render_frame.txt
+    [ "$k" != all ] && f=$out/bench_render_frame_cores$k.txt
+    awk -v k="$k" '/^ *N +ours/ { table = 1; next } table && NF >= 11 && $1 ~ /^[0-9]+$/ {
+                       printf "%-8s %6s %8s %8s %8s %8s %10s %10s %10s\n", k, $1, $2, $5, $6, $7, $9, $10, $11 }
+                   table && !($1 ~ /^[0-9]+$/) { table = 0 }' "$f"
+done
+grep -h '^load average at end' "$out"/bench_render_frame_cores*.txt | tail -n 1
+echo
+sed -n '/^one core, where the time goes/,/^load average/p' "$out/bench_render_frame_profile.txt"

@@ -13,7 +13,6 @@ namespace mt {
 namespace {
 
 size_t g_totalPending = 0;
-constexpr long kStallSeconds = 10;
 
 bool isHttpUrl(const std::string& url) {
     return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
@@ -128,7 +127,9 @@ void Downloader::start(const std::shared_ptr<Batch>& batch) {
         TransferSpec spec;
         spec.url = u.srcUrl;
         spec.connectTimeoutSeconds = connectTimeout_;
-        spec.stallTimeoutSeconds = kStallSeconds;
+        spec.totalTimeoutSeconds = kDeadlineSeconds;
+        spec.minBytesPerSecond = kMinBytesPerSecond;
+        spec.speedWindowSeconds = kSpeedWindowSeconds;
         spec.maxBytes = maxBytes_;
         spec.onData = [post, id, unit](const char* data, size_t size, int64_t expected) {
             if (std::fwrite(data, 1, size, unit->file) != size) {
@@ -153,6 +154,8 @@ void Downloader::start(const std::shared_ptr<Batch>& batch) {
                 outcome = {kErrorFile, 0, "cannot write '" + unit->tempPath + "'"};
             else if (result.tooLarge)
                 outcome = {kErrorTooLarge, result.transportCode, result.error};
+            else if (!result.refusal.empty())
+                outcome = {kErrorRefused, result.transportCode, result.refusal};
             else if (!result.complete)
                 outcome = {kErrorNetwork, result.transportCode, result.error};
             else if (result.status < 200 || result.status >= 300)

@@ -3,8 +3,10 @@
 // Each unit is streamed into "<destination>.part" and renamed into place only when the whole
 // body arrived with a 2xx status: a failed, refused or cut download never leaves a file at the
 // destination (nor a stale temporary file). Only http and https (redirects followed within
-// those), a size cap (default 8 MiB) and a connection timeout (default 4 s); a transfer that
-// stalls for 10 s is ended.
+// those), a size cap (default 8 MiB), a connection timeout (default 4 s), an overall deadline
+// (kDeadlineSeconds) and a minimum speed (kMinBytesPerSecond on average over
+// kSpeedWindowSeconds): a download that is cut, slow or never ends fails its unit, and with it
+// its batch, like any other failed download.
 //
 // Callbacks run on the main thread, and only while the Downloader is alive: destroying it aborts
 // its transfers and no callback runs afterwards.
@@ -54,9 +56,19 @@ public:
         kErrorTooLarge = 3,     // over the size cap
         kErrorFile = 4,         // the temporary file could not be written or renamed
         kErrorInvalidUrl = 5,   // empty URL or a scheme other than http/https
-        kErrorRefused = 6,      // the whole file arrived but `checkFile` refused it
+        kErrorRefused = 6,      // refused: a redirect loop or to another scheme, or `checkFile`
+                                // refused the whole file (the message says which and why)
     };
     static constexpr int64_t kDefaultMaxFileBytes = 8 << 20;
+    // A download's whole time, connection included: a picture within the cap takes 10 s on a
+    // link of 100 KB/s, so 60 s leaves room for a poor one and still ends a server that sends
+    // just above the minimum speed.
+    static constexpr long kDeadlineSeconds = 60;
+    // The minimum speed: below 1 KiB/s on average over 5 s the link is as good as gone (the
+    // pictures are optional, the game shows its plain panels without them). A server that
+    // drips a byte a second is cut after 5 s instead of taking weeks.
+    static constexpr long kMinBytesPerSecond = 1024;
+    static constexpr long kSpeedWindowSeconds = 5;
 
     Downloader();
     ~Downloader();

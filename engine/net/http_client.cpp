@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/trace.h"
 #include "engine/net/http_response.h"
@@ -69,7 +70,10 @@ void HttpClient::send(HttpRequest* request) {
     spec.url = request->getUrl();
     spec.connectTimeoutSeconds = connectTimeout_;
     spec.totalTimeoutSeconds = totalTimeout_;
-    spec.maxBytes = kMaxBodyBytes;
+    spec.minBytesPerSecond = kMinBytesPerSecond;
+    spec.speedWindowSeconds = kSpeedWindowSeconds;
+    const size_t cap = request->getMaxResponseBytes();
+    spec.maxBytes = static_cast<int64_t>(cap > 0 && cap < kMaxBodyBytes ? cap : kMaxBodyBytes);
     spec.onData = [body](const char* data, size_t size, int64_t) {
         body->insert(body->end(), data, data + size);
         return true;
@@ -87,6 +91,9 @@ void HttpClient::complete(uint64_t id, const TransferResult& result, std::vector
     if (it == inflight_.end()) return;
     RefPtr<HttpRequest> request = it->second;
     inflight_.erase(it);
+    // Logged whether or not anyone is still waiting for the answer: the refusal happened.
+    if (!result.refusal.empty())
+        log("http request %s refused: %s", request->getUrl().c_str(), result.refusal.c_str());
 
     if (request->isOwnerGone()) return;
 

@@ -1,13 +1,17 @@
 // The game's HTTP client: GET requests done on a network worker, completions on the main thread.
 //
-// Every request ends by itself: a connect timeout (default 4 s) and an overall limit (default
-// 10 s) bound it, so a server that accepts and never answers cannot keep it open. Only http and
-// https are allowed, also as redirect targets (redirects are followed); a request for anything
-// else fails without a transfer, its completion handed over in the next frame. A body over 1 MiB is a
-// failure. Each completion is posted to the main thread and handed to the request's handler
-// only if its owner is still alive and the client has not been shut down since the request was
-// sent. Trace events: "http" {url, tag} when sent, "http_done" {url, status} when a completion
-// is handed to the game.
+// Every request ends by itself: a connect timeout (default 4 s), an overall deadline (default
+// 10 s, connection included) and a minimum speed (kMinBytesPerSecond on average over
+// kSpeedWindowSeconds, waiting for the answer included) bound it, so a server that accepts and
+// never answers, or answers a byte at a time, cannot keep it open. Only http and https are
+// allowed, also as redirect targets (at most 5 redirects are followed); a request for anything
+// else fails without a transfer, its completion handed over in the next frame. A body over
+// 1 MiB, or over the request's own cap, is a failure. A request refused rather than failed (a
+// redirect loop, a redirect to another scheme, a body over its cap) logs one line saying what
+// was refused and why: "http request <url> refused: <why>". Each completion is posted to the
+// main thread and handed to the request's handler only if its owner is still alive and the
+// client has not been shut down since the request was sent. Trace events: "http" {url, tag}
+// when sent, "http_done" {url, status} when a completion is handed to the game.
 //
 // `destroyInstance()` shuts the client down: transfers are aborted at once and no handler of a
 // pending request runs afterwards. A later getInstance() makes a fresh client.
@@ -31,6 +35,14 @@ struct TransferResult;
 class HttpClient {
 public:
     static constexpr size_t kMaxBodyBytes = 1 << 20;
+    // The overall deadline of a request unless the game sets another (setTimeoutForRead).
+    static constexpr int kDefaultTotalTimeoutSeconds = 10;
+    // The minimum speed. The game's requests are lists of a few hundred bytes that arrive in one
+    // piece, so in practice the window bounds the wait for the answer once connected: 2 s is
+    // ample for a phone's link, and a list that fails is asked for again at the next scene. A
+    // server dripping a byte a second is cut after 2 s instead of holding on to the deadline.
+    static constexpr long kMinBytesPerSecond = 1024;
+    static constexpr long kSpeedWindowSeconds = 2;
 
     static HttpClient* getInstance();
     static void destroyInstance();
@@ -61,7 +73,7 @@ private:
     // Shared with posted completions: false once this client is shut down.
     std::shared_ptr<bool> alive_;
     int connectTimeout_ = 4;
-    int totalTimeout_ = 10;
+    int totalTimeout_ = kDefaultTotalTimeoutSeconds;
     uint64_t nextId_ = 1;
     // Requests sent and not yet completed, retained until then.
     std::unordered_map<uint64_t, RefPtr<HttpRequest>> inflight_;

@@ -6,6 +6,7 @@
 // or dropped. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,11 @@ public:
     void setTag(const std::string& tag) { tag_ = tag; }
     const std::string& getTag() const { return tag_; }
 
+    // A body larger than this fails the request (a refusal, logged) once that much has arrived;
+    // 0: the client's own cap (HttpClient::kMaxBodyBytes), which also bounds a larger value.
+    void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
+    size_t getMaxResponseBytes() const { return maxResponseBytes_; }
+
     void setResponseCallback(Ref* owner, HttpResponseHandler handler);
     const HttpResponseHandler& getResponseCallback() const { return handler_; }
     // True when an owner was given and has been destroyed: the completion is dropped.
@@ -42,6 +48,7 @@ private:
     std::string url_;
     Type type_ = Type::GET;
     std::string tag_;
+    size_t maxResponseBytes_ = 0;
     HttpResponseHandler handler_;
     WeakPtr<Ref> owner_;
     bool hasOwner_ = false;

@@ -15,13 +15,20 @@ struct TransferResult {
     bool tooLarge = false; // stopped because the body went over maxBytes
     int transportCode = 0; // the backend's own error code (0 = none)
     std::string error;     // why it failed, empty on success
+    // Set when the transfer was refused rather than failed: what was refused and why (a redirect
+    // loop, a redirect to a scheme other than http or https, a body over maxBytes). Empty for
+    // timeouts, cut connections, unreachable servers and successes.
+    std::string refusal;
 };
 
 struct TransferSpec {
     std::string url;
     long connectTimeoutSeconds = 4;
-    long totalTimeoutSeconds = 0;   // 0 = no overall limit
-    long stallTimeoutSeconds = 0;   // end when nothing arrives for this long; 0 = never
+    long totalTimeoutSeconds = 0;   // overall deadline from the start, connection included; 0 = none
+    // Minimum speed: a transfer slower than minBytesPerSecond on average over speedWindowSeconds
+    // (waiting for the answer included, connecting not) is ended. 0 = no minimum.
+    long minBytesPerSecond = 0;
+    long speedWindowSeconds = 0;
     int64_t maxBytes = 0;           // 0 = no cap
     // Worker thread, for each piece of the body; `expected` is the announced length or -1.
     // Return false to abort the transfer (reported as incomplete).

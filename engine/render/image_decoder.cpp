@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/storage/file_utils.h"
@@ -17,12 +18,16 @@ constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, 
 // Signature, then the IHDR chunk: length, type, 13 bytes of data, checksum.
 constexpr size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;
 
-// Ancillary chunks libpng keeps (text, palettes, unknown ones) and the memory one chunk may
-// take (a compressed profile or text inflates into it); a real picture needs far less.
-constexpr png_uint_32 kMaxKeptChunks = 64;
-constexpr png_alloc_size_t kMaxChunkBytes = 4u << 20;
+// Every ancillary chunk but tRNS is skipped unread (below), so libpng keeps none and stores
+// only PLTE and tRNS (768 and 256 bytes at most); the two limits are a second fence should a
+// kept chunk come back. A skipped chunk is read through a small buffer and its checksum checked,
+// never stored or inflated, so text, profiles and the like cost no memory whatever they declare.
+constexpr png_uint_32 kMaxKeptChunks = 8;
+constexpr png_alloc_size_t kMaxChunkBytes = 64u << 10;
 // A picture that makes libpng warn more often than this is taken for damaged.
 constexpr int kMaxWarnings = 64;
+// Rows decoded between two looks at whether the caller still wants the picture.
+constexpr png_uint_32 kRowsPerStopCheck = 16;
 
 uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -58,6 +63,10 @@ struct Decode {
     size_t pos = 0;
     int maxSide = 0;
     int warnings = 0;
+    // Null: decode to the end. Otherwise asked every few rows; true ends the decode.
+    const std::function<bool()>* stop = nullptr;
+    // Only check the picture: every row is decoded into one scratch row, no pixels are kept.
+    bool checkOnly = false;
     std::string error;
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -92,6 +101,9 @@ bool run(Decode& d) {
 
     png_set_read_fn(png, &d, readBytes);
     png_set_user_limits(png, static_cast<png_uint_32>(d.maxSide), static_cast<png_uint_32>(d.maxSide));
+    // The pixels need IHDR, PLTE, tRNS, IDAT and IEND only; libpng's "all but those" list skips
+    // every other chunk it knows (text, time, profiles, gamma, ...) and every unknown one.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_chunk_cache_max(png, kMaxKeptChunks);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     // A bad checksum in any chunk, critical or not, ends the decode.
@@ -111,19 +123,48 @@ bool run(Decode& d) {
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     if (!(colourType & PNG_COLOR_MASK_ALPHA) && !keyed) png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t{width} * 4 || png_get_channels(png, info) != 4 ||
         png_get_bit_depth(png, info) != 8)
         png_error(png, "unexpected pixel layout");
 
+    auto keepGoing = [&d, png](png_uint_32 y) {
+        if (d.stop && y % kRowsPerStopCheck == 0 && (*d.stop)()) png_error(png, "no longer wanted");
+    };
+    if (d.checkOnly) {
+        // Interlaced or not, libpng hands over each row of each pass into the one buffer.
+        d.pixels.rgba.assign(width, 0);
+        auto* row = reinterpret_cast<png_bytep>(d.pixels.rgba.data());
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y) {
+                keepGoing(y);
+                png_read_row(png, row, nullptr);
+            }
+        d.pixels.rgba.clear();
+    } else if (passes == 1) {
+        // The buffer is reserved whole but filled (and so paid for) row by row: a file that ends
+        // or breaks early costs the rows it held.
+        d.pixels.rgba.reserve(size_t{width} * height);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            keepGoing(y);
+            d.pixels.rgba.resize(size_t{width} * (y + 1));
+            png_read_row(png, reinterpret_cast<png_bytep>(d.pixels.rgba.data() + size_t{width} * y), nullptr);
+        }
+    } else {
+        // Every pass writes into every row, so the picture is needed whole from the first one.
+        d.pixels.rgba.assign(size_t{width} * height, 0);
+        d.rows.resize(height);
+        auto* base = reinterpret_cast<png_bytep>(d.pixels.rgba.data());
+        for (png_uint_32 y = 0; y < height; ++y) d.rows[y] = base + size_t{y} * width * 4;
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y) {
+                keepGoing(y);
+                png_read_row(png, d.rows[y], nullptr);
+            }
+    }
     d.pixels.width = static_cast<int>(width);
     d.pixels.height = static_cast<int>(height);
-    d.pixels.rgba.assign(size_t{width} * height, 0);
-    d.rows.resize(height);
-    auto* base = reinterpret_cast<png_bytep>(d.pixels.rgba.data());
-    for (png_uint_32 y = 0; y < height; ++y) d.rows[y] = base + size_t{y} * width * 4;
-    png_read_image(png, d.rows.data());
     // Reads on to the end: the checksum of the last image data chunk is checked there.
     png_read_end(png, nullptr);
     return true;
@@ -181,7 +222,9 @@ PictureHeader readPictureHeaderFile(const std::string& path, int maxSide) {
     return readPictureHeader(head.data(), head.size(), maxSide);
 }
 
-bool decodeImage(const void* data, size_t size, PixelBuffer& out, int maxSide, std::string* error) {
+namespace {
+
+bool decodeWith(Decode& d, const void* data, size_t size, int maxSide, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -190,19 +233,67 @@ bool decodeImage(const void* data, size_t size, PixelBuffer& out, int maxSide, s
     PictureHeader header = readPictureHeader(data, size, maxSide);
     if (!header.ok()) return fail(header.detail);
 
-    Decode d;
     d.data = static_cast<const unsigned char*>(data);
     d.size = size;
     d.maxSide = maxSide;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, onError, onWarning);
     if (!d.png) return fail("out of memory");
     d.info = png_create_info_struct(d.png);
-    bool ok = d.info && run(d);
-    png_destroy_read_struct(&d.png, d.info ? &d.info : nullptr, nullptr);
-    if (!ok) return fail(d.info ? d.error : "out of memory");
+    // Kept apart: destroying the structs clears the pointers.
+    const bool hadInfo = d.info != nullptr;
+    bool ok = hadInfo && run(d);
+    png_destroy_read_struct(&d.png, hadInfo ? &d.info : nullptr, nullptr);
+    if (!ok) {
+        d.pixels = PixelBuffer{};
+        return fail(hadInfo ? d.error : "out of memory");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool decodeImage(const void* data, size_t size, PixelBuffer& out, int maxSide, std::string* error,
+                 const std::function<bool()>& stop) {
+    Decode d;
+    if (stop) d.stop = &stop;
+    if (!decodeWith(d, data, size, maxSide, error)) return false;
     premultiply(d.pixels);
     out = std::move(d.pixels);
     return true;
+}
+
+bool checkPicture(const void* data, size_t size, int maxSide, std::string* error) {
+    Decode d;
+    d.checkOnly = true;
+    return decodeWith(d, data, size, maxSide, error);
+}
+
+bool checkPictureFile(const std::string& path, int maxSide, size_t maxBytes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    // The header alone first: most refusals need no more than its 33 bytes.
+    const PictureHeader header = readPictureHeaderFile(path, maxSide);
+    if (!header.ok()) return fail(header.detail);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return fail("cannot open the file");
+    std::vector<unsigned char> data;
+    unsigned char buf[65536];
+    size_t n;
+    bool tooLarge = false;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (data.size() + n > maxBytes) {
+            tooLarge = true;
+            break;
+        }
+        data.insert(data.end(), buf, buf + n);
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return fail("cannot read the file");
+    if (tooLarge) return fail("file larger than " + std::to_string(maxBytes) + " bytes");
+    return checkPicture(data.data(), data.size(), maxSide, error);
 }
 
 }  // namespace mt

@@ -4,10 +4,16 @@
 // every PNG colour type, bit depth and interlacing. Damaged data (a bad chunk checksum, a cut
 // file, a broken stream) is an error after a bounded amount of work; nothing is printed.
 //
+// What a picture costs is its own pixels: every chunk the pixels do not need (text, time,
+// colour profiles, unknown ones) is skipped unread, whatever length it declares, and the pixel
+// buffer of a picture without interlacing fills row by row, so a file cut short or broken
+// half-way costs the rows it held, never more than its header's width x height.
+//
 // Pure functions without shared state: safe on any thread.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "engine/render/texture.h"
@@ -45,7 +51,15 @@ PictureHeader readPictureHeaderFile(const std::string& path, int maxSide);
 
 // Decodes a whole PNG. False (and `out` untouched) when it is no PNG, damaged, or has a side over
 // `maxSide` (refused from the header, before any pixel memory is taken); `error` then says why.
+// `stop`, when set, is asked every few rows (on the decoding thread); true ends the decode as
+// failed ("no longer wanted") and frees what it held.
 bool decodeImage(const void* data, size_t size, PixelBuffer& out, int maxSide = kMaxAssetPictureSide,
-                 std::string* error = nullptr);
+                 std::string* error = nullptr, const std::function<bool()>& stop = {});
+
+// Decodes the whole picture without keeping it (one row of pixels at a time): true when
+// `decodeImage` would succeed. For a file from outside, checked before anyone loads it.
+bool checkPicture(const void* data, size_t size, int maxSide, std::string* error = nullptr);
+// The same for a file; a file over `maxBytes` is refused unread.
+bool checkPictureFile(const std::string& path, int maxSide, size_t maxBytes, std::string* error = nullptr);
 
 }  // namespace mt

@@ -27,10 +27,32 @@ class Renderer {
     virtual int pixelHeight() const = 0;
 };
 
-// Headless frames and captures; `w` x `h` window pixels. The frame is drawn in bands on
-// `threads` threads (0: as many as the machine has, at most 8); the pixels are the same with any
-// number of threads.
-std::unique_ptr<Renderer> createSoftwareRenderer(int w, int h, int threads = 0);
+// How the software renderer draws a frame. Every choice gives the same bytes; tests and
+// benchmarks force each one in turn.
+struct SoftwareOptions {
+    // Threads drawing horizontal bands of the frame (0: as many as the machine has, at most 8).
+    // A light frame (little to draw) is drawn by the calling thread alone, unless
+    // `shareLightFrames`.
+    int threads = 0;
+    bool shareLightFrames = false;
+    // Which pictures the renderer's own loops draw in place of pixman's general paths:
+    //   Fastest: those where they are the faster (with SSE2 or AVX2; elsewhere pixman draws all);
+    //   None:    none, pixman draws everything (the pixels every other way is held to);
+    //   All:     every picture they can draw (turned and upright scaled "over", additive).
+    enum class OwnLoops { Fastest, None, All } ownLoops = OwnLoops::Fastest;
+    // The own loops' arithmetic: Best, the widest vector instructions the processor has (AVX2 on
+    // x86-64 processors that have it, else SSE2; NEON on aarch64); Baseline, those every processor
+    // of the architecture has (SSE2, NEON); None, plain C.
+    enum class Simd { Best, Baseline, None } simd = Simd::Best;
+};
+
+// Headless frames and captures; `w` x `h` window pixels.
+std::unique_ptr<Renderer> createSoftwareRenderer(int w, int h, const SoftwareOptions& options);
+inline std::unique_ptr<Renderer> createSoftwareRenderer(int w, int h, int threads = 0) {
+    SoftwareOptions options;
+    options.threads = threads;
+    return createSoftwareRenderer(w, h, options);
+}
 // Draws nothing; readPixels gives a black frame of the size.
 std::unique_ptr<Renderer> createNullRenderer(int w, int h);
 

@@ -1,6 +1,7 @@
 #include "engine/render/texture_cache.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -36,10 +37,10 @@ const char* faultName(PictureFault fault) {
     }
 }
 
-bool decodeFile(const std::string& path, int maxSide, PixelBuffer& out) {
+bool decodeFile(const std::string& path, int maxSide, PixelBuffer& out, const std::function<bool()>& stop) {
     std::vector<unsigned char> data;
     return FileUtils::readFile(path, data) == FileUtils::ReadResult::Ok &&
-           decodeImage(data.data(), data.size(), out, maxSide);
+           decodeImage(data.data(), data.size(), out, maxSide, nullptr, stop);
 }
 
 }  // namespace
@@ -94,14 +95,17 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     if (header.ok()) {
         auto pending = std::make_shared<Texture2D::Pending>();
         texture = Texture2D::createPending(file, header.width, header.height, pending);
-        // The job holds the hand-over weakly: a picture whose texture is gone before its turn
-        // comes (a scene left quickly) is not decoded at all.
+        // The job holds the hand-over weakly, also while it decodes: a picture whose texture is
+        // gone before its turn comes (a scene left quickly) is not decoded at all, and one
+        // dropped half-way stops within a few rows and frees its pixels. Without that, a scene
+        // change (whose build step empties this cache while the old scene still shows its
+        // pictures) left the old scene's decodes running beside the new scene's of the same files.
         impl_->decoders->submit([path, maxSide, weak = std::weak_ptr<Texture2D::Pending>(pending)] {
-            std::shared_ptr<Texture2D::Pending> target = weak.lock();
-            if (!target) return;
+            if (weak.expired()) return;
             PixelBuffer pixels;
-            bool ok = decodeFile(path, maxSide, pixels);
-            target->finish(ok, std::move(pixels));
+            bool ok = decodeFile(path, maxSide, pixels, [&weak] { return weak.expired(); });
+            if (std::shared_ptr<Texture2D::Pending> target = weak.lock())
+                target->finish(ok, std::move(pixels));
         });
     } else {
         reportBrokenPicture(file, faultName(header.fault));

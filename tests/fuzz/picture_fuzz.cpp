@@ -1,5 +1,7 @@
-// Pictures: the header check (with the limits of the pack and of downloads) and the whole decode,
-// as the texture cache, the downloader and the promotion service use them.
+// Pictures: the header check (with the limits of the pack and of downloads), the whole decode and
+// the check without pixels, as the texture cache, the downloader and the promotion service use
+// them. Seeds include text chunks that inflate to megabytes and one that claims 1.9 GB: run with
+// a malloc limit (tools/fuzz.sh's rss limit), either would show if it were read.
 #include <cstdint>
 #include <string>
 
@@ -14,5 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool decoded = mt::decodeImage(data, size, pixels, mt::kMaxOutsidePictureSide, &error);
     // A picture that decodes has the size its header gave.
     if (decoded && (!header.ok() || pixels.width != header.width || pixels.height != header.height)) __builtin_trap();
+    // The check without pixels agrees with the decode.
+    if (mt::checkPicture(data, size, mt::kMaxOutsidePictureSide) != decoded) __builtin_trap();
     return 0;
 }

@@ -211,23 +211,29 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
         mt::setTraceSink(nullptr);
         mt::setLogSink({});
         mt::setLogEcho(true);
-        // A picture refused by its header is logged once; other failures are not logged.
+        // Each failed picture logs one line: refused (not a picture, too large, no http URL) or
+        // failed (the server's status, a cut transfer), with its URL.
         struct Served {
             Serve serve;
-            const char* path;
+            const std::string& url;
             const char* file;
         };
-        const Served served[] = {{c.exit, "/exit.png", "exitImage.png"},
-                                 {c.thumb, "/thumb.png", "newImage.png"},
-                                 {c.ad, "/ad.png", "adImage.png"}};
+        const Served served[] = {{c.exit, exitUrl, "exitImage.png"},
+                                 {c.thumb, thumbUrl, "newImage.png"},
+                                 {c.ad, adUrl, "adImage.png"}};
         for (const Served& p : served) {
+            SCOPED_TRACE(p.file);
             const bool refused = p.serve == Serve::ErrorPage || p.serve == Serve::Oversized || p.serve == Serve::Wide ||
-                                 p.serve == Serve::OtherFormat;
-            const std::string line = "promotion picture " + server->url(p.path) + " refused: ";
-            EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
-                                    [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
-                      refused ? 1 : 0)
-                << p.path;
+                                 p.serve == Serve::OtherFormat || p.serve == Serve::FileUrl ||
+                                 p.serve == Serve::EmptyUrl;
+            const bool failed = p.serve == Serve::NotFound || p.serve == Serve::Cut;
+            auto said = [&](const char* verb) {
+                const std::string line = "promotion picture " + p.url + " " + verb + ": ";
+                return std::count_if(logLines.begin(), logLines.end(),
+                                     [&](const std::string& l) { return l.rfind(line, 0) == 0; });
+            };
+            EXPECT_EQ(said("refused"), refused ? 1 : 0);
+            EXPECT_EQ(said("failed"), failed ? 1 : 0);
             // Nothing refused is left where the dialogs would look for it.
             if (refused) {
                 EXPECT_FALSE(std::filesystem::exists(dir / p.file)) << p.file;
@@ -278,6 +284,59 @@ TEST_F(PromotionTest, AFailedListRequestOnlyClearsTheLoadingFlag) {
         EXPECT_EQ(store()->getIntegerForKey("useCase"), 2);
         EXPECT_FALSE(store()->getBoolForKey("downloadExitImageComplete", true));
     }
+}
+
+TEST_F(PromotionTest, AListThatIsAnHtmlPageOrTooLargeIsRefusedLikeAFailedRequestWithOneLine) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string why;
+    };
+    // Nine fields and a tenth, ignored, that fills the list to one byte over the bound.
+    std::string large = "a=on|b=on|useCase=3|load=7|show=4|ids=n.a|thumb=|adId=com.ad|ad=|pad=";
+    large.resize(Promotion::kMaxListBytes + 1, 'x');
+    const Case cases[] = {
+        {"HTML", "<!doctype html><html><body>a=on|b=on|useCase=3</body></html>",
+         "promotion list %s refused: an HTML page, not a list"},
+        {"HTML after blanks", "\r\n <Html>a=on|useCase=3</Html>",
+         "promotion list %s refused: an HTML page, not a list"},
+        {"one byte over the bound", large, "http request %s refused: body larger than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        server->addRoute(kPromoPath, 200, c.body);
+        server->addRoute(kExitPath, 200, c.body);
+        store()->setIntegerForKey("useCase", 2);
+        std::vector<std::string> logLines;
+        mt::setLogEcho(false);
+        mt::setLogSink([&logLines](const std::string& line) { logLines.push_back(line); });
+        Promotion::instance()->callForLinks();
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(store()->getBoolForKey("laodingImages", true));
+        EXPECT_EQ(store()->getStringForKey("rulesExitMetaResponce"), "NULL");
+        EXPECT_EQ(store()->getStringForKey("rulesMetaResponce"), "NULL");
+        EXPECT_EQ(store()->getIntegerForKey("useCase"), 2);
+        std::vector<std::string> expected;
+        for (const std::string& path : {kExitPath, kPromoPath}) {
+            const size_t at = c.why.find("%s");
+            expected.push_back(c.why.substr(0, at) + server->url(path) + c.why.substr(at + 2));
+        }
+        std::sort(logLines.begin(), logLines.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(logLines, expected);
+    }
+    // Exactly at the bound, a list is a list.
+    TearDown();
+    SetUp();
+    large.resize(Promotion::kMaxListBytes);
+    server->addRoute(kPromoPath, 200, large);
+    server->addRoute(kExitPath, 404, "");
+    Promotion::instance()->callForLinks();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(store()->getStringForKey("rulesMetaResponce"), large);
+    EXPECT_EQ(store()->getIntegerForKey("useCase"), 3);
 }
 
 TEST_F(PromotionTest, PacingValuesThatAreNoNumbersKeepTheirSettings) {

@@ -80,6 +80,23 @@ void HttpServer::addCutRoute(const std::string& path, const std::string& body) {
     });
 }
 
+void HttpServer::addDripRoute(const std::string& path, const std::string& body) {
+    impl_->server.Get(path, [this, path, body](const httplib::Request&, httplib::Response& res) {
+        impl_->count(path);
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) {
+                                         // The server's pace, not the test's: woken early when it stops.
+                                         std::unique_lock<std::mutex> lock(impl_->mutex);
+                                         if (impl_->released.wait_for(lock, std::chrono::seconds(1),
+                                                                      [this] { return impl_->stopping; }))
+                                             return false;
+                                     }
+                                     return sink.write(body.data() + offset, 1);
+                                 });
+    });
+}
+
 void HttpServer::addRedirect(const std::string& path, const std::string& location, int status) {
     impl_->server.Get(path, [this, path, location, status](const httplib::Request&, httplib::Response& res) {
         impl_->count(path);

@@ -1,7 +1,8 @@
 // A small HTTP server on 127.0.0.1 for tests: it listens on a free port from construction until
 // destruction and answers the routes the test registers. Besides plain answers it can play the
 // faults a client must survive: a route that accepts and never answers, one that announces a
-// body and cuts the connection half-way, and redirects (to anywhere, file: URLs included).
+// body and cuts the connection half-way, one that drips its body a byte a second, and
+// redirects (to anywhere, file: URLs included).
 // Register routes before the client asks for them; unknown paths get 404.
 #pragma once
 
@@ -31,6 +32,9 @@ public:
     // Announces body.size() bytes, sends the first half, then closes the connection.
     void addCutRoute(const std::string& path, const std::string& body);
     void addRedirect(const std::string& path, const std::string& location, int status = 302);
+    // Announces body.size() bytes and sends them one a second, for as long as the client stays
+    // (the server's destruction ends it at once).
+    void addDripRoute(const std::string& path, const std::string& body);
 
     // Requests received on `path` so far (any thread).
     int requestCount(const std::string& path) const;

@@ -24,6 +24,9 @@ struct CurlTransport::Job {
 
 namespace {
 
+// Redirects followed before a request is taken for a loop.
+constexpr long kMaxRedirects = 5;
+
 bool isHttpUrl(const std::string& url) {
     return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
@@ -127,13 +130,13 @@ void CurlTransport::run() {
             curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+            curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, job->spec.connectTimeoutSeconds);
             curl_easy_setopt(e, CURLOPT_TIMEOUT, job->spec.totalTimeoutSeconds);
-            if (job->spec.stallTimeoutSeconds > 0) {
-                curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-                curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, job->spec.stallTimeoutSeconds);
+            if (job->spec.minBytesPerSecond > 0 && job->spec.speedWindowSeconds > 0) {
+                curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, job->spec.minBytesPerSecond);
+                curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, job->spec.speedWindowSeconds);
             }
             if (job->spec.maxBytes > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->spec.maxBytes));
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
@@ -161,6 +164,17 @@ void CurlTransport::run() {
                 result.error = "body larger than " + std::to_string(job->spec.maxBytes) + " bytes";
             else if (!result.complete)
                 result.error = job->error[0] ? job->error : curl_easy_strerror(code);
+            // After a refused redirect the effective URL is the target that was refused.
+            const char* last = nullptr;
+            curl_easy_getinfo(job->easy, CURLINFO_EFFECTIVE_URL, &last);
+            const std::string lastUrl = last ? last : "";
+            if (result.tooLarge)
+                result.refusal = result.error;
+            else if (code == CURLE_TOO_MANY_REDIRECTS)
+                result.refusal = "redirect loop (more than " + std::to_string(kMaxRedirects) +
+                                 " redirects, the last to " + lastUrl + ")";
+            else if (code == CURLE_UNSUPPORTED_PROTOCOL && lastUrl != job->spec.url)
+                result.refusal = "redirect to " + lastUrl + " (only http and https are followed)";
             TransferSpec spec = std::move(job->spec);
             drop(job);
             if (spec.onDone) spec.onDone(result);

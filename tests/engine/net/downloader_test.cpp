@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,7 @@ protected:
         server.addCutRoute("/cut.png", std::string(800, 'c'));
         server.addSilentRoute("/silent.png");
         server.addRoute("/big.png", 200, std::string(2000, 'b'));
+        server.addDripRoute("/drip.png", picture);
 
         downloader = std::make_shared<Downloader>();
         downloader->onFileTaskSuccess = [this](const DownloadTask& t) { log.push_back("ok " + t.identifier); };
@@ -116,6 +118,20 @@ TEST_F(DownloaderTest, FailuresLeaveNoFileAndNoBatchSuccess) {
     }
 }
 
+TEST_F(DownloaderTest, ADownloadThatDripsFailsItsBatchAtTheMinimumSpeedsWindow) {
+    // A byte a second: ended by the window, where the old stall limit let it run for days.
+    const auto started = std::chrono::steady_clock::now();
+    downloader->batchDownloadAsync({{server.url("/drip.png"), dir / "adImage.png", "a"}}, "promotionLoader");
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); },
+                                    std::chrono::seconds(Downloader::kSpeedWindowSeconds + 5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(Downloader::kSpeedWindowSeconds + 3));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].substr(0, log[0].rfind('/')), "error promotionLoader " + server.url("/drip.png") + " " +
+                                                         std::to_string(Downloader::kErrorNetwork));
+    EXPECT_TRUE(filesInDir().empty());
+}
+
 TEST_F(DownloaderTest, FileRefusedByTheCheckFailsItsUnitAndIsRemoved) {
     // The check sees each whole body at its temporary path, off the main thread.
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -169,6 +185,23 @@ class DownloaderOnFakeNetwork : public DownloaderTest {
 protected:
     test::FakeNetwork network;
 };
+
+TEST_F(DownloaderOnFakeNetwork, EveryDownloadHasADeadlineAndAMinimumSpeed) {
+    downloader->batchDownloadAsync({{"http://cdn.invalid/a.png", dir / "adImage.png", "a"}},
+                                   "promotionLoader");
+    ASSERT_EQ(network.pendingCount(), 1u);
+    EXPECT_EQ(network.pending().totalTimeoutSeconds, Downloader::kDeadlineSeconds);
+    EXPECT_EQ(network.pending().minBytesPerSecond, Downloader::kMinBytesPerSecond);
+    EXPECT_EQ(network.pending().speedWindowSeconds, Downloader::kSpeedWindowSeconds);
+    // A refused redirect fails the unit as refused, the reason as message.
+    TransferResult refused;
+    refused.error = "Protocol \"ftp\" not supported";
+    refused.refusal = "redirect to ftp://cdn.invalid/a.png (only http and https are followed)";
+    network.finish(refused);
+    ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"error promotionLoader http://cdn.invalid/a.png " +
+                                            std::to_string(Downloader::kErrorRefused) + "/0"});
+}
 
 TEST_F(DownloaderOnFakeNetwork, ShutdownWhilePendingSilencesCallbacksAndCleansUp) {
     downloader->batchDownloadAsync({{"http://cdn.invalid/missing.png", dir / "adImage.png", "b"},

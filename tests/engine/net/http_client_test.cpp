@@ -6,8 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/trace.h"
 #include "engine/net/http_response.h"
@@ -41,6 +46,9 @@ protected:
         server.addRedirect("/to-ok", server.url("/ok"));
         server.addSilentRoute("/silent");
         server.addCutRoute("/cut", std::string(4000, 'c'));
+        server.addRedirect("/loop", server.url("/loop"));
+        server.addRedirect("/to-ftp", "ftp://127.0.0.1:9/list");
+        server.addDripRoute("/drip", std::string(100, 'd'));
     }
     void TearDown() override {
         HttpClient::destroyInstance();
@@ -100,6 +108,48 @@ TEST_F(HttpClientTest, AnswersAndFaults) {
     }
     EXPECT_EQ(server.requestCount("/to-file"), 1);
     EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, ARefusedRequestLogsOneLineSayingWhatAndWhy) {
+    std::vector<std::string> lines;
+    setLogEcho(false);
+    setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    struct Case {
+        const char* path;
+        std::string line;  // empty: a failure, not a refusal, logs nothing
+    };
+    const Case cases[] = {
+        {"/loop", "refused: redirect loop (more than 5 redirects, the last to " + server.url("/loop") + ")"},
+        {"/to-ftp", "refused: redirect to ftp://127.0.0.1:9/list (only http and https are followed)"},
+        {"/to-file", "refused: redirect to file:///etc/hostname (only http and https are followed)"},
+        {"/over-cap", "refused: body larger than 1048576 bytes"},
+        {"/cut", ""},
+        {"/missing", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        lines.clear();
+        auto out = get(server.url(c.path));
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(out->code, c.path == std::string("/missing") ? 404 : 0);
+        if (c.line.empty()) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{"http request " + server.url(c.path) + " " + c.line});
+        }
+    }
+    setLogSink({});
+    setLogEcho(true);
+}
+
+TEST_F(HttpClientTest, AServerThatDripsEndsAtTheMinimumSpeedsWindow) {
+    // A byte a second: the window, not the 10 s deadline, ends it.
+    auto started = std::chrono::steady_clock::now();
+    auto out = get(server.url("/drip"), std::chrono::seconds(8));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->code, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::seconds(HttpClient::kSpeedWindowSeconds + 2));
 }
 
 TEST_F(HttpClientTest, AURLThatCanNeverBeFetchedFailsAtTheNextHandOverWithoutATransfer) {
@@ -215,6 +265,18 @@ TEST_F(HttpClientAnswerTest, TransferCarriesTheLimitsSetBeforeSending) {
     EXPECT_EQ(network.pending().connectTimeoutSeconds, 2);
     EXPECT_EQ(network.pending().totalTimeoutSeconds, 7);
     EXPECT_EQ(network.pending().maxBytes, static_cast<int64_t>(HttpClient::kMaxBodyBytes));
+    EXPECT_EQ(network.pending().minBytesPerSecond, HttpClient::kMinBytesPerSecond);
+    EXPECT_EQ(network.pending().speedWindowSeconds, HttpClient::kSpeedWindowSeconds);
+
+    // A request's own cap applies below the client's, never above it.
+    for (size_t cap : {size_t{100}, HttpClient::kMaxBodyBytes * 2}) {
+        HttpRequest* request = HttpRequest::create();
+        request->setUrl("http://promo.invalid/capped");
+        request->setMaxResponseBytes(cap);
+        HttpClient::getInstance()->send(request);
+        EXPECT_EQ(network.pending(network.pendingCount() - 1).maxBytes,
+                  static_cast<int64_t>(std::min(cap, HttpClient::kMaxBodyBytes)));
+    }
 }
 
 TEST_F(HttpClientAnswerTest, AnswerReachesTheHandlerOnlyOnTheMainThreadsTurn) {

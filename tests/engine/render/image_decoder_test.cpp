@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <zlib.h>
+
 
 #include <optional>
 #include <vector>
@@ -282,6 +284,78 @@ TEST(ImageDecoderTest, NoPngAndDamagedFilesFailWithTheirReason) {
         EXPECT_TRUE(px.rgba.empty());
     }
     EXPECT_EQ(decoded(png).rgba[63], pixel(9, 99, 199));  // the undamaged original
+}
+
+// The growth of this process's peak resident memory over `work`, in MiB (ctest runs each test in
+// a process of its own, so the peak before is the test's own).
+template <typename Work>
+double peakGrowthMb(Work work) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    work();
+    getrusage(RUSAGE_SELF, &after);
+    return static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+}
+
+TEST(ImageDecoderTest, ChunksThePixelsDoNotNeedAreSkippedUnread) {
+    // 64 compressed text chunks of almost 4 MiB each (263 KB in all): inflated and kept, they
+    // cost 250 MiB.
+    const std::string texts = pngWithTextChunks(64, 64, 64, (4u << 20) - (64u << 10));
+    EXPECT_LT(texts.size(), 300u << 10);
+    PixelBuffer px;
+    std::string error;
+    EXPECT_LT(
+        peakGrowthMb([&] { EXPECT_TRUE(decodeImage(texts.data(), texts.size(), px, 64, &error)) << error; }),
+        16.0);
+    ASSERT_EQ(px.rgba.size(), 64u * 64u);
+    EXPECT_EQ(px.rgba[4095], pixel(0xff, 0x40, 0x80, 0xc0));
+    EXPECT_TRUE(checkPicture(texts.data(), texts.size(), 64));
+
+    // One chunk larger than libpng's own chunk limit (128 MiB in 128 KB): skipped all the same.
+    const std::string one = pngWithTextChunks(64, 64, 1, 128u << 20);
+    EXPECT_GT(one.size(), 64u << 10);
+    EXPECT_LT(
+        peakGrowthMb([&] { EXPECT_TRUE(decodeImage(one.data(), one.size(), px, 64, &error)) << error; }),
+        16.0);
+
+    // 44 bytes whose text chunk claims 1.9 GB: the file ends inside it, nothing is set aside for it.
+    const std::string claim = pngDeclaringHugeText();
+    ASSERT_EQ(claim.size(), 44u);
+    EXPECT_LT(peakGrowthMb([&] { EXPECT_FALSE(decodeImage(claim.data(), claim.size(), px, 64, &error)); }),
+              4.0);
+    EXPECT_EQ(error, "the file ends early");
+}
+
+TEST(ImageDecoderTest, ACutPictureCostsTheRowsItHeldAndAStoppedDecodeFreesItsPixels) {
+    // 4096 x 4096 would be 64 MiB of pixels; cut after its first compressed bytes it holds a few rows.
+    const std::string whole = plainPng(4096, 4096);
+    const std::string cut = whole.substr(0, 143);
+    PixelBuffer px;
+    std::string error;
+    EXPECT_LT(peakGrowthMb([&] { EXPECT_FALSE(decodeImage(cut.data(), cut.size(), px, 4096, &error)); }),
+              16.0);
+    EXPECT_EQ(error, "the file ends early");
+    EXPECT_TRUE(px.rgba.empty());
+    EXPECT_FALSE(checkPicture(cut.data(), cut.size(), 4096));
+
+    // Asked to stop after a few looks: fails as no longer wanted, having decoded a few rows.
+    int looks = 0;
+    EXPECT_LT(peakGrowthMb([&] {
+                  EXPECT_FALSE(
+                      decodeImage(whole.data(), whole.size(), px, 4096, &error, [&] { return ++looks > 3; }));
+              }),
+              16.0);
+    EXPECT_EQ(error, "no longer wanted");
+    EXPECT_EQ(looks, 4);
+    EXPECT_TRUE(px.rgba.empty());
+
+    // Whole, checked without keeping its pixels, and decoded.
+    EXPECT_LT(
+        peakGrowthMb([&] { EXPECT_TRUE(checkPicture(whole.data(), whole.size(), 4096, &error)) << error; }),
+        16.0);
+    EXPECT_FALSE(checkPicture(whole.data(), whole.size(), 4095));
+    ASSERT_TRUE(decodeImage(whole.data(), whole.size(), px, 4096));
+    EXPECT_EQ(px.rgba.size(), 4096u * 4096u);
 }
 
 }  // namespace

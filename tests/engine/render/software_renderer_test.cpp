@@ -1,12 +1,19 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/image_decoder.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/renderer.h"
 #include "render_fixture.h"
+#include "support/render_ways.h"
 
 namespace mt::test {
 namespace {
@@ -141,6 +148,170 @@ DrawList stretchedScene(Texture2D* bands, Texture2D* gradient, Texture2D* disc) 
     return list;
 }
 
+// Pictures of one colour: a translucent one, and an opaque one with a soft and a hard edge and a
+// translucent band (the placeholder art's kind).
+PixelBuffer flatPicture(int w, int h, uint32_t colour) {
+    return PixelBuffer{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, colour)};
+}
+PixelBuffer cutOutPicture(int w, int h) {
+    PixelBuffer p{w, h, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= 3 && y >= 2 && x < w - 3 && y < h - 2;
+            const bool edge = x == 3 || y == 2;  // one row and column of half alpha
+            const bool band = y >= h / 3 && y < h / 2;
+            p.rgba.push_back(!inside ? 0u
+                             : edge  ? pixel(40, 160, 220, 128)
+                             : band  ? pixel(250, 240, 90, 96)
+                                     : pixel(40, 160, 220));
+        }
+    return p;
+}
+
+// Translucent one-colour pictures, stretched, shrunk, turned, tinted and in runs of every length
+// from 1 to 13 window pixels (the run loops' ends), drawn over a busy background.
+DrawList translucentScene(Texture2D* gradient, Texture2D* flat, Texture2D* cutOut) {
+    DrawList list;
+    const Color4B white{};
+    const BlendFunc over = BlendFunc::alphaPremultiplied();
+    list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, Affine::scaling(7.5f, 5.f), white, over);
+    list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30}, Affine::translation(50.5f, 60.25f) * Affine::scaling(7.3f, 5.1f),
+                    white, over);
+    list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30}, Affine::translation(600.3f, 40.7f), white, over);
+    list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30},
+                    Affine::translation(700, 200) * rotation(30) * Affine::scaling(2.2f, 1.7f), white, over);
+    list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30}, Affine::translation(820.6f, 90.1f) * Affine::scaling(0.55f, 0.8f),
+                    {255, 120, 60, 200}, over);
+    list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36}, Affine::translation(380.4f, 250.6f) * Affine::scaling(3.3f, 2.9f),
+                    {255, 255, 255, 170}, over);
+    list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36}, Affine::translation(100.2f, 300.3f) * Affine::scaling(0.7f, 0.6f),
+                    white, over);
+    list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
+                    Affine::translation(300.8f, 420.2f) * Affine::scaling(-1.5f, 1.25f), white, over);
+    for (int i = 0; i < 13; ++i) {
+        // Runs of i + 1 window pixels at 960 wide (more when the frame is wider), at odd places.
+        const float width = static_cast<float>(i + 1);
+        list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30},
+                        Affine::translation(20.37f + 70.f * static_cast<float>(i), 560.61f) *
+                            Affine::scaling(width / 40.f, 1.5f),
+                        white, over);
+        list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
+                        Affine::translation(25.1f + 70.f * static_cast<float>(i), 600.3f) *
+                            Affine::scaling((width + 6.f) / 48.f, 0.8f),
+                        {255, 255, 255, 140}, over);
+    }
+    return list;
+}
+
+// Opacity fades: the same pictures at falling opacity, each kind of quad (blit, stretched, turned,
+// additive, solid, tinted) in its own row, then the scene fade's black over the left half.
+DrawList fadeScene(Texture2D* gradient, Texture2D* disc, Texture2D* cutOut) {
+    DrawList list;
+    const BlendFunc over = BlendFunc::alphaPremultiplied();
+    list.add(solid(Rect(0, 0, 960, 640), {90, 110, 70, 255}));
+    const uint8_t fades[] = {255, 230, 180, 128, 77, 26, 3};
+    for (int i = 0; i < 7; ++i) {
+        const float x = 20.f + 135.f * static_cast<float>(i);
+        const Color4B faded{255, 255, 255, fades[i]};
+        list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
+                        Affine::translation(x, 520) * Affine::scaling(0.9f, 0.9f), faded, over);
+        list.addPicture(gradient, Rect(0, 0, 64, 64), {64, 64}, Affine::translation(x + 10.4f, 430.3f), faded, over);
+        list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
+                        Affine::translation(x + 0.5f, 330.5f) * Affine::scaling(2.4f, 2.1f), faded, over);
+        list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
+                        Affine::translation(x + 60, 250) * rotation(25.f + 10.f * static_cast<float>(i)) *
+                            Affine::scaling(0.6f, 0.5f) * Affine::translation(-64, -64),
+                        faded, over);
+        list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96}, Affine::translation(x, 90) * Affine::scaling(1.2f, 0.9f),
+                        faded, BlendFunc::additive());
+        list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
+                        Affine::translation(x + 20.3f, 20.7f) * Affine::scaling(1.7f, 1.6f),
+                        {255, 150, 90, fades[i]}, over);
+        list.add(solid(Rect(x, 175, 110, 20), {250, 250, 250, fades[i]}));
+    }
+    list.add(solid(Rect(0, 0, 480, 640), {0, 0, 0, 150}));
+    return list;
+}
+
+// Pictures cut by each edge of the screen at odd offsets: blits, stretched, turned, additive,
+// flat and translucent, over every side and corner.
+DrawList edgeScene(Texture2D* gradient, Texture2D* disc, Texture2D* flat, Texture2D* cutOut) {
+    DrawList list;
+    const Color4B white{};
+    const BlendFunc over = BlendFunc::alphaPremultiplied();
+    list.add(solid(Rect(0, 0, 960, 640), {30, 40, 60, 255}));
+    const Vec2 places[] = {{-13.7f, 200.3f}, {960 - 41.3f, 300.6f}, {400.2f, -17.9f}, {500.7f, 640 - 29.1f},
+                           {-31.5f, -23.3f}, {960 - 19.9f, 640 - 11.7f}, {-7.1f, 640 - 57.3f}, {960 - 77.7f, -5.5f}};
+    for (int i = 0; i < 8; ++i) {
+        const Affine at = Affine::translation(places[i].x, places[i].y);
+        switch (i % 4) {
+            case 0:
+                list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, at, white, over);
+                break;
+            case 1:
+                list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, at * Affine::scaling(1.37f, 0.71f), white,
+                                over);
+                break;
+            case 2:
+                list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
+                                at * rotation(17.f + 40.f * static_cast<float>(i)) * Affine::translation(-64, -64),
+                                {255, 255, 255, 200}, over);
+                break;
+            default:
+                list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36}, at * Affine::scaling(2.3f, 1.9f),
+                                {255, 255, 255, 190}, over);
+                break;
+        }
+        list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96}, at * Affine::scaling(0.83f, 0.83f),
+                        {255, 180, 90, 160}, BlendFunc::additive());
+        list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30}, at * Affine::scaling(1.9f, 2.3f), white, over);
+    }
+    // Turned quads across the corners, one picture and one solid.
+    list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
+                    Affine::translation(955.5f, 320.5f) * rotation(-63) * Affine::scaling(3, 3) * Affine::translation(-24, -18),
+                    white, over);
+    DrawQuad turned = solid(Rect(-40, -40, 80, 80), {200, 60, 200, 180});
+    for (Vec2* p : {&turned.bl, &turned.br, &turned.tl, &turned.tr})
+        *p = (Affine::translation(3.3f, 320.7f) * rotation(33)).apply(*p);
+    list.add(turned);
+    return list;
+}
+
+// The pictures every reference scene draws.
+struct ScenePictures {
+    Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
+    Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
+    Texture2D* backdrop = Texture2D::createFromPixels("backdrop", gradientPicture(960, 640));
+    Texture2D* bands = Texture2D::createFromPixels("bands", twoBandPicture(96, 64));
+    Texture2D* flat = Texture2D::createFromPixels("flat", flatPicture(40, 30, pixel(200, 120, 40, 100)));
+    Texture2D* cutOut = Texture2D::createFromPixels("cut-out", cutOutPicture(48, 36));
+};
+
+struct ReferenceCase {
+    const char* name;  // tests/engine/render/data/<name>.png
+    int w, h;
+    DrawList list;
+};
+
+std::vector<ReferenceCase> referenceCases(const ScenePictures& p) {
+    std::vector<ReferenceCase> cases;
+    auto add = [&](const char* name, int w, int h, DrawList list) { cases.push_back({name, w, h, std::move(list)}); };
+    add("reference_frame", 960, 640, referenceScene(p.gradient, p.disc));
+    add("reference_frame_301x207", 301, 207, referenceScene(p.gradient, p.disc));
+    add("heavy_frame", 960, 640, heavyScene(p.backdrop, p.gradient, p.disc));
+    add("heavy_frame_1200x800", 1200, 800, heavyScene(p.backdrop, p.gradient, p.disc));
+    add("stretched_frame_1920x1080", 1920, 1080, stretchedScene(p.bands, p.gradient, p.disc));
+    add("stretched_frame_1366x768", 1366, 768, stretchedScene(p.bands, p.gradient, p.disc));
+    add("translucent_frame", 960, 640, translucentScene(p.gradient, p.flat, p.cutOut));
+    add("translucent_frame_1366x768", 1366, 768, translucentScene(p.gradient, p.flat, p.cutOut));
+    add("fade_frame", 960, 640, fadeScene(p.gradient, p.disc, p.cutOut));
+    add("fade_frame_1920x1080", 1920, 1080, fadeScene(p.gradient, p.disc, p.cutOut));
+    add("edge_frame", 960, 640, edgeScene(p.gradient, p.disc, p.flat, p.cutOut));
+    add("edge_frame_1366x768", 1366, 768, edgeScene(p.gradient, p.disc, p.flat, p.cutOut));
+    add("edge_frame_301x207", 301, 207, edgeScene(p.gradient, p.disc, p.flat, p.cutOut));
+    return cases;
+}
+
 // Compares a frame with a stored reference picture: the pictures must stay what they were when the
 // reference was made, up to rounding (1/255 on average, a few steps at the worst pixel).
 void expectLikeReference(const PixelBuffer& frame, const std::string& name) {
@@ -170,47 +341,102 @@ void expectLikeReference(const PixelBuffer& frame, const std::string& name) {
 }
 
 TEST_F(SoftwareRendererTest, DrawnFramesMatchTheStoredReferences) {
-    Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
-    Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
-    Texture2D* backdrop = Texture2D::createFromPixels("backdrop", gradientPicture(960, 640));
-    Texture2D* bands = Texture2D::createFromPixels("bands", twoBandPicture(96, 64));
-    struct Case {
-        const char* name;
-        int w, h;
-        DrawList list;
-    };
-    const Case cases[] = {
-        {"reference_frame", 960, 640, referenceScene(gradient, disc)},
-        {"reference_frame_301x207", 301, 207, referenceScene(gradient, disc)},
-        {"heavy_frame", 960, 640, heavyScene(backdrop, gradient, disc)},
-        {"heavy_frame_1200x800", 1200, 800, heavyScene(backdrop, gradient, disc)},
-        {"stretched_frame_1920x1080", 1920, 1080, stretchedScene(bands, gradient, disc)},
-        {"stretched_frame_1366x768", 1366, 768, stretchedScene(bands, gradient, disc)},
-    };
-    for (const Case& c : cases) {
+    const ScenePictures pictures;
+    for (const ReferenceCase& c : referenceCases(pictures)) {
         SCOPED_TRACE(c.name);
         auto renderer = createSoftwareRenderer(c.w, c.h);
         expectLikeReference(draw(*renderer, c.list), c.name);
     }
 }
 
-TEST_F(SoftwareRendererTest, FrameIsTheSameWhateverTheNumberOfThreads) {
-    Texture2D* gradient = Texture2D::createFromPixels("gradient", gradientPicture(128, 128));
-    Texture2D* disc = Texture2D::createFromPixels("disc", discPicture(96));
-    Texture2D* backdrop = Texture2D::createFromPixels("backdrop", gradientPicture(960, 640));
-    const DrawList heavy = heavyScene(backdrop, gradient, disc), reference = referenceScene(gradient, disc);
-    for (auto [w, h] : {std::pair{1200, 800}, std::pair{301, 207}, std::pair{960, 33}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        auto alone = createSoftwareRenderer(w, h, 1);
-        const PixelBuffer one = draw(*alone, heavy), oneReference = draw(*alone, reference);
-        for (int threads : {2, 3, 8}) {
-            SCOPED_TRACE(threads);
-            auto shared = createSoftwareRenderer(w, h, threads);
-            // Twice: the second frame must not keep anything of the first.
-            EXPECT_TRUE(draw(*shared, reference).rgba == oneReference.rgba);
-            EXPECT_TRUE(draw(*shared, heavy).rgba == one.rgba);
+// Every way of drawing (pixman alone, our loops where they pay and wherever they can, with and
+// without vector arithmetic, 1 to 8 threads) gives the very bytes pixman alone draws, for every
+// reference frame. One renderer per way draws all the frames of a size in turn and twice over:
+// a frame must keep nothing of the one before.
+TEST_F(SoftwareRendererTest, EveryWayDrawsPixmansBytes) {
+    const ScenePictures pictures;
+    const std::vector<ReferenceCase> cases = referenceCases(pictures);
+    std::vector<PixelBuffer> expected;
+    for (const ReferenceCase& c : cases) expected.push_back(drawFrame(c.list, c.w, c.h, pixmanAlone()));
+    for (const RenderWay& way : everyRenderWay()) {
+        SCOPED_TRACE(way.name);
+        for (auto [w, h] : {std::pair{960, 640}, std::pair{301, 207}, std::pair{1200, 800}, std::pair{1366, 768},
+                            std::pair{1920, 1080}}) {
+            auto renderer = createSoftwareRenderer(w, h, way.options);
+            for (int round = 0; round < 2; ++round)
+                for (size_t i = 0; i < cases.size(); ++i) {
+                    if (cases[i].w != w || cases[i].h != h) continue;
+                    EXPECT_TRUE(sameFrame(expected[i], draw(*renderer, cases[i].list))) << cases[i].name;
+                }
         }
     }
+}
+
+// A frame only one band tall, and a light one: still the same bytes every way.
+TEST_F(SoftwareRendererTest, ThinAndLightFramesDrawPixmansBytesEveryWay) {
+    const ScenePictures pictures;
+    const DrawList heavy = heavyScene(pictures.backdrop, pictures.gradient, pictures.disc);
+    const DrawList light = referenceScene(pictures.gradient, pictures.disc);
+    for (auto [w, h] : {std::pair{960, 33}, std::pair{7, 640}}) {
+        const PixelBuffer heavyFrame = drawFrame(heavy, w, h, pixmanAlone());
+        const PixelBuffer lightFrame = drawFrame(light, w, h, pixmanAlone());
+        for (const RenderWay& way : everyRenderWay()) {
+            SCOPED_TRACE(way.name + ", " + std::to_string(w) + "x" + std::to_string(h));
+            EXPECT_TRUE(sameFrame(heavyFrame, drawFrame(heavy, w, h, way.options)));
+            EXPECT_TRUE(sameFrame(lightFrame, drawFrame(light, w, h, way.options)));
+        }
+    }
+}
+
+// The hand-over of bands between the drawing threads: many short frames on many threads, two
+// different frames in turn, every one compared byte for byte with the frame drawn alone. A band
+// counted as finished before it is, or a frame that returns before all its bands are drawn,
+// shows as a frame with part of the other one in it; a band whose end is never counted stops
+// the frames, which the watchdog below turns into a failure (the frames run on a thread of
+// their own, the test's thread only waits for them to move on).
+TEST_F(SoftwareRendererTest, BandsAreHandedOverWholeFrameAfterFrame) {
+    const ScenePictures pictures;
+    const DrawList lists[2] = {heavyScene(pictures.backdrop, pictures.gradient, pictures.disc),
+                               referenceScene(pictures.gradient, pictures.disc)};
+    // Tall and narrow: sixteen bands of a few thousand pixels each, finished almost at once.
+    const int w = 48, h = 1024, frames = 3000;
+    const PixelBuffer expected[2] = {drawFrame(lists[0], w, h, pixmanAlone()), drawFrame(lists[1], w, h, pixmanAlone())};
+    SoftwareOptions options;
+    options.threads = 8;
+    options.shareLightFrames = true;
+    auto renderer = createSoftwareRenderer(w, h, options);
+    std::atomic<int> drawn{0};
+    std::string failure;
+    std::mutex mutex;
+    std::condition_variable moved;
+    std::thread drawer([&] {
+        for (int frame = 0; frame < frames; ++frame) {
+            const int which = frame % 2;
+            const ::testing::AssertionResult same = sameFrame(expected[which], draw(*renderer, lists[which]));
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!same) {
+                failure = "frame " + std::to_string(frame) + ": " + same.message();
+                drawn = frames;
+            } else {
+                ++drawn;
+            }
+            moved.notify_one();
+            if (!same) break;
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (int seen = 0; seen < frames; seen = drawn) {
+            if (!moved.wait_for(lock, std::chrono::seconds(30), [&] { return drawn != seen; })) {
+                ADD_FAILURE() << "no frame finished for 30 s after frame " << seen
+                              << ": a band was never counted as finished";
+                std::fflush(stdout);
+                std::_Exit(1);  // the drawing thread cannot be stopped
+            }
+        }
+    }
+    drawer.join();
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(SoftwareRendererTest, BlendsMixPremultipliedColourAsSpecified) {

@@ -1,5 +1,7 @@
 #include "engine/render/texture_cache.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +201,27 @@ TEST_F(TextureCacheTest, WaitForPendingLeavesEveryPictureDecoded) {
     cache.waitForPending();
     for (Texture2D* t : textures) EXPECT_TRUE(t->isDecoded());
     EXPECT_EQ(textures[5]->pixels().width, 69);
+}
+
+TEST_F(TextureCacheTest, APictureNobodyHoldsAnyMoreStopsDecodingAndFreesItsPixels) {
+    // Four 4096 x 4096 pictures (64 MiB of pixels each), dropped as soon as they are asked for,
+    // as a scene's build step drops the pictures of the scene before it: their decodes end
+    // within a few rows, so the peak stays far below even one of them.
+    const std::string png = plainPng(4096, 4096);
+    auto& cache = TextureCache::instance();
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".png";
+        std::ofstream(pathOf(name), std::ios::binary) << png;
+        EXPECT_EQ(cache.addImage(name)->getPixelsWide(), 4096);
+    }
+    cache.removeAllTextures();
+    AutoreleasePool::current().clear();
+    cache.waitForPending();
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0, 48.0);
+    EXPECT_EQ(logLines_.size(), 0u);  // a picture nobody wants is not reported as broken
 }
 
 }  // namespace
