@@ -199,7 +199,7 @@ void Runner::setUpDirector() {
     d->setOpenGLView(view);
     screen_.fitView();  // a window's view follows the window's size in pixels from now on
     d->setRenderer(&screen_.renderer());
-    d->setDrawEveryFrame(screen_.isWindow());
+    d->setDrawEveryFrame(screen_.isWindow() || options_.drawEveryFrame);
     d->setSceneObserver([this](mt::Scene* scene, bool entered) {
         const std::string name = screenClassName(scene);
         traceScene(entered ? "entered" : "scene", name);

@@ -9,7 +9,8 @@
 // background would pass no time and a run left there would never reach --seconds). Headless
 // frames run as fast as the machine allows, except that while an HTTP request, a download or a
 // screen capture is outstanding the clock advances no faster than real time; a window's frames
-// always keep real time. Between frames the Java stand-in hands over its due answers and the
+// always keep real time. A headless frame is drawn only when its picture is needed (a shot, a
+// screen capture) unless --draw-every-frame asks for every one, as a window draws. Between frames the Java stand-in hands over its due answers and the
 // screen its input.
 //
 // Script commands run in order at the current game time; only wait, tap and drag step frames:
