@@ -77,14 +77,24 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The application says which drawing context it wants before the window is made.
+    auto app = std::make_unique<GameApp>();
+    app->initGLContextAttrs();
     std::unique_ptr<host::Screen> screen;
-    if (options->headless) {
+    if (options->headless && options->gpu) {
+        screen = host::HeadlessScreen::openGpu(options->screenWidth, options->screenHeight, error);
+        if (!screen) {
+            std::fprintf(stderr, "meadowtale: %s\n", error.c_str());
+            return 1;
+        }
+    } else if (options->headless) {
         screen = std::make_unique<host::HeadlessScreen>(options->screenWidth, options->screenHeight);
     } else {
         screen = host::WindowScreen::open(options->screenWidth, options->screenHeight, error);
         if (!screen) {
+            // A window where there is none to be had: the message says to run headless.
             std::fprintf(stderr, "meadowtale: %s\n", error.c_str());
-            return 1;
+            return kUsageStatus;
         }
     }
 
@@ -95,7 +105,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "meadowtale: %s\n", error.c_str());
             return kUsageStatus;
         }
-        if (!runner.launch(std::make_unique<GameApp>())) {
+        if (!runner.launch(std::move(app))) {
             std::fprintf(stderr, "meadowtale: the game did not launch\n");
             return 1;
         }

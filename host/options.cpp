@@ -91,6 +91,11 @@ const char* usageText() {
            "                           script begins there, and without one a headless run plays 10 s of it\n"
            "  --verbose                in a window, also print the engine's log on the terminal (it always\n"
            "                           goes to the trace)\n"
+           "  --gpu                    with --headless: shots and captures are drawn through the window\n"
+           "                           backend on the GPU, in a hidden window (needs a display)\n"
+           "  --draw-every-frame       with --headless: draw every frame as a window does, not only\n"
+           "                           those a shot needs, so the renderer's threads run all day (for a\n"
+           "                           thread checker); the shots and the trace stay the same\n"
            "  --version                the game's version\n"
            "  --help                   this text\n"
            "\n"
@@ -242,6 +247,9 @@ const Flag kFlags[] = {
     {"--allow-size", false, [](Options& o, const std::string&, std::string&) { return o.allowSize = true; }},
     {"--scene", true, setScene},
     {"--verbose", false, [](Options& o, const std::string&, std::string&) { return o.verbose = true; }},
+    {"--gpu", false, [](Options& o, const std::string&, std::string&) { return o.gpu = true; }},
+    {"--draw-every-frame", false,
+     [](Options& o, const std::string&, std::string&) { return o.drawEveryFrame = true; }},
     {"--script", true, [](Options& o, const std::string& v, std::string&) { return o.scriptPath = v, true; }},
     {"--trace", true, [](Options& o, const std::string& v, std::string&) { return o.tracePath = v, true; }},
     {"--out", true, [](Options& o, const std::string& v, std::string&) { return o.outDir = v, true; }},
@@ -274,12 +282,14 @@ const Belonging kBelongings[] = {
     {"--json", "--check-assets"},
     {"--allow-size", "--check-assets"},
     {"--prefix-events", "--autoplay"},
+    {"--gpu", "--headless"},  // a window draws on the GPU where it can
+    {"--draw-every-frame", "--headless"},  // a window draws every frame anyway
 };
 // What a run does; --check-assets checks a folder and plays nothing, so these would be ignored.
-const char* const kRunFlags[] = {"--script",  "--seconds", "--trace",  "--out",          "--assets",
-                                 "--writable", "--screen",  "--promo",  "--banner",       "--interstitial",
+const char* const kRunFlags[] = {"--script",   "--seconds",  "--trace",  "--out",          "--assets",
+                                 "--writable", "--screen",   "--promo",  "--banner",       "--interstitial",
                                  "--seed",     "--autoplay", "--monkey", "--prefix-events", "--verbose",
-                                 "--scene"};
+                                 "--scene",    "--gpu",      "--draw-every-frame"};
 
 // Options that only make sense together, or not at all together.
 bool consistent(const Options& o, const std::set<std::string>& given, std::string& error) {

@@ -41,6 +41,8 @@ struct Options {
     bool allowSize = false;          // --allow-size: a picture far off its size is only a warning
     std::string scene;               // --scene CLASS: start at that screen after the start-up
     bool verbose = false;            // a window also prints the engine's log on the terminal
+    bool gpu = false;                // --gpu: a headless run draws its pictures on the GPU
+    bool drawEveryFrame = false;     // --draw-every-frame: headless, draw every frame as a window does
 };
 
 // Parses argv. On a usage error returns nullopt and sets `error` to a message for the user.

@@ -110,6 +110,12 @@ bool Runner::setUp(std::string& error) {
     srand48(options_.seed);
     if (!startGame(error)) return false;
     setUpDirector();
+    if (screen_.isWindow() || screen_.renderer().usesGpu()) {
+        json_t* fields = json_object();
+        json_object_set_new(fields, "name", json_string(screen_.renderer().apiName().c_str()));
+        json_object_set_new(fields, "gpu", json_boolean(screen_.renderer().usesGpu()));
+        mt::trace("renderer", fields);
+    }
     stopAt_ = options_.seconds;
     return true;
 }
@@ -191,8 +197,9 @@ void Runner::setUpDirector() {
     view->setDesignResolutionSize(mt::kDesignSize.width, mt::kDesignSize.height,
                                   mt::ResolutionPolicy::EXACT_FIT);
     d->setOpenGLView(view);
+    screen_.fitView();  // a window's view follows the window's size in pixels from now on
     d->setRenderer(&screen_.renderer());
-    d->setDrawEveryFrame(screen_.isWindow());
+    d->setDrawEveryFrame(screen_.isWindow() || options_.drawEveryFrame);
     d->setSceneObserver([this](mt::Scene* scene, bool entered) {
         const std::string name = screenClassName(scene);
         traceScene(entered ? "entered" : "scene", name);
@@ -392,18 +399,31 @@ void Runner::frames(long count) {
 }
 
 void Runner::frame() {
-    mt::Director* d = director();
     if (stopAt_ && clock() >= *stopAt_ - kTimeTolerance) {
         stopped_ = true;
         return;
     }
+    if (screen_.isWindow()) {
+        // The front end paces the frame, hands over the input and steps the director between
+        // the two hooks.
+        screen_.step(*this);
+        return;
+    }
     pace();
-    screen_.pollInput(*this);
-    if (stopped_) return;
-    const float dt = static_cast<float>(d->getAnimationInterval());
-    const double gameTimeBefore = d->getTotalTime();
-    d->mainLoop(dt);
-    if (d->getTotalTime() == gameTimeBefore) standstill_ += dt;
+    if (!beforeFrame()) return;
+    director()->mainLoop(static_cast<float>(director()->getAnimationInterval()));
+    afterFrame();
+}
+
+bool Runner::beforeFrame() {
+    if (stopped_) return false;
+    gameTimeBefore_ = director()->getTotalTime();
+    return true;
+}
+
+void Runner::afterFrame() {
+    mt::Director* d = director();
+    if (d->getTotalTime() == gameTimeBefore_) standstill_ += d->getAnimationInterval();
     ++summary_.frames;
     if (stopped_) return;  // the game ended the process during the frame
     writeShots();
@@ -456,14 +476,24 @@ void Runner::touchAt(TouchPhase phase, mt::Vec2 designPoint) {
     touch(phase, director()->getOpenGLView()->convertToView(designPoint));
 }
 
-void Runner::touch(TouchPhase phase, mt::Vec2 pixels) {
+void Runner::touch(TouchPhase phase, mt::Vec2 pixels, int source) {
     mt::EventDispatcher* dispatcher = director()->getEventDispatcher();
     const bool blocked = inputBlocked();
+    if (touchDown_ && source != touchSource_) {
+        // A further finger while the first is down: the game's multi-touch, under ids of its own.
+        if (blocked) return;
+        const int id = kTouchId + 1 + source;
+        if (phase == TouchPhase::Began) dispatcher->dispatchTouchBegan(id, pixels);
+        if (phase == TouchPhase::Moved) dispatcher->dispatchTouchMoved(id, pixels);
+        if (phase == TouchPhase::Ended) dispatcher->dispatchTouchEnded(id, pixels);
+        return;
+    }
     switch (phase) {
     case TouchPhase::Began:
         // One finger: a new touch first ends the one still down.
-        if (touchDown_) touch(TouchPhase::Ended, lastTouchPixels_);
+        if (touchDown_) touch(TouchPhase::Ended, lastTouchPixels_, touchSource_);
         touchDown_ = true;
+        touchSource_ = source;
         touchOnAd_ = blocked || standIn_->bannerTakes(pixels.y);
         lastTouchPixels_ = pixels;
         adTouchBegan_ = pixels;
@@ -561,6 +591,13 @@ void Runner::drawKeptShots(size_t keep) {
                 if (!t->isDecoded()) return;
         mt::PixelBuffer pixels;
         const bool grabbed = screen_.grab(shot.frame, pixels);
+        if (screen_.renderer().usesGpu() && !shot.paths.empty()) {
+            const int calls = screen_.renderer().stats().drawCalls;
+            if (calls > summary_.heaviestDrawCalls) {
+                summary_.heaviestDrawCalls = calls;
+                summary_.heaviestShot = std::filesystem::path(shot.paths.front()).stem().string();
+            }
+        }
         for (size_t i = 0; i < shot.paths.size(); ++i) {
             const std::string& path = shot.paths[i];
             if (grabbed) {
@@ -630,6 +667,14 @@ std::string Runner::summaryText() const {
            " dumps written";
     if (summary_.filesFailed) out += ", " + std::to_string(summary_.filesFailed) + " not written";
     if (gameStatus_) out += ", the game exited with status " + std::to_string(*gameStatus_);
+    if (!screen_.isWindow() && screen_.renderer().usesGpu()) {
+        // What the GPU did for the shots: each picture is uploaded once, however often drawn.
+        const mt::RenderStats gpu = screen_.renderer().stats();
+        out += "; drawn on the GPU (" + screen_.renderer().apiName() + "): " +
+               std::to_string(gpu.pictureUploads) + " picture uploads for " + std::to_string(gpu.picturesKept) +
+               " pictures, at most " + std::to_string(summary_.heaviestDrawCalls) + " draw calls a frame (" +
+               summary_.heaviestShot + ")";
+    }
     return out;
 }
 

@@ -9,7 +9,8 @@
 // background would pass no time and a run left there would never reach --seconds). Headless
 // frames run as fast as the machine allows, except that while an HTTP request, a download or a
 // screen capture is outstanding the clock advances no faster than real time; a window's frames
-// always keep real time. Between frames the Java stand-in hands over its due answers and the
+// always keep real time. A headless frame is drawn only when its picture is needed (a shot, a
+// screen capture) unless --draw-every-frame asks for every one, as a window draws. Between frames the Java stand-in hands over its due answers and the
 // screen its input.
 //
 // Script commands run in order at the current game time; only wait, tap and drag step frames:
@@ -110,8 +111,10 @@ public:
     void finish();
     // `count` frames (fewer when the run stops meanwhile).
     void frames(long count);
-    // Input in window pixels, as the screen reports it.
-    void touch(TouchPhase phase, mt::Vec2 pixels);
+    // Input in window pixels, as the screen reports it. `source`: which finger (the front end's
+    // id); the first finger down is the runner's one touch, a further finger at the same time
+    // goes straight to the game (unless the interstitial is up).
+    void touch(TouchPhase phase, mt::Vec2 pixels, int source = kTouchId);
     // Input at a design point: through the view into window pixels, then as above.
     void touchAt(TouchPhase phase, mt::Vec2 designPoint);
     // A script's point: a design point, or after `space layer` a point of the shown scene's
@@ -120,6 +123,10 @@ public:
     void key(mt::KeyCode code, bool pressed);
     void enterBackground();
     void enterForeground();
+    // One frame is the director's frame between these two (the window's front end calls them
+    // around the frame it steps): false from beforeFrame when the run has stopped.
+    bool beforeFrame();
+    void afterFrame();
     // Ends the run after the current step (window closed, `quit`).
     void stop() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
@@ -131,6 +138,9 @@ public:
         int shotsWritten = 0;
         int dumpsWritten = 0;
         int filesFailed = 0;
+        // Drawn on the GPU: the most draw calls a shot's frame took, and which shot that was.
+        int heaviestDrawCalls = 0;
+        std::string heaviestShot;
     };
     // Shots are encoded on their own threads: the summary counts those settled so far (all of
     // them once the run has finished, or after `settleShots`).
@@ -207,6 +217,8 @@ private:
     // it, or the banner strip it began on).
     bool touchDown_ = false;
     bool touchOnAd_ = false;
+    int touchSource_ = kTouchId;
+    double gameTimeBefore_ = 0;
     mt::Vec2 lastTouchPixels_;
     mt::Vec2 adTouchBegan_;  // where the touch in progress began (the interstitial's, if it is up)
     bool inBackground_ = false;

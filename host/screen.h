@@ -1,7 +1,7 @@
 // Where the game is shown: the part of the runner that differs between a window and a headless
-// run. The runner drives the frames; a screen gives the renderer the director draws through,
-// says whether frames keep the wall clock's pace, hands the user's input to the runner between
-// frames and takes shots.
+// run. A screen gives the renderer the director draws through and takes shots; a window's screen
+// also steps the runner's frames (its front end keeps the wall clock's pace and hands the user's
+// input to the runner before each frame), a headless run steps its own.
 //
 // Ownership: the screen owns its renderer; the runner borrows the screen for its whole life.
 #pragma once
@@ -26,8 +26,13 @@ public:
     virtual bool isWindow() const = 0;
     // The stand-in whose banner and interstitial the screen shows over the game (may be null).
     virtual void attach(const JavaStandIn* standIn) { (void)standIn; }
+    // The director's view is set: fit it to the screen's size in pixels.
+    virtual void fitView() {}
     // Between frames: what the user did since the last frame goes to `runner`.
     virtual void pollInput(Runner& runner) { (void)runner; }
+    // A window: one frame of the runner's (Runner::beforeFrame, the director's frame,
+    // Runner::afterFrame) at the window's pace, after the input. Not called headless.
+    virtual void step(Runner& runner) { (void)runner; }
     // The game's picture of `frame` (without anything the screen shows over it), window pixels.
     virtual bool grab(const mt::DrawList& frame, mt::PixelBuffer& out);
 };

@@ -1,12 +1,11 @@
 #include "host/window_screen.h"
 
-#include <SDL.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include "engine/input/key_code.h"
 #include "engine/render/capture.h"
-#include "engine/render/sdl/window_renderer.h"
+#include "engine/platform/sdl/front_end.h"
 #include "engine/render/texture.h"
 #include "host/java_standin.h"
 #include "host/runner.h"
@@ -87,17 +86,35 @@ void addLabel(mt::DrawList& list, const mt::Texture2D* label, float cx, float cy
     list.add(q);
 }
 
-mt::KeyCode keyCodeOf(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        return mt::KeyCode::KEY_BACK;
-    case SDLK_BACKSPACE:
-        return mt::KeyCode::KEY_BACKSPACE;
-    default:
-        return mt::KeyCode::KEY_OTHER;
+// The front end's input, handed to the runner: it keeps the interstitial in front of the game
+// and records the lifecycle.
+class RunnerInput : public mt::InputSink {
+public:
+    explicit RunnerInput(Runner& runner) : runner_(runner) {}
+    void touch(mt::TouchPhase phase, int id, mt::Vec2 pixels) override {
+        using P = Runner::TouchPhase;
+        runner_.touch(phase == mt::TouchPhase::Began ? P::Began : phase == mt::TouchPhase::Moved ? P::Moved : P::Ended,
+                      pixels, id);
     }
-}
+    void key(mt::KeyCode code, bool pressed) override { runner_.key(code, pressed); }
+    void background() override { runner_.enterBackground(); }
+    void foreground() override { runner_.enterForeground(); }
+    void quit() override { runner_.stop(); }
+
+private:
+    Runner& runner_;
+};
+
+// The runner's work around each frame the front end steps.
+class RunnerFrame : public mt::FrameHooks {
+public:
+    explicit RunnerFrame(Runner& runner) : runner_(runner) {}
+    bool beforeFrame() override { return runner_.beforeFrame(); }
+    void afterFrame() override { runner_.afterFrame(); }
+
+private:
+    Runner& runner_;
+};
 
 }  // namespace
 
@@ -144,6 +161,9 @@ public:
     bool readPixels(mt::PixelBuffer& out) override { return game_.readPixels(out); }
     int pixelWidth() const override { return game_.pixelWidth(); }
     int pixelHeight() const override { return game_.pixelHeight(); }
+    mt::RenderStats stats() const override { return game_.stats(); }
+    std::string apiName() const override { return game_.apiName(); }
+    bool usesGpu() const override { return game_.usesGpu(); }
 
     const JavaStandIn* standIn_ = nullptr;
 
@@ -154,20 +174,20 @@ private:
     mt::Texture2D* interstitialNote_;
 };
 
+WindowScreen::WindowScreen() = default;
+
 std::unique_ptr<WindowScreen> WindowScreen::open(int widthPx, int heightPx, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no window: ") + SDL_GetError() + " (run with --headless where there is no display)";
+    mt::WindowConfig config;
+    config.width = widthPx;
+    config.height = heightPx;
+    std::unique_ptr<mt::SdlFrontEnd> frontEnd = mt::SdlFrontEnd::open(config, error);
+    if (!frontEnd) {
+        error += " (run with --headless where there is no display)";
         return nullptr;
     }
     std::unique_ptr<WindowScreen> screen(new WindowScreen());
-    screen->window_ = SDL_CreateWindow("Meadowtale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, widthPx,
-                                       heightPx, SDL_WINDOW_SHOWN);
-    if (screen->window_) screen->game_ = mt::createWindowRenderer(screen->window_);
-    if (!screen->game_) {
-        error = std::string("cannot open the window: ") + SDL_GetError();
-        return nullptr;
-    }
-    screen->overlay_ = std::make_unique<Overlay>(*screen->game_);
+    screen->frontEnd_ = std::move(frontEnd);
+    screen->overlay_ = std::make_unique<Overlay>(screen->frontEnd_->renderer());
     return screen;
 }
 
@@ -178,55 +198,30 @@ WindowScreen::~WindowScreen() {
     // clean under the leak checker. Both set themselves up again if a window opens later.
     cairo_debug_reset_static_data();
     FcFini();
-    game_.reset();
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    frontEnd_.reset();
 }
 
 mt::Renderer& WindowScreen::renderer() { return *overlay_; }
 
 void WindowScreen::attach(const JavaStandIn* standIn) { overlay_->standIn_ = standIn; }
 
+void WindowScreen::fitView() { frontEnd_->fitViewToWindow(); }
+
 bool WindowScreen::grab(const mt::DrawList& frame, mt::PixelBuffer& out) {
-    game_->render(frame);
-    return game_->readPixels(out);
+    mt::Renderer& game = frontEnd_->renderer();
+    game.render(frame);
+    return game.readPixels(out);
 }
 
 void WindowScreen::pollInput(Runner& runner) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT:
-            runner.stop();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                mouseDown_ = true;
-                runner.touch(Runner::TouchPhase::Began, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (mouseDown_)
-                runner.touch(Runner::TouchPhase::Moved, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-                mouseDown_ = false;
-                runner.touch(Runner::TouchPhase::Ended, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (!e.key.repeat) runner.key(keyCodeOf(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) runner.enterBackground();
-            if (e.window.event == SDL_WINDOWEVENT_RESTORED) runner.enterForeground();
-            break;
-        default:
-            break;
-        }
-    }
+    RunnerInput input(runner);
+    frontEnd_->pumpEvents(input);
+}
+
+void WindowScreen::step(Runner& runner) {
+    RunnerInput input(runner);
+    RunnerFrame hooks(runner);
+    frontEnd_->step(input, &hooks);
 }
 
 }  // namespace host

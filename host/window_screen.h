@@ -1,11 +1,13 @@
-// The screen of a window run: an SDL window of the --screen size showing the game through the
-// window renderer, one frame per interval of the wall clock. The mouse is one finger (press,
-// drag, release), Esc is the back key and Backspace the backspace key; minimising and restoring
-// the window send the app to the background and back; closing it ends the run. The Java
+// The screen of a window run: the library's own SDL front end (engine/platform/sdl), with a
+// window of the --screen size, the window renderer, its frame clock and its input path. The
+// front end turns the mouse into one finger, Esc into the back key and Backspace into the
+// backspace key, minimise and restore into background and foreground, and the window's closing
+// into the end of the run; this screen hands all of it to the runner (which keeps the stand-in's
+// interstitial in front of the game) and lets the front end step the runner's frames. The Java
 // stand-in's banner strip and interstitial are drawn over the game, never into a screen capture
 // or a shot.
 //
-// The only part of the host that talks to SDL. Ownership: owns the window and its renderer.
+// Ownership: owns the front end (with it the window and its renderer) and the overlay.
 #pragma once
 
 #include <memory>
@@ -13,7 +15,9 @@
 
 #include "host/screen.h"
 
-struct SDL_Window;
+namespace mt {
+class SdlFrontEnd;
+}
 
 namespace host {
 
@@ -28,17 +32,19 @@ public:
     mt::Renderer& renderer() override;
     bool isWindow() const override { return true; }
     void attach(const JavaStandIn* standIn) override;
+    void fitView() override;
     void pollInput(Runner& runner) override;
+    void step(Runner& runner) override;
     bool grab(const mt::DrawList& frame, mt::PixelBuffer& out) override;
+
+    mt::SdlFrontEnd& frontEnd() { return *frontEnd_; }
 
 private:
     class Overlay;
-    WindowScreen() = default;
+    WindowScreen();
 
-    SDL_Window* window_ = nullptr;
-    std::unique_ptr<mt::Renderer> game_;
+    std::unique_ptr<mt::SdlFrontEnd> frontEnd_;
     std::unique_ptr<Overlay> overlay_;
-    bool mouseDown_ = false;
 };
 
 }  // namespace host

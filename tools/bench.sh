@@ -18,6 +18,7 @@ rows="$out/table.tsv"
 for exe in "$bin"/bench_*; do
     name=$(basename "$exe")
     case "$name" in
+    bench_window_cpu) continue ;;  # needs a display: its own section below
     bench_render_frame | bench_headless_speed)
         # Programs of their own: the figures follow a "--" line, "figure<TAB>value".
         arg=""
@@ -54,6 +55,19 @@ for k in 1 2 4; do
                  /^--$/ { seen = 1 }' "$out/bench_render_frame_cores$k.txt" >>"$rows"
 done
 "$render" "$rounds" --profile >"$out/bench_render_frame_profile.txt"
+
+# The window through each backend (software, GPU, the GPU backend's software fallback): main-thread
+# CPU a frame of the day's heaviest frame at 1920x1080 and 2400x1080, and the process's CPU a
+# minute of play in a window, foreground and background. It needs a display with GL: without one
+# it runs on a virtual X server (Xvfb, Mesa's GL) started for it.
+xvfb=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then xvfb=(xvfb-run -a -s "-screen 0 2560x1600x24"); fi
+if [ -n "${DISPLAY:-}" ] || [ ${#xvfb[@]} -gt 0 ]; then
+    "${xvfb[@]}" "$bin/bench_window_cpu" "$rounds" >"$out/bench_window_cpu.txt" 2>/dev/null || true
+    awk -F'\t' 'seen { u = ($1 ~ /_ms$/) ? "ms" : ($1 ~ /_per_min$/) ? "cpu s/min" : "";
+                      print "bench_window_cpu\t" $1 "\t" $2 "\t" u }
+                /^--$/ { seen = 1 }' "$out/bench_window_cpu.txt" >>"$rows"
+fi
 
 printf '%-22s %-44s %12s %s\n' benchmark figure value unit
 awk -F'\t' '{ printf "%-22s %-44s %12s %s\n", $1, $2, $3, $4 }' "$rows"

@@ -19,6 +19,7 @@ std::atomic<std::thread::id> g_engineThread{std::thread::id()};
 size_t g_foreignCalls = 0;
 size_t g_foreignBytes = 0;
 bool g_refusalLogged = false;
+std::atomic<void (*)()> g_wake{nullptr};
 }  // namespace
 
 void claimEngineThread() {
@@ -34,7 +35,7 @@ bool runOnEngineThread(std::function<void()> task, size_t bytes) {
         task();
         return true;
     }
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     if (g_foreignCalls >= kMaxForeignCalls || bytes > kMaxForeignBytes - g_foreignBytes) {
         if (!g_refusalLogged) {
             g_refusalLogged = true;
@@ -58,13 +59,21 @@ bool runOnEngineThread(std::function<void()> task, size_t bytes) {
         }
         task();
     });
+    lock.unlock();
+    // A front end asleep in the background wakes for it, as for any posted task.
+    if (void (*wake)() = g_wake.load()) wake();
     return true;
 }
 
 void post(std::function<void()> task) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_tasks.push_back(std::move(task));
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_tasks.push_back(std::move(task));
+    }
+    if (void (*wake)() = g_wake.load()) wake();
 }
+
+void setWakeHook(void (*wake)()) { g_wake.store(wake); }
 
 int runPending() {
     std::deque<std::function<void()>> batch;

@@ -39,6 +39,10 @@ void post(std::function<void()> task);
 int runPending();
 // Number of tasks waiting (any thread).
 size_t pendingCount();
+// Called (on the posting thread) after every post, so that a main thread asleep between frames
+// (an app in the background waits for events) wakes up to run the task. Set it before any
+// worker can post and clear it (nullptr) only once they have stopped; it must be thread-safe.
+void setWakeHook(void (*wake)());
 
 // Work that must happen once at the end of every frame, after drawing (the settings store writes
 // its file there, so that a burst of writes within one frame costs one write). Main thread only;

@@ -2,17 +2,26 @@
 // memory for headless frames and captures). The director owns the one renderer of the program
 // and calls `render` once per drawn frame; screen captures read the last frame back.
 //
-// Backends: software/ (pixman, headless frames and captures), sdl/ (the window, through SDL's
-// renderer; its factory lives in engine/render/sdl/ and only the host includes it), null/ (draws
-// nothing, for runs that never look at pixels).
+// Backends: software/ (pixman, headless frames and captures, and the window's fallback), sdl/
+// (the window, through SDL's renderer: the GPU where there is one; its factory lives in
+// engine/render/sdl/ and the SDL front end makes it), null/ (draws nothing, for runs that never
+// look at pixels).
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
 
 namespace mt {
+
+// What a backend did so far, for tests and benchmarks (zeros where a backend does not count).
+struct RenderStats {
+    long pictureUploads = 0;  // pictures copied into the backend's own memory (GPU textures)
+    long picturesKept = 0;    // distinct pictures given a backend copy that lives with the picture
+    int drawCalls = 0;        // batches handed to the drawing API in the last frame
+};
 
 class Renderer {
   public:
@@ -25,6 +34,11 @@ class Renderer {
     virtual bool readPixels(PixelBuffer& out) = 0;
     virtual int pixelWidth() const = 0;
     virtual int pixelHeight() const = 0;
+    virtual RenderStats stats() const { return {}; }
+    // The drawing API's own name for what draws ("opengl", "opengles2", "software", ...) and
+    // whether that is the GPU; "" and false for the backends that draw in memory.
+    virtual std::string apiName() const { return {}; }
+    virtual bool usesGpu() const { return false; }
 };
 
 // How the software renderer draws a frame. Every choice gives the same bytes; tests and

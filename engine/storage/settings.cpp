@@ -1,17 +1,22 @@
 #include "engine/storage/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -22,6 +27,12 @@ namespace mt {
 namespace {
 
 Settings* g_instance = nullptr;
+std::function<double()> g_clock;  // null: the steady clock
+
+double now() {
+    if (g_clock) return g_clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Jansson only holds valid UTF-8; text from outside (a server's body) may not be. Invalid bytes
 // become U+FFFD so that the write is kept and the file stays loadable.
@@ -54,92 +65,124 @@ std::string validUtf8(const std::string& text) {
 
 }  // namespace
 
-// The store's writer thread: writes the newest snapshot handed over, one at a time. A caller that
-// must wait for the disk anyway (flush) writes the newest snapshot itself rather than waiting for
-// the thread to wake; writes never overlap and always go oldest to newest.
+// The store's writer thread: it keeps its own copy of the store (it shares no value with the main
+// thread), applies the changes handed over and, when asked, serialises and writes the whole copy.
+// A caller that must wait for the disk anyway (flush) does the asked-for write itself rather than
+// waiting for the thread to wake; writes never overlap. The thread starts at the first write.
 class Settings::Writer {
   public:
-    explicit Writer(std::string path) : path_(std::move(path)), thread_([this] { loop(); }) {}
+    using Changes = std::map<std::string, json_t*>;
+
+    Writer(std::string path, json_t* store) : path_(std::move(path)), store_(store) {}
     ~Writer() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
         wake_.notify_one();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();  // it writes what it was asked to first
+        for (auto& [key, value] : incoming_) json_decref(value);
+        json_decref(store_);
     }
 
-    // Replaces any snapshot the writer has not started on.
-    void submit(std::string text) {
+    // Takes the changes (their references too) of hand-over number `number`; a change of a key
+    // that is still waiting replaces it.
+    void handOver(Changes& changes, uint64_t number) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (incoming_.empty()) {
+            incoming_.swap(changes);
+        } else {
+            for (auto& [key, value] : changes) {
+                json_t*& slot = incoming_[key];
+                json_decref(slot);
+                slot = value;
+            }
+            changes.clear();
+        }
+        handedOver_ = number;
+    }
+    void requestWrite() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            pending_ = std::move(text);
-            hasPending_ = true;
-            ++submitted_;
+            requested_ = true;
+            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
         }
         wake_.notify_one();
     }
-    // Returns once every snapshot submitted so far is written (or replaced by a newer one that
-    // is), writing the newest one on the calling thread if the writer has not taken it yet.
-    void waitWritten() {
+    // Returns once no write is asked for or under way, doing an asked-for one on this thread.
+    void waitIdle() {
         writeOne();
         std::unique_lock<std::mutex> lock(mutex_);
-        written_.wait(lock, [this] { return finished_ == submitted_; });
+        done_.wait(lock, [this] { return !requested_ && !busy_; });
     }
-    // The error of the last write if it failed, once.
-    bool takeFailure(std::string& error) {
+
+    struct Outcome {
+        bool ok = false;
+        uint64_t covers = 0;  // the last hand-over the write held
+        std::string error;
+    };
+    // The outcome of the last write, once.
+    bool takeOutcome(Outcome& out) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!failed_) return false;
-        failed_ = false;
-        error = failure_;
+        if (!outcome_) return false;
+        out = std::move(*outcome_);
+        outcome_.reset();
         return true;
     }
 
   private:
-    // Writes the pending snapshot, if any.
+    // Does the asked-for write, if any.
     void writeOne() {
         std::lock_guard<std::mutex> writing(writeMutex_);
-        std::string text;
-        uint64_t upTo;
+        Changes changes;
+        uint64_t covers;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!hasPending_) return;
-            text = std::move(pending_);
-            hasPending_ = false;
-            upTo = submitted_;
+            if (!requested_) return;
+            requested_ = false;
+            busy_ = true;
+            changes.swap(incoming_);
+            covers = handedOver_;
         }
-        errno = 0;
-        const bool ok = FileUtils::writeFileAtomically(path_, text);
-        const std::string error = ok ? std::string() : std::strerror(errno);
+        for (auto& [key, value] : changes) json_object_setn_new(store_, key.data(), key.size(), value);
+        Outcome outcome;
+        outcome.covers = covers;
+        char* text = json_dumps(store_, JSON_COMPACT | JSON_SORT_KEYS);
+        if (!text) {
+            outcome.error = "out of memory";
+        } else {
+            errno = 0;
+            outcome.ok = FileUtils::writeFileAtomically(path_, text);
+            if (!outcome.ok) outcome.error = std::strerror(errno);
+            std::free(text);
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            failed_ = !ok;
-            failure_ = error;
-            finished_ = upTo;
+            outcome_ = std::move(outcome);
+            busy_ = false;
         }
-        written_.notify_all();
+        done_.notify_all();
     }
     void loop() {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || hasPending_; });
-                if (!hasPending_) return;  // stopping, and nothing is left to write
+                wake_.wait(lock, [this] { return stopping_ || requested_; });
+                if (!requested_) return;  // stopping, and nothing is left to write
             }
             writeOne();
         }
     }
 
     const std::string path_;
-    std::mutex writeMutex_;  // held for a whole write, taken before mutex_
+    std::mutex writeMutex_;  // held for a whole write (and so guards store_), taken before mutex_
+    json_t* store_;
     std::mutex mutex_;
-    std::condition_variable wake_, written_;
-    std::string pending_;
-    bool hasPending_ = false;
-    uint64_t submitted_ = 0, finished_ = 0;
-    bool failed_ = false;
-    std::string failure_;
-    bool stopping_ = false;
+    std::condition_variable wake_, done_;
+    Changes incoming_;
+    uint64_t handedOver_ = 0;
+    bool requested_ = false, busy_ = false, stopping_ = false;
+    std::optional<Outcome> outcome_;
     std::thread thread_;
 };
 
@@ -148,9 +191,7 @@ Settings* Settings::getInstance() {
     if (!hookInstalled) {
         hookInstalled = true;
         main_thread::addFrameEndHook([] {
-            if (!g_instance) return;
-            g_instance->collectWriteResult();
-            g_instance->handOver();
+            if (g_instance) g_instance->frameEnd();
         });
     }
     if (!g_instance) g_instance = new Settings(FileUtils::getInstance()->getWritablePath() + kFileName);
@@ -163,30 +204,65 @@ void Settings::destroyInstance() {
     g_instance = nullptr;
 }
 
-Settings::Settings(std::string path) : path_(std::move(path)) { load(); }
+void Settings::setClock(std::function<double()> now) {
+    g_clock = std::move(now);
+}
+
+Settings::Settings(std::string path) : path_(std::move(path)) {
+    load();
+    // The writer's copy is made here, where reading the file has cost as much already, so that
+    // no change ever costs the size of the store.
+    writer_ = std::make_unique<Writer>(path_, json_deep_copy(values_));
+}
 
 Settings::~Settings() {
-    writer_.reset();  // writes what it still holds, then ends
+    writer_.reset();  // writes what it was asked to, then ends
+    for (auto& [key, value] : changes_) json_decref(value);
     json_decref(values_);
 }
 
 void Settings::load() {
     values_ = json_object();
     removeStaleTemporaries();
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return;
+    // Read at most one byte past the bound: a larger file costs no more than that to refuse.
+    std::string text, problem;
     struct stat st;
-    if (::stat(path_.c_str(), &st) != 0 && errno == ENOENT) return;
-    json_error_t error;
-    json_t* root = json_load_file(path_.c_str(), JSON_ALLOW_NUL, &error);
-    if (json_is_object(root)) {
-        json_decref(values_);
-        values_ = root;
-        return;
+    if (fd < 0) {
+        problem = std::string("unreadable (") + std::strerror(errno) + ")";
+    } else if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+               static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+        problem = std::to_string(st.st_size) + " bytes, over the limit of " + std::to_string(kMaxFileBytes);
+    } else {
+        char buffer[65536];
+        ssize_t n = 0;
+        while (text.size() <= kMaxFileBytes && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        if (n < 0)
+            problem = std::string("unreadable (") + std::strerror(errno) + ")";
+        else if (text.size() > kMaxFileBytes)
+            problem = "over the limit of " + std::to_string(kMaxFileBytes) + " bytes";
     }
-    json_decref(root);
+    if (fd >= 0) ::close(fd);
+    if (problem.empty()) {
+        json_error_t error;
+        json_t* root = json_loadb(text.data(), text.size(), JSON_ALLOW_NUL, &error);
+        if (json_is_object(root)) {
+            json_decref(values_);
+            values_ = root;
+            return;
+        }
+        problem = std::string("unreadable (") + (root ? "not an object" : error.text) + ", line " +
+                  std::to_string(error.line) + ")";
+        json_decref(root);
+    }
     // Keep the bad file for inspection; the game goes on with its defaults.
     std::string aside = path_ + ".corrupt";
-    log("settings file %s is unreadable (%s, line %d); moved to %s, starting empty", path_.c_str(),
-        root ? "not an object" : error.text, error.line, aside.c_str());
+    log("settings file %s is %s; moved to %s, starting empty", path_.c_str(), problem.c_str(), aside.c_str());
     if (std::rename(path_.c_str(), aside.c_str()) != 0)
         log("cannot move %s aside: %s", path_.c_str(), std::strerror(errno));
 }
@@ -214,7 +290,10 @@ void Settings::put(const std::string& key, json_t* value) {
         log("setting with an invalid key not stored");
         return;
     }
-    dirty_ = true;
+    // The writer's own copy: it shares no value with this thread.
+    json_t*& change = changes_[key];
+    json_decref(change);
+    change = json_deep_copy(value);
     json_t* fields = json_object();
     json_object_set_new(fields, "key", json_stringn(key.data(), key.size()));
     json_object_set(fields, "value", value);
@@ -269,32 +348,51 @@ void Settings::setStringForKey(const std::string& key, const std::string& value)
 }
 
 void Settings::handOver() {
-    if (!dirty_) return;
-    char* text = json_dumps(values_, JSON_COMPACT | JSON_SORT_KEYS);
-    if (!text) {
-        log("cannot write the settings file %s: out of memory", path_.c_str());
-        return;
-    }
-    if (!writer_) writer_ = std::make_unique<Writer>(path_);
-    writer_->submit(text);
-    std::free(text);
-    dirty_ = false;
+    if (changes_.empty()) return;
+    writer_->handOver(changes_, ++handed_);
 }
 
-bool Settings::collectWriteResult() {
-    std::string error;
-    if (!writer_ || !writer_->takeFailure(error)) return true;
-    log("cannot write the settings file %s: %s", path_.c_str(), error.c_str());
-    // The snapshot that failed is the newest handed over: the store is dirty again.
-    dirty_ = true;
-    return false;
+void Settings::frameEnd() {
+    collectWriteResult();
+    handOver();
+    if (handed_ == written_ || writing_ || (failing_ && now() < retryAt_)) return;
+    writer_->requestWrite();
+    writing_ = true;
+}
+
+void Settings::collectWriteResult() {
+    Writer::Outcome outcome;
+    if (!writing_ || !writer_->takeOutcome(outcome)) return;
+    writing_ = false;
+    if (outcome.ok) {
+        written_ = outcome.covers;
+        if (failing_) log("settings file %s written again", path_.c_str());
+        failing_ = false;
+        return;
+    }
+    // Logged when the disk begins to fail, not at every try: a read-only folder stays so all day.
+    if (!failing_) log("cannot write the settings file %s: %s", path_.c_str(), outcome.error.c_str());
+    failing_ = true;
+    retryAt_ = now() + kRetrySeconds;
+}
+
+void Settings::waitForWrite() {
+    if (!writing_) return;
+    writer_->waitIdle();  // does the write on this thread if the writer has not begun it
+    collectWriteResult();
 }
 
 bool Settings::flush() {
+    collectWriteResult();
     handOver();
-    if (!writer_) return true;
-    writer_->waitWritten();
-    return collectWriteResult();
+    // A write under way may hold less than everything handed over: then one more, back-off or not.
+    waitForWrite();
+    if (handed_ != written_) {
+        writer_->requestWrite();
+        writing_ = true;
+        waitForWrite();
+    }
+    return handed_ == written_;
 }
 
 }  // namespace mt

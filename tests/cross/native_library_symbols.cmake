@@ -1,7 +1,8 @@
-# Checks the library a Java VM loads: it exports the native entry of the message bridge and
-# JNI_OnLoad, holds nothing of the desktop host (the host program, the window backend, the
-# sample promotion server), needs no shared library beyond those the app ships, and has its load
-# segments aligned for 16 KB pages.
+# Checks the library a Java VM loads: it exports the native entry of the message bridge,
+# JNI_OnLoad and SDL_main (the entry SDL's activity calls), holds the SDL front end and the GPU
+# drawing backend, holds nothing of the desktop host (the host program, its stand-ins, the sample
+# promotion server) nor of the tests, needs no shared library beyond those the app ships, and has
+# its load segments aligned for 16 KB pages.
 #   cmake -DREADELF=readelf -DLIBRARY=libmeadowtale_native.so [-DSANITIZED=ON] -P native_library_symbols.cmake
 foreach(var READELF LIBRARY)
   if(NOT ${var})
@@ -22,15 +23,26 @@ set(faults "")
 
 # The entries the VM looks up: defined, global functions in the dynamic symbol table.
 readelf(dynamic --wide --dyn-syms)
-foreach(entry Java_com_orchardwix_Meadowtale_AndroidNDKHelper_CPPNativeCallHandler JNI_OnLoad)
+foreach(entry Java_com_orchardwix_Meadowtale_AndroidNDKHelper_CPPNativeCallHandler JNI_OnLoad SDL_main)
   if(NOT dynamic MATCHES "FUNC +GLOBAL +DEFAULT +[0-9]+ ${entry}\n")
     list(APPEND faults "does not export ${entry}")
   endif()
 endforeach()
 
-# Desktop-only code, by name: defined or merely used, in either symbol table.
+# What runs the game on the phone: the front end and the window backend, by name.
 readelf(symbols --wide --syms --demangle)
-set(desktop_only "host::" "WindowRenderer" "createWindowRenderer" "httplib::" "SDL_CreateWindow" "SDL_CreateRenderer")
+set(shipped_parts "mt::SdlFrontEnd::open" "mt::runApplication" "mt::createWindowRenderer" "SDL_CreateWindow"
+  "SDL_CreateRenderer")
+foreach(name ${shipped_parts})
+  string(FIND "${symbols}" "${name}" at)
+  if(at EQUAL -1)
+    list(APPEND faults "does not hold ${name}")
+  endif()
+endforeach()
+
+# Desktop-only and test-only code, by name: defined or merely used, in either symbol table. (The
+# test programs' own natives live in libraries of their own, never in this one.)
+set(desktop_only "host::" "httplib::" "Java_BridgeTestHooks" "Java_ActivityStandIn")
 foreach(name ${desktop_only})
   string(FIND "${symbols}" "${name}" at)
   if(NOT at EQUAL -1)

@@ -10,6 +10,11 @@
 //
 // After an intended change: tools/update-golden.sh (this test with MT_UPDATE_GOLDEN=1 writes the
 // references instead of comparing).
+//
+// The same runs with --gpu draw their shots through the window backend on the GPU (Mesa's GL on
+// a virtual X server the test starts) and are held against the same references within the same
+// tolerance; their summary shows that each picture was uploaded once and how many draw calls the
+// heaviest shot's frame took.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -22,7 +27,10 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <regex>
 #include <vector>
+
+#include "support/x_display.h"
 
 namespace {
 
@@ -120,10 +128,10 @@ Comparison compare(cairo_surface_t* actual, cairo_surface_t* reference) {
     return c;
 }
 
-int run(const std::string& args, std::string& output) {
+int run(const std::string& args, std::string& output, const std::string& environment = "") {
     const std::string emulator = MT_TEST_EMULATOR;  // a cross build's program runs through it
-    const std::string command =
-        (emulator.empty() ? "" : emulator + " ") + MT_BINARY_DIR "/meadowtale --headless " + args + " 2>&1";
+    const std::string command = environment + (emulator.empty() ? "" : emulator + " ") +
+                                MT_BINARY_DIR "/meadowtale --headless " + args + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char buf[4096];
@@ -133,19 +141,17 @@ int run(const std::string& args, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class Golden : public ::testing::TestWithParam<GoldenRun> {};
-
-TEST_P(Golden, EveryShotMatchesItsReference) {
-    const GoldenRun& r = GetParam();
-    const bool update = std::getenv("MT_UPDATE_GOLDEN") != nullptr;
-    const fs::path work = fs::path(MT_BINARY_DIR) / "golden" / r.name;
+// Plays the run (with `extra` flags, in `environment`) and holds every shot against its
+// reference; the program's output is left in `output`.
+void checkShots(const GoldenRun& r, const char* folder, const std::string& extra, const std::string& environment,
+                bool update, std::string& output, double* worst = nullptr) {
+    const fs::path work = fs::path(MT_BINARY_DIR) / folder / r.name;
     const fs::path references = fs::path(MT_SOURCE_DIR) / "tests" / "golden" / r.name;
     std::error_code ignored;
     fs::remove_all(work, ignored);
-    std::string output;
-    ASSERT_EQ(run(std::string(r.args) + " --out " + (work / "shots").string() + " --writable " +
+    ASSERT_EQ(run(std::string(r.args) + extra + " --out " + (work / "shots").string() + " --writable " +
                       (work / "writable").string(),
-                  output),
+                  output, environment),
               0)
         << output;
 
@@ -180,6 +186,7 @@ TEST_P(Golden, EveryShotMatchesItsReference) {
             continue;
         }
         Comparison c = compare(actual.get(), reference.get());
+        if (worst) *worst = std::max(*worst, c.worstMean);
         if (c.worstMean > kMaxMeanDifference) {
             const fs::path diffPath = work / ("diff-" + name);
             save(actual.get(), actualPath);
@@ -197,7 +204,70 @@ TEST_P(Golden, EveryShotMatchesItsReference) {
     }
 }
 
+class Golden : public ::testing::TestWithParam<GoldenRun> {};
+
+TEST_P(Golden, EveryShotMatchesItsReference) {
+    std::string output;
+    checkShots(GetParam(), "golden", "", "", std::getenv("MT_UPDATE_GOLDEN") != nullptr, output);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+class GoldenGpu : public ::testing::TestWithParam<GoldenRun> {
+protected:
+    static void SetUpTestSuite() { display_ = new mt::test::XDisplay(); }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+    static mt::test::XDisplay* display_;
+};
+
+mt::test::XDisplay* GoldenGpu::display_ = nullptr;
+
+TEST_P(GoldenGpu, EveryShotDrawnOnTheGpuMatchesItsReference) {
+    if (!std::string(MT_TEST_EMULATOR).empty())
+        GTEST_SKIP() << "a cross build's program has no GL under its emulator";
+    if (display_->name().empty()) {
+        if (mt::test::XDisplay::required()) FAIL() << "no Xvfb and no $DISPLAY, and MT_REQUIRE_GL is set";
+        GTEST_SKIP() << "no Xvfb and no $DISPLAY: no GL to draw with";
+    }
+    // Mesa's drivers keep allocations to the end of the process, which the leak checker would
+    // count against the program.
+    const std::string environment =
+        "DISPLAY=" + display_->name() + (kSanitized ? " ASAN_OPTIONS=detect_leaks=0 " : " ");
+    std::string output;
+    double worst = 0;
+    checkShots(GetParam(), "golden-gpu", " --gpu", environment, false, output, &worst);
+    if (HasFatalFailure()) return;
+    std::smatch m;
+    const std::regex gpu(
+        R"(drawn on the GPU \(([^)]*)\): (\d+) picture uploads for (\d+) pictures, )"
+        R"(at most (\d+) draw calls a frame \(([^)]*)\))");
+    if (!std::regex_search(output, m, gpu)) {
+        if (mt::test::XDisplay::required())
+            FAIL() << "SDL made no GPU renderer, and MT_REQUIRE_GL is set: " << output;
+        GTEST_SKIP() << "SDL made no GPU renderer on " << display_->name() << ": " << output;
+    }
+    EXPECT_EQ(m[2], m[3]) << "each picture is uploaded once: " << output;
+    EXPECT_GT(std::stol(m[3]), 0);
+    std::printf(
+        "%s: drawn through %s; %s pictures, each uploaded once; the heaviest shot (%s) took %s draw calls; "
+        "the shots differ from the references by %.3f at most (mean of the worst channel)\n",
+        GetParam().name, m[1].str().c_str(), m[3].str().c_str(), m[5].str().c_str(), m[4].str().c_str(), worst);
+    RecordProperty("draw_calls_heaviest_shot", m[4].str());
+    RecordProperty("heaviest_shot", m[5].str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<GoldenRun>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, GoldenGpu, ::testing::ValuesIn(kRuns),
                          [](const ::testing::TestParamInfo<GoldenRun>& test) { return std::string(test.param.name); });
 
 }  // namespace

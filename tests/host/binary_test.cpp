@@ -150,6 +150,35 @@ TEST_F(Binary, TheScriptReadsFromStandardInputAndTheTraceGoesToStandardOutput) {
     EXPECT_NE(output.find("meadowtale: 15 frames"), std::string::npos) << output;
 }
 
+// Drawing every frame (the renderer's threads busy all run long) shows and does what drawing only
+// the needed frames does: the same trace, the same shots, byte for byte.
+TEST_F(Binary, DrawingEveryFrameChangesNothingTheRunShows) {
+    const std::string script =
+        write("menu.txt", "wait 6.5\nshot splash\nwait 1.5\nshot menu\ntap 480 200\nwait 2\nshot letter\n");
+    std::string traces[2], output;
+    for (int every = 0; every < 2; ++every) {
+        const std::string out = dir + "/out" + std::to_string(every);
+        ASSERT_EQ(
+            runBinary("--headless --promo off --writable " + out + "/w --script " + script + " --trace " +
+                          out + "/trace.jsonl --out " + out + (every ? " --draw-every-frame" : ""),
+                      &output),
+            0)
+            << output;
+        std::ifstream in(out + "/trace.jsonl");
+        traces[every].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_FALSE(traces[0].empty());
+    EXPECT_EQ(traces[0], traces[1]);
+    for (const char* shot : {"splash", "menu", "letter"}) {
+        std::ifstream a(dir + "/out0/" + shot + ".png", std::ios::binary),
+            b(dir + "/out1/" + shot + ".png", std::ios::binary);
+        const std::string pa((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string pb((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(pa.empty()) << shot;
+        EXPECT_TRUE(pa == pb) << shot << " differs";
+    }
+}
+
 }  // namespace
 
 namespace {

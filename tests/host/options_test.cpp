@@ -27,10 +27,11 @@ TEST(Options, DefaultsAndEveryFlag) {
     EXPECT_EQ(d->interstitialSeconds, 2.0);
     EXPECT_EQ(d->seed, 1);
     EXPECT_FALSE(d->seconds);
+    EXPECT_FALSE(d->drawEveryFrame);
 
     auto o = parse({"--headless", "--script", "-", "--seconds", "12.5", "--trace", "-", "--out", "shots", "--assets",
                     "/a", "--writable", "/w", "--screen", "1280x720", "--promo", "http://127.0.0.1:8080/",
-                    "--banner", "0", "--interstitial", "never", "--seed", "-7"},
+                    "--banner", "0", "--interstitial", "never", "--seed", "-7", "--draw-every-frame"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -46,6 +47,7 @@ TEST(Options, DefaultsAndEveryFlag) {
     EXPECT_EQ(o->bannerPx, 0);
     EXPECT_FALSE(o->interstitialSeconds);
     EXPECT_EQ(o->seed, -7);
+    EXPECT_TRUE(o->drawEveryFrame);
     EXPECT_TRUE(parse({"--help"}, error)->help);
 }
 
@@ -105,6 +107,7 @@ TEST(Options, AFlagWithoutTheOneItBelongsToIsRefused) {
         {{"--json"}, "--json goes with --check-assets"},
         {{"--headless", "--allow-size"}, "--allow-size goes with --check-assets"},
         {{"--prefix-events", "0"}, "--prefix-events goes with --autoplay"},
+        {{"--draw-every-frame"}, "--draw-every-frame goes with --headless"},
         {{"--monkey", "3", "--prefix-events", "5"}, "--prefix-events goes with --autoplay"},
         {{"--check-assets", "p", "--script", "day.txt"}, "--script belongs to a run: --check-assets only checks the folder"},
         {{"--assets", "p", "--check-assets", "p"}, "--assets belongs to a run: --check-assets only checks the folder"},

@@ -1,5 +1,6 @@
-// The window screen on SDL's dummy video driver: mouse, keys and window events reach the game
-// as one finger, the back and backspace keys and the lifecycle hooks; the stand-in's banner strip
+// The window screen (the library's front end) on SDL's dummy video driver: mouse, keys and
+// window events reach the game as one finger, the back and backspace keys and the lifecycle
+// hooks, and touches land where the game is drawn after the window changes size; the stand-in's banner strip
 // and interstitial are drawn over the game but kept out of screen captures and shots. Events are
 // pushed into SDL's queue and polled between frames, so no frame (and no wall-clock pacing) runs.
 #include "host/window_screen.h"
@@ -9,6 +10,7 @@
 
 
 #include "bridge/ndk_helper.h"
+#include "engine/platform/sdl/front_end.h"
 #include "engine/director/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
@@ -134,6 +136,21 @@ TEST_F(WindowScreenTest, TheMouseIsOneFingerAndTheKeysAndWindowEventsReachTheGam
     push(quit);
     screen->pollInput(*runner);
     EXPECT_TRUE(runner->isStopped()) << "closing the window ends the run";
+}
+
+// A resized window used to stretch the picture while touches kept the old mapping.
+TEST_F(WindowScreenTest, AfterTheWindowChangesSizeTouchesAndScriptedPointsLandWhereTheGameIsDrawn) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_SetWindowSize(screen->frontEnd().window(), 960, 400);
+    mouse(SDL_MOUSEBUTTONDOWN, 720, 100);
+    mouse(SDL_MOUSEBUTTONUP, 720, 100);
+    screen->pollInput(*runner);
+    runner->touchAt(host::Runner::TouchPhase::Began, {240, 160});  // a script's point
+    runner->touchAt(host::Runner::TouchPhase::Ended, {240, 160});
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 720,480", "ended 720,480", "began 240,160", "ended 240,160"}));
+    screen->renderer().render(mt::DrawList());
+    EXPECT_EQ(screen->renderer().pixelWidth(), 960);
+    EXPECT_EQ(screen->renderer().pixelHeight(), 400);
 }
 
 TEST_F(WindowScreenTest, TheBannerAndTheInterstitialAreDrawnOverTheGameButNotIntoCaptures) {

@@ -53,8 +53,10 @@ class WindowRenderer final : public Renderer {
         SDL_SetRenderTarget(sdl_, frame_);
         SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
         SDL_RenderClear(sdl_);
+        drawCalls_ = 0;
         for (const DrawQuad& q : list.quads())
             if (q.color.a != 0) draw(q);
+        flush();
         SDL_SetRenderTarget(sdl_, nullptr);
         present();
         for (SDL_Texture* t : frameTemporaries_) SDL_DestroyTexture(t);
@@ -76,6 +78,12 @@ class WindowRenderer final : public Renderer {
 
     int pixelWidth() const override { return width_; }
     int pixelHeight() const override { return height_; }
+    RenderStats stats() const override { return {uploads_, kept_, gpu_ ? drawCalls_ : 1}; }
+    std::string apiName() const override {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(sdl_, &info) == 0 && info.name ? info.name : "";
+    }
+    bool usesGpu() const override { return gpu_; }
 
     void forget(GpuPicture* p) { pictures_.erase(p); }
 
@@ -106,6 +114,7 @@ class WindowRenderer final : public Renderer {
         SDL_Texture* t =
             SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pb.width, pb.height);
         if (!t) return nullptr;
+        ++uploads_;
         SDL_UpdateTexture(t, nullptr, pb.rgba.data(), pb.width * 4);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         return t;
@@ -116,12 +125,14 @@ class WindowRenderer final : public Renderer {
             auto* p = static_cast<GpuPicture*>(picture.backendHandle);
             if (p->owner == this) return p->texture;
             if (!p->owner) {  // left by a renderer that has gone: take it over
+                ++kept_;
                 p->owner = this;
                 p->texture = upload(picture);
                 pictures_.insert(p);
                 return p->texture;
             }
         } else if (!picture.backendRelease) {
+            ++kept_;
             auto* p = new GpuPicture{upload(picture), this};
             pictures_.insert(p);
             picture.backendHandle = p;
@@ -134,6 +145,7 @@ class WindowRenderer final : public Renderer {
         return t;
     }
 
+    // Quads that follow one another with the same picture and blend go to SDL as one batch.
     void draw(const DrawQuad& q) {
         const SDL_BlendMode mode = q.blend.dst == BlendFunc::ONE ? add_ : over_;
         const Color4B c = q.color;
@@ -154,16 +166,29 @@ class WindowRenderer final : public Renderer {
             u1 = q.texRect.getMaxX() / tw;
             v0 = q.texRect.getMinY() / th;
             v1 = q.texRect.getMaxY() / th;
-            SDL_SetTextureBlendMode(texture, mode);
-        } else {
-            SDL_SetRenderDrawBlendMode(sdl_, mode);
         }
-        const SDL_Vertex v[4] = {{at(q.tl), color, {u0, v0}},
-                                 {at(q.tr), color, {u1, v0}},
-                                 {at(q.bl), color, {u0, v1}},
-                                 {at(q.br), color, {u1, v1}}};
-        static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
-        SDL_RenderGeometry(sdl_, texture, v, 4, kIndices, 6);
+        if (!vertices_.empty() && (texture != batchTexture_ || mode != batchMode_)) flush();
+        batchTexture_ = texture;
+        batchMode_ = mode;
+        const int first = static_cast<int>(vertices_.size());
+        vertices_.push_back({at(q.tl), color, {u0, v0}});
+        vertices_.push_back({at(q.tr), color, {u1, v0}});
+        vertices_.push_back({at(q.bl), color, {u0, v1}});
+        vertices_.push_back({at(q.br), color, {u1, v1}});
+        for (int i : {0, 1, 2, 1, 3, 2}) indices_.push_back(first + i);
+    }
+
+    void flush() {
+        if (vertices_.empty()) return;
+        if (batchTexture_)
+            SDL_SetTextureBlendMode(batchTexture_, batchMode_);
+        else
+            SDL_SetRenderDrawBlendMode(sdl_, batchMode_);
+        SDL_RenderGeometry(sdl_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
+        ++drawCalls_;
+        vertices_.clear();
+        indices_.clear();
     }
 
     SDL_Renderer* sdl_;
@@ -176,6 +201,13 @@ class WindowRenderer final : public Renderer {
     std::unique_ptr<Renderer> software_;
     std::unordered_set<GpuPicture*> pictures_;
     std::vector<SDL_Texture*> frameTemporaries_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_Texture* batchTexture_ = nullptr;
+    SDL_BlendMode batchMode_{};
+    long uploads_ = 0;
+    long kept_ = 0;
+    int drawCalls_ = 0;
 };
 
 void releaseGpuPicture(void* handle) {

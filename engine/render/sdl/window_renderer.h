@@ -1,12 +1,14 @@
-// The window backend: draws each frame through SDL's renderer (the GPU where the desktop has
-// one). Only the host includes this header; the game sees a Renderer.
+// The window backend: draws each frame through SDL's renderer (OpenGL ES 2 on a phone, OpenGL
+// on a desktop). The SDL front end (engine/platform/sdl) makes it for its window; the game sees a
+// Renderer.
 //
 // Each picture is uploaded once into an SDL texture kept in Texture2D::backendHandle (freed with
 // the picture, or with this renderer if it goes first). Frames are drawn into a window-sized
 // target texture and copied to the window, so that `readPixels` (screen captures) reads the
 // finished frame rather than a presented back buffer. Where SDL's renderer lacks custom blend
 // modes or target textures (its own software renderer), frames are drawn by the software
-// backend and shown through one streaming texture: same pixels, same rules.
+// backend and shown through one streaming texture: same pixels, same rules. Quads that follow one
+// another with the same picture and blend go to SDL as one batch (`stats().drawCalls`).
 #pragma once
 
 #include <memory>

@@ -72,6 +72,13 @@ TEST_F(WindowRendererTest, DrawsLikeTheSoftwareBackendAndOutlivesNothing) {
         for (int c = 0; c < 4; ++c)
             worst = std::max(worst, std::abs(channel(a.rgba[i], c) - channel(b.rgba[i], c)));
     EXPECT_LE(worst, 8);
+    if (window->usesGpu()) {
+        // Two frames, one picture: uploaded once; the two quads of it differ in blend, the fade
+        // has none: three batches.
+        EXPECT_EQ(window->stats().pictureUploads, 1);
+        EXPECT_EQ(window->stats().picturesKept, 1);
+        EXPECT_EQ(window->stats().drawCalls, 3);
+    }
 
     window.reset();   // the picture outlives the renderer that uploaded it
     disc->release();  // and is freed cleanly afterwards

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -36,6 +41,7 @@ protected:
         file = dir / Settings::kFileName;
     }
     void TearDown() override {
+        Settings::setClock(nullptr);
         Settings::destroyInstance();
         FileUtils::destroyInstance();
     }
@@ -95,7 +101,7 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
     EXPECT_EQ(s->getDoubleForKey("nan", -1.0), -1.0);
 }
 
-TEST_F(SettingsTest, FrameEndHandsTheStoreToTheWriterAndFlushWaitsForTheDisk) {
+TEST_F(SettingsTest, FrameEndHandsTheChangesToTheWriterAndFlushWaitsForTheDisk) {
     Settings* s = Settings::getInstance();
     s->setIntegerForKey("currentLevel", 1);
     EXPECT_TRUE(s->isDirty());
@@ -116,37 +122,171 @@ TEST_F(SettingsTest, FrameEndHandsTheStoreToTheWriterAndFlushWaitsForTheDisk) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(SettingsTest, FailedWriteIsLoggedAndTriedAgain) {
-    std::vector<std::string> lines;
-    setLogSink([&](const std::string& line) { lines.push_back(line); });
-    setLogEcho(false);
-    // The writer's temporary file cannot be made while a folder holds its name.
-    const fs::path blocker = dir / (std::string(Settings::kFileName) + ".tmp" + std::to_string(getpid()));
-    fs::create_directories(blocker / "inside");
+// Random writes over many keys, some set several times in one frame, some large, with frame ends
+// between them while the writer is busy: after flush() the file holds exactly the store.
+TEST_F(SettingsTest, EveryValueSetBeforeAFlushIsOnDiskAfterIt) {
+    std::mt19937 random(7);
     Settings* s = Settings::getInstance();
-    s->setIntegerForKey("totalCoins", 5);
-    EXPECT_FALSE(s->flush());
-    EXPECT_TRUE(s->isDirty());
-    EXPECT_FALSE(fs::exists(file));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("cannot write the settings file"), std::string::npos) << lines[0];
+    json_t* expected = json_object();
+    for (int frame = 0; frame < 300; ++frame) {
+        for (int i = static_cast<int>(random() % 4); i >= 0; --i) {
+            const std::string key = "k" + std::to_string(random() % 60);
+            if (random() % 10 == 0) {
+                const std::string big(20000 + random() % 20000, static_cast<char>('a' + random() % 26));
+                s->setStringForKey(key, big);
+                json_object_set_new(expected, key.c_str(), json_string(big.c_str()));
+            } else {
+                const int n = static_cast<int>(random() % 1000);
+                s->setIntegerForKey(key, n);
+                json_object_set_new(expected, key.c_str(), json_integer(n));
+            }
+        }
+        main_thread::runFrameEndHooks();
+        if (frame % 100 == 99) {
+            ASSERT_TRUE(s->flush());
+            EXPECT_FALSE(s->isDirty());
+            json_t* onDisk = json_load_file(file.c_str(), 0, nullptr);
+            EXPECT_TRUE(json_equal(onDisk, expected)) << "after frame " << frame;
+            json_decref(onDisk);
+        }
+    }
+    json_decref(expected);
+}
 
-    fs::remove_all(blocker);
-    main_thread::runFrameEndHooks();
-    EXPECT_TRUE(s->flush());
-    EXPECT_EQ(readFile(file), "{\"totalCoins\":5}");
-    EXPECT_EQ(lines.size(), 1u);
-    setLogSink(nullptr);
-    setLogEcho(true);
+// A writable folder that fails every write, for real (as root too), until mended. Planting is
+// done again before every frame and may find it done.
+struct FailingDisk {
+    const char* name;
+    std::function<void(const fs::path&, const fs::path&)> plant, mend;  // (folder, temporary file)
+};
+
+// The root user writes into any folder: as root, the folder is left to a user who may not.
+void makeReadOnly(const fs::path& folder) {
+    if (fs::status(folder).permissions() == fs::perms(0555)) return;
+    fs::permissions(folder, fs::perms(0555));
+    if (geteuid() == 0 && seteuid(65534) != 0) ADD_FAILURE() << "cannot leave the root user";
+}
+void makeWritable(const fs::path& folder) {
+    if (getuid() == 0 && seteuid(0) != 0) ADD_FAILURE() << "cannot go back to the root user";
+    fs::permissions(folder, fs::perms(0700));
+}
+
+// A disk that takes no more than a few bytes of a file: the process's file size limit, under
+// which a write past it fails (EFBIG) and raises SIGXFSZ, here counted: one for each try.
+std::atomic<int> g_sizeLimitHits{0};
+rlimit g_sizeLimitBefore;
+void limitFileSize() {
+    rlimit now;
+    getrlimit(RLIMIT_FSIZE, &now);
+    if (now.rlim_cur == 64) return;
+    g_sizeLimitBefore = now;
+    std::signal(SIGXFSZ, [](int) { ++g_sizeLimitHits; });
+    now.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &now);
+}
+void unlimitFileSize() {
+    setrlimit(RLIMIT_FSIZE, &g_sizeLimitBefore);
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
+const FailingDisk kFailingDisks[] = {
+    {"read-only folder", [](const fs::path& folder, const fs::path&) { makeReadOnly(folder); },
+     [](const fs::path& folder, const fs::path&) { makeWritable(folder); }},
+    {"full disk", [](const fs::path&, const fs::path&) { limitFileSize(); },
+     [](const fs::path&, const fs::path&) { unlimitFileSize(); }},
+    {"removed folder", [](const fs::path& folder, const fs::path&) { fs::remove_all(folder); },
+     [](const fs::path& folder, const fs::path&) { fs::create_directories(folder); }},
+    {"a folder in the way of the temporary file",
+     [](const fs::path&, const fs::path& temp) { fs::create_directories(temp / "inside"); },
+     [](const fs::path&, const fs::path& temp) { fs::remove_all(temp); }},
+};
+
+// A day's frames (1,242 of them, as long as the day runs) on a failing disk, each setting
+// something: one log line when the disk fails, none at the frame ends after it, tries no more
+// often than the back-off, a flush that tries at once; once mended, one line and the whole store
+// on disk.
+TEST_F(SettingsTest, FailingDiskIsLoggedOnceTriedWithABackOffAndLosesNothing) {
+    double clock = 1000;
+    Settings::setClock([&] { return clock; });
+    const fs::path temp = dir / (std::string(Settings::kFileName) + ".tmp" + std::to_string(getpid()));
+    for (const FailingDisk& disk : kFailingDisks) {
+        SCOPED_TRACE(disk.name);
+        Settings* s = restart();
+        s->setIntegerForKey("before", 1);
+        ASSERT_TRUE(s->flush());
+        const std::string before = readFile(file);
+        std::vector<std::string> lines;
+        setLogEcho(false);
+        setLogSink([&](const std::string& line) { lines.push_back(line); });
+
+        constexpr int kFrames = 1242;
+        g_sizeLimitHits = 0;
+        for (int n = 0; n < kFrames; ++n) {
+            disk.plant(dir.path(), temp);
+            s->setIntegerForKey("frame", n);
+            if (n % 100 == 0) s->setStringForKey("mark" + std::to_string(n), std::string(5000, 'm'));
+            main_thread::runFrameEndHooks();
+            s->waitForWrite();  // as a frame of 1/30 s would: the disk's answer is in by the next one
+            clock += 1.0 / 30;
+        }
+        EXPECT_FALSE(s->flush());  // tries at once, and fails
+        EXPECT_TRUE(s->isDirty());
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[0].rfind("cannot write the settings file " + file.string() + ": ", 0), 0u)
+            << lines[0];
+        if (std::string(disk.name) == "full disk") {
+            EXPECT_NE(lines[0].find(std::strerror(EFBIG)), std::string::npos) << lines[0];
+            // The first try, one each back-off over the frames' 41.4 s (not one a frame), and the
+            // flush's (two when it waited for a try that held less than everything).
+            EXPECT_GE(g_sizeLimitHits, 2);
+            EXPECT_LE(g_sizeLimitHits, 1 + static_cast<int>(kFrames / 30.0 / Settings::kRetrySeconds) + 2);
+        }
+
+        disk.mend(dir.path(), temp);
+        if (fs::exists(file)) {
+            EXPECT_EQ(readFile(file), before);  // the old store stays whole meanwhile
+        }
+        // Within the back-off nothing is tried; after it, a frame end writes everything.
+        main_thread::runFrameEndHooks();
+        EXPECT_TRUE(s->isDirty());
+        clock += Settings::kRetrySeconds;
+        s->setIntegerForKey("after", 2);
+        main_thread::runFrameEndHooks();
+        EXPECT_TRUE(s->flush());
+        EXPECT_FALSE(s->isDirty());
+        for (int n = 0; n < 100; ++n) main_thread::runFrameEndHooks();
+        setLogSink(nullptr);
+        setLogEcho(true);
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{lines[0], "settings file " + file.string() + " written again"}));
+
+        s = restart();
+        EXPECT_EQ(s->getIntegerForKey("before"), 1);
+        EXPECT_EQ(s->getIntegerForKey("frame"), kFrames - 1);
+        EXPECT_EQ(s->getIntegerForKey("after"), 2);
+        for (int n = 0; n < kFrames; n += 100)
+            EXPECT_EQ(s->getStringForKey("mark" + std::to_string(n)).size(), 5000u) << n;
+        fs::remove(file);
+    }
+    Settings::setClock(nullptr);
 }
 
 TEST_F(SettingsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
-    for (const char* content : {"{\"isOnMain\": tru", "[1, 2]", "", "\x01\x02garbage"}) {
-        SCOPED_TRACE(content);
+    // Over the bound (whatever it holds) is set aside too, unread; at the bound it is read.
+    const std::string overBound = "{\"k\":\"" + std::string(Settings::kMaxFileBytes - 7, 'x') + "\"}";
+    for (const std::string& content : {std::string("{\"isOnMain\": tru"), std::string("[1, 2]"),
+                                       std::string(), std::string("\x01\x02garbage"), overBound}) {
+        SCOPED_TRACE(content.substr(0, 20));
         Settings::destroyInstance();
         fs::remove(dir / "settings.json.corrupt");
         std::ofstream(file, std::ios::binary) << content;
+        std::vector<std::string> lines;
+        setLogEcho(false);
+        setLogSink([&](const std::string& line) { lines.push_back(line); });
         Settings* s = Settings::getInstance();
+        setLogSink(nullptr);
+        setLogEcho(true);
+        EXPECT_EQ(lines.size(), 1u);
         EXPECT_FALSE(s->getBoolForKey("isOnMain"));
         EXPECT_EQ(readFile(dir / "settings.json.corrupt"), content);
         EXPECT_FALSE(fs::exists(file));
@@ -154,6 +294,10 @@ TEST_F(SettingsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
         EXPECT_TRUE(restart()->getBoolForKey("isOnMain"));
         fs::remove(file);
     }
+    const std::string atBound = "{\"k\":\"" + std::string(Settings::kMaxFileBytes - 8, 'x') + "\"}";
+    ASSERT_EQ(atBound.size(), Settings::kMaxFileBytes);
+    std::ofstream(file, std::ios::binary) << atBound;
+    EXPECT_EQ(restart()->getStringForKey("k").size(), Settings::kMaxFileBytes - 8);
 }
 
 TEST_F(SettingsTest, EveryWriteIsTracedWithTheValueAsStored) {
