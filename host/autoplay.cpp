@@ -5,32 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
+#include <optional>
+#include <tuple>
 
 #include "engine/core/trace.h"
 #include "engine/director/director.h"
+#include "engine/director/gl_view.h"
 #include "engine/input/key_code.h"
-#include "engine/scene/menu.h"
-#include "engine/scene/menu_item_image.h"
-#include "engine/scene/node.h"
-#include "engine/scene/progress_timer.h"
 #include "engine/scene/scene.h"
 #include "host/node_dump.h"
 #include "host/runner.h"
 
 namespace host {
-
-const HandTip kHandTips[2] = {
-    {"pointing-hand.png", 0.5f, 0.f},   // points down: the middle of its bottom edge
-    {"pointing-hand2.png", 0.f, 0.5f},  // points left: the middle of its left edge
-};
-const char* const kCloseControls[2] = {"mainAd/cross.png", "exitMenu/no.png"};
-const char* const kExitYes = "exitMenu/yes.png";
-
 namespace {
 
 constexpr float kScreenW = mt::kDesignSize.width, kScreenH = mt::kDesignSize.height;
-const mt::Rect kScreen(0.f, 0.f, kScreenW, kScreenH);
 // A carried thing moves this far a frame (a child's brisk drag); a probe for a hint less.
 constexpr float kCarryStep = 16.f;
 constexpr float kProbeStep = 8.f;
@@ -38,67 +27,15 @@ constexpr int kProbeFrames = 12;
 // How long a carry or pour may go on before the finger lets go.
 constexpr int kHoldFrames = 12 * 30;
 constexpr int kRubFrames = 10 * 30;
+// A child looks at an interstitial for a while before finding its cross (the stand-in's own
+// default closes it sooner).
+constexpr double kInterstitialPatience = 3.0;
+// To and fro over the goal, as a child rubs.
+const mt::Vec2 kRub[] = {{24, 6}, {-24, -6}, {18, -8}, {-18, 8}};
 
-const HandTip* handTipOf(const std::string& picture) {
-    for (const HandTip& h : kHandTips)
-        if (picture == h.picture) return &h;
-    return nullptr;
-}
-
-bool isCloseControl(const std::string& picture) {
-    return std::any_of(std::begin(kCloseControls), std::end(kCloseControls),
-                       [&](const char* c) { return picture == c; });
-}
-
-bool coversScreen(const mt::Rect& r) {
-    return r.getMinX() <= 1.f && r.getMinY() <= 1.f && r.getMaxX() >= kScreenW - 1.f &&
-           r.getMaxY() >= kScreenH - 1.f;
-}
-
-bool onScreen(const mt::Rect& r) {
-    const float w = std::min(r.getMaxX(), kScreenW) - std::max(r.getMinX(), 0.f);
-    const float h = std::min(r.getMaxY(), kScreenH) - std::max(r.getMinY(), 0.f);
-    return w > 0.5f && h > 0.5f;
-}
-
-std::vector<mt::Node*> inDrawingOrder(const mt::Node* node) { return node->getChildrenInDrawingOrder(); }
-
-struct Visited {
-    mt::Node* node;
-    std::string path;
-    bool moving;
-    bool loops;
-    float globalZ;
-};
-
-// Every node in drawing order (children below z 0 before their parent), hidden subtrees left
-// out of `drawn` but still looked at for actions under way.
-void visit(mt::Node* node, const std::string& path, bool drawnAbove, bool movingAbove, bool loopsAbove,
-           std::vector<Visited>& drawn, Sight& sight) {
-    const mt::RunningMotion motion = mt::runningMotionOf(node);
-    if (motion.busy) {
-        sight.busy = true;
-        sight.busyPaths.push_back(path);
-    }
-    const bool drawnHere = drawnAbove && node->isVisible();
-    const bool moving = movingAbove || motion.moving;
-    const bool loops = loopsAbove || motion.loops;
-    const std::vector<mt::Node*> children = inDrawingOrder(node);
-    size_t i = 0;
-    auto child = [&](size_t k) {
-        const std::string childPath = path.empty() ? std::to_string(k) : path + "/" + std::to_string(k);
-        visit(children[k], childPath, drawnHere, moving, loops, drawn, sight);
-    };
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) child(i);
-    if (drawnHere && !path.empty()) drawn.push_back({node, path, moving, loops, node->getGlobalZOrder()});
-    for (; i < children.size(); ++i) child(i);
-}
-
-bool menuItemEnabled(const mt::Node* node) {
-    auto* item = dynamic_cast<const mt::MenuItemImage*>(node);
-    if (!item) return true;
-    auto* menu = dynamic_cast<const mt::Menu*>(item->getParent());
-    return item->isEnabled() && (!menu || menu->isEnabled());
+bool isHand(const std::string& picture) {
+    return std::any_of(std::begin(kHandTips), std::end(kHandTips),
+                       [&](const HandTip& h) { return picture == h.picture; });
 }
 
 float distanceToBox(mt::Vec2 p, const mt::Rect& r) {
@@ -111,12 +48,24 @@ float distance(mt::Vec2 a, mt::Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+float area(const mt::Rect& r) {
+    return r.size.width * r.size.height;
+}
+
+mt::Vec2 clampToScreen(mt::Vec2 p) {
+    return {std::clamp(p.x, 1.f, kScreenW - 1.f), std::clamp(p.y, 1.f, kScreenH - 1.f)};
+}
+
 std::string number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(v));
     std::string s = text;
     if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
     return s;
+}
+
+std::string point(mt::Vec2 p) {
+    return number(p.x) + " " + number(p.y);
 }
 
 uint64_t fnv1a(const std::string& text, uint64_t seed) {
@@ -128,122 +77,171 @@ uint64_t fnv1a(const std::string& text, uint64_t seed) {
     return h;
 }
 
+// The way a finger goes: legs walked one after the other, each at most `step` a frame.
+class Route {
+  public:
+    void clear() {
+        legs_.clear();
+        next_ = 0;
+    }
+    void add(mt::Vec2 to, float step) { legs_.push_back({to, step}); }
+    // Where the finger is a frame later, or none once the way is walked.
+    std::optional<mt::Vec2> advance(mt::Vec2 from) {
+        if (next_ >= legs_.size()) return std::nullopt;
+        const Leg& leg = legs_[next_];
+        const float d = distance(from, leg.to);
+        if (d <= leg.step) {
+            ++next_;
+            return leg.to;
+        }
+        return from + (leg.to - from) * (leg.step / d);
+    }
+
+  private:
+    struct Leg {
+        mt::Vec2 to;
+        float step;
+    };
+    std::vector<Leg> legs_;
+    size_t next_ = 0;
+};
+
+// A press held and moved frame by frame: what the finger holds, where it takes it and how.
+// A carry goes to its goal and rubs there; the goal is where a hand that shows up while the
+// thing is held points, or else a thing the press brought into sight; without one it probes
+// towards the middle of the screen. A pour goes down onto the ground aslant, then along it and
+// back twice, whatever shows up. The finger lets go when the thing no longer follows it (the
+// game took it), when it is gone, or when the way is walked.
+class Stroke {
+  public:
+    Stroke(bool pour, mt::Vec2 from, const std::optional<mt::Vec2>& goal) : pour_(pour), finger_(from) {
+        if (pour_) {
+            planPour();
+        } else if (goal) {
+            goTo(*goal);
+        } else {
+            planProbe();
+        }
+    }
+
+    mt::Vec2 finger() const { return finger_; }
+
+    // Right after the press: what it took, and what it showed (not the thing pressed itself,
+    // which may only have come to the front).
+    void pressed(const Sight& before, const Sight& after) {
+        const int under = after.topmostAt(finger_);
+        if (under >= 0) heldPath_ = after.nodes[static_cast<size_t>(under)].path;
+        if (pour_ || goal_) return;
+        for (size_t i = after.nodes.size(); i-- > 0;) {
+            const SeenNode& n = after.nodes[i];
+            if (!n.seen || before.isSeen(n.node) || n.box.containsPoint(finger_) || isHand(n.picture) ||
+                n.kind == "menu_item" || n.kind == "stand-in" || area(n.box) > 0.15f * kScreenW * kScreenH)
+                continue;
+            goTo(n.aim);
+            return;
+        }
+    }
+
+    // This frame's screen: false when the finger lets go.
+    bool watch(const Sight& now, int frame) {
+        int held = -1;
+        if (!heldPath_.empty()) {
+            held = now.findPath(heldPath_);
+            if (held < 0) return false;
+            if (!stillFollows(now.nodes[static_cast<size_t>(held)].centre(), frame)) return false;
+        }
+        // Nothing came along with the first moves: the press was all it took (or nothing).
+        if (frame >= 4 && !followed_) return false;
+        if (!pour_) followHands(now, held);
+        return true;
+    }
+
+    // The finger's next point, or none when the way is walked.
+    std::optional<mt::Vec2> next() {
+        const std::optional<mt::Vec2> to = route_.advance(finger_);
+        if (to) finger_ = clampToScreen(*to);
+        return to ? std::optional<mt::Vec2>(finger_) : std::nullopt;
+    }
+
+  private:
+    // The game took the thing when it stays put away from the finger.
+    bool stillFollows(mt::Vec2 at, int frame) {
+        if (heldKnown_ && frame > 1) {
+            if (distance(at, finger_) > 40.f && distance(at, heldAt_) < 1.f) {
+                ++lost_;
+            } else {
+                lost_ = 0;
+                followed_ = true;
+            }
+            if (lost_ >= 3) return false;
+        }
+        heldAt_ = at;
+        heldKnown_ = true;
+        return true;
+    }
+
+    // A hand that shows up while the thing is held tells where it goes.
+    void followHands(const Sight& now, int held) {
+        for (const Hand& h : now.hands) {
+            if (held >= 0 && now.nodes[static_cast<size_t>(held)].box.containsPoint(h.tip)) continue;
+            if (!goal_ || distance(*goal_, h.tip) > 15.f) goTo(clampToScreen(h.tip));
+        }
+    }
+
+    void goTo(mt::Vec2 goal) {
+        goal_ = goal;
+        route_.clear();
+        route_.add(goal, kCarryStep);
+        // Reached in one frame each: the rub's strokes.
+        for (int i = 0; i < kRubFrames; ++i) route_.add(clampToScreen(goal + kRub[i % 4]), kScreenW);
+    }
+
+    void planProbe() {
+        const mt::Vec2 d(kScreenW / 2 - finger_.x, kScreenH / 2 - finger_.y);
+        const float len = std::hypot(d.x, d.y);
+        const mt::Vec2 towardsMiddle = len < 1.f ? mt::Vec2(1.f, 0.f) : mt::Vec2(d.x / len, d.y / len);
+        route_.add(finger_ + towardsMiddle * (kProbeStep * kProbeFrames), kProbeStep);
+    }
+
+    void planPour() {
+        // Down onto the ground aslant, so that what pours moves all along the line.
+        const mt::Vec2 low(std::min(finger_.x + 120.f, kScreenW - 60.f), std::max(60.f, finger_.y - 300.f));
+        const float left = std::max(60.f, finger_.x - 160.f),
+                    right = std::min(kScreenW - 60.f, finger_.x + 160.f);
+        route_.add(low, kCarryStep);
+        for (int leg = 1; leg <= 4; ++leg) route_.add({leg % 2 ? right : left, low.y}, kCarryStep);
+    }
+
+    const bool pour_;
+    mt::Vec2 finger_;
+    std::optional<mt::Vec2> goal_;
+    Route route_;
+    // The thing held (by its path) and how it followed the finger so far.
+    std::string heldPath_;
+    mt::Vec2 heldAt_;
+    bool heldKnown_ = false, followed_ = false;
+    int lost_ = 0;
+};
+
+// A list of candidates being made: nothing under way (moved by the game) is acted on.
+struct Offers {
+    std::vector<Autoplay::Candidate>& out;
+    Autoplay::Candidate* add(Autoplay::Gesture g, const std::string& key, const SeenNode& on, mt::Vec2 from,
+                             int group, const std::string& saw) {
+        if (on.moving) return nullptr;
+        Autoplay::Candidate c;
+        c.gesture = g;
+        c.key = key;
+        c.picture = on.picture;
+        c.from = clampToScreen(from);
+        c.group = group;
+        c.saw = saw;
+        out.push_back(c);
+        return &out.back();
+    }
+};
+
 }  // namespace
-
-// --- Sight
-
-Sight look(mt::Scene* scene) {
-    Sight sight;
-    sight.scene = scene;
-    sight.screen = screenClassName(scene);
-    mt::Director* director = mt::Director::getInstance();
-    sight.transition = director->isTransitionRunning();
-    if (!scene) return sight;
-
-    std::vector<Visited> drawn;
-    visit(scene, "", true, false, false, drawn, sight);
-    std::stable_sort(drawn.begin(), drawn.end(),
-                     [](const Visited& a, const Visited& b) { return a.globalZ < b.globalZ; });
-
-    int cover = -1;
-    for (const Visited& v : drawn) {
-        mt::Node* node = v.node;
-        const std::string kind = node->getKindName();
-        std::string picture = node->getPictureName();
-        if (kind == "particles" || picture.empty()) continue;
-        const mt::Size size = node->getContentSize();
-        SeenNode seen;
-        seen.path = v.path;
-        seen.picture = picture;
-        seen.kind = kind;
-        mt::Rect content(0.f, 0.f, size.width, size.height);
-        // A bar display shows only its filled part.
-        if (auto* bar = dynamic_cast<mt::ProgressTimer*>(node)) content = bar->getShownRect();
-        seen.box = node->getNodeToWorldTransform().applyToRect(content);
-        if (!onScreen(seen.box) || node->getDisplayedOpacity() == 0) continue;
-        seen.motion = mt::runningMotionOf(node);
-        seen.moving = v.moving;
-        seen.loops = v.loops;
-        seen.enabled = menuItemEnabled(node);
-        seen.order = static_cast<int>(sight.nodes.size());
-        if (coversScreen(seen.box) && node->getDisplayedOpacity() >= 200 && kind == "sprite")
-            cover = seen.order;
-        if (const HandTip* tip = handTipOf(picture)) {
-            const mt::Vec2 at =
-                node->getNodeToWorldTransform().apply({tip->x * size.width, tip->y * size.height});
-            if (kScreen.containsPoint(at)) sight.hands.push_back({sight.nodes.size(), at});
-        }
-        sight.nodes.push_back(std::move(seen));
-    }
-    // What a full-screen picture is drawn over is out of sight (the loading panel).
-    for (SeenNode& n : sight.nodes)
-        if (n.order < cover) n.seen = false;
-    sight.hands.erase(std::remove_if(sight.hands.begin(), sight.hands.end(),
-                                     [&](const Hand& h) { return !sight.nodes[h.node].seen; }),
-                      sight.hands.end());
-    for (size_t i = 0; i < sight.nodes.size(); ++i) {
-        const SeenNode& n = sight.nodes[i];
-        if (!n.seen || handTipOf(n.picture)) continue;
-        if (isCloseControl(n.picture)) sight.closers.push_back(i);
-        if (n.motion.pulses) sight.pulsing.push_back(i);
-        if (n.motion.sways && n.kind == "menu_item") sight.swaying.push_back(i);
-    }
-    return sight;
-}
-
-std::string Sight::signature() const {
-    std::string s = screen + (transition ? "|fade" : "") + "\n";
-    for (const SeenNode& n : nodes) {
-        if (!n.seen) continue;
-        s += n.path + " " + n.picture + (n.motion.pulses ? " p" : "") + (n.motion.sways ? " s" : "");
-        // What loops keeps moving by itself: its place tells nothing.
-        if (!n.loops) {
-            char box[80];
-            std::snprintf(box, sizeof box, " %d,%d,%d,%d", static_cast<int>(std::lround(n.box.origin.x / 2)),
-                          static_cast<int>(std::lround(n.box.origin.y / 2)),
-                          static_cast<int>(std::lround(n.box.size.width / 2)),
-                          static_cast<int>(std::lround(n.box.size.height / 2)));
-            s += box;
-        }
-        s += "\n";
-    }
-    for (const Hand& h : hands)
-        s += "hand " + std::to_string(static_cast<int>(h.tip.x / 40)) + "," +
-             std::to_string(static_cast<int>(h.tip.y / 40)) + "\n";
-    for (const std::string& p : busyPaths) s += "busy " + p + "\n";
-    return s;
-}
-
-std::string Sight::describe() const {
-    std::string out;
-    auto add = [&](const std::string& part) { out += (out.empty() ? "" : "; ") + part; };
-    for (const Hand& h : hands)
-        add("hand " + nodes[h.node].picture + " tip " + number(h.tip.x) + " " + number(h.tip.y));
-    for (size_t i : closers) add("close " + nodes[i].picture);
-    for (size_t i : swaying) add("swaying " + nodes[i].picture);
-    for (size_t i : pulsing) add("pulsing " + nodes[i].picture);
-    if (busy) add("an action under way");
-    if (transition) add("a fade runs");
-    if (out.empty()) out = "no hand on screen, nothing pulsing or swaying, no action under way";
-    if (interstitial) out = "the interstitial covers the screen (under it: " + out + ")";
-    return out;
-}
-
-int Sight::topmostAt(mt::Vec2 p) const {
-    for (size_t i = nodes.size(); i-- > 0;) {
-        const SeenNode& n = nodes[i];
-        if (!n.seen || handTipOf(n.picture) || n.kind == "menu_item") continue;
-        if (n.box.size.width * n.box.size.height > 0.5f * kScreenW * kScreenH) continue;
-        if (n.box.containsPoint(p)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int Sight::findPath(const std::string& path) const {
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].seen && nodes[i].path == path) return static_cast<int>(i);
-    return -1;
-}
 
 // --- Autoplay
 
@@ -256,12 +254,18 @@ void Autoplay::step(long frames) {
     runner_.frames(frames);
 }
 
-std::string Autoplay::point(mt::Vec2 p) {
-    return number(p.x) + " " + number(p.y);
-}
-
-mt::Vec2 Autoplay::clampToScreen(mt::Vec2 p) const {
-    return {std::clamp(p.x, 1.f, kScreenW - 1.f), std::clamp(p.y, 1.f, kScreenH - 1.f)};
+Sight Autoplay::lookNow(bool withInterstitial) const {
+    const JavaStandIn& java = runner_.standIn();
+    PhoneViews views;
+    views.interstitial = withInterstitial && java.interstitialUp();
+    if (java.bannerShown() && java.bannerHeight() > 0) {
+        // The strip is as high in window pixels as the banner reports, over the whole design area.
+        const float pixelsHigh = mt::Director::getInstance()->getOpenGLView()->getFrameSize().height;
+        if (pixelsHigh > 0.f)
+            views.bannerHeight =
+                std::min(kScreenH, static_cast<float>(java.bannerHeight()) * kScreenH / pixelsHigh);
+    }
+    return look(shownScene(), views);
 }
 
 void Autoplay::trace(const std::string& saw, const std::string& did) {
@@ -277,8 +281,12 @@ int Autoplay::run() {
     for (const std::string& screen : runner_.summary().scenesEntered) screensSeen_.insert(screen);
     const double start = runner_.clock();
     while (!runner_.isStopped()) {
-        Sight sight = look(shownScene());
-        sight.interstitial = runner_.standIn().interstitialUp();
+        const Sight sight = lookNow();
+        if (!sight.interstitial) {
+            interstitialSince_ = -1;
+        } else if (interstitialSince_ < 0) {
+            interstitialSince_ = runner_.clock();
+        }
         noteScreen(sight);
         if (dayOver_) return 0;
         if (stuckCheck(sight)) return status_;
@@ -287,18 +295,14 @@ int Autoplay::run() {
                          config_.giveUpSeconds);
             return 1;
         }
-        if (sight.transition || sight.interstitial || !sight.scene) {
-            step(1);
-            continue;
-        }
-        const std::vector<Candidate> all = candidates(sight);
-        const Candidate* c = choose(all, sight);
+        const std::vector<Candidate> all =
+            sight.transition || !sight.scene ? std::vector<Candidate>() : candidates(sight);
+        const Candidate* c = choose(all);
         if (!c) {
             step(1);
             continue;
         }
         perform(*c, sight);
-        quietSince_ = -1;
     }
     if (dayOver_) return 0;
     std::fprintf(config_.report, "autoplay: the run stopped before the day ended\n");
@@ -322,16 +326,28 @@ void Autoplay::noteScreen(const Sight& sight) {
 }
 
 bool Autoplay::stuckCheck(const Sight& sight) {
-    const double now = runner_.clock();
-    // An interstitial that stays up covers every hint: the child sees only the advertisement.
-    if (!sight.interstitial && (sight.hints() || sight.busy || sight.transition)) {
+    const std::string still = sight.stillPicture();
+    const bool moved = still != lastStill_;
+    lastStill_ = still;
+    // An interstitial that stays up covers the game: neither its cross nor what lies under it
+    // is a way on while it is there.
+    if (!sight.interstitial && (sight.hints() || moved || sight.transition)) {
         quietSince_ = -1;
         return false;
     }
+    const double now = runner_.clock();
     if (quietSince_ < 0) quietSince_ = now;
     if (now - quietSince_ < config_.stuckSeconds - 1e-6) return false;
-    const std::string what = sight.describe();
-    std::fprintf(config_.report, "stuck in %s at %.3f: %s\n", sight.screen.c_str(), now, what.c_str());
+    reportStuck(sight);
+    return true;
+}
+
+void Autoplay::reportStuck(const Sight& sight) {
+    std::string what = sight.describe();
+    if (sight.interstitial)
+        what = "the interstitial covers the screen (under it: " + lookNow(false).describe() + ")";
+    std::fprintf(config_.report, "stuck in %s at %.3f: %s\n", sight.screen.c_str(), runner_.clock(),
+                 what.c_str());
     std::fflush(config_.report);
     trace(what, "stuck");
     ScriptCommand shot;
@@ -343,96 +359,92 @@ bool Autoplay::stuckCheck(const Sight& sight) {
     dump.text = "stuck";
     runner_.execute(dump);
     status_ = kStuckStatus;
-    return true;
 }
+
+// --- What to try
 
 std::vector<Autoplay::Candidate> Autoplay::candidates(const Sight& sight) const {
     std::vector<Candidate> out;
-    auto add = [&](Gesture g, const std::string& key, const SeenNode& on, mt::Vec2 from, int group,
-                   const std::string& saw) {
-        if (on.moving || !on.enabled) return;
-        Candidate c;
-        c.gesture = g;
-        c.key = key;
-        c.picture = on.picture;
-        c.from = clampToScreen(from);
-        c.group = group;
-        c.saw = saw;
-        out.push_back(c);
-    };
+    Offers offers{out};
     // A panel over the game is closed first (a cross that does not answer is tried again only
     // after the rest: a child then taps what else is on the screen).
     for (size_t i : sight.closers) {
         const SeenNode& n = sight.nodes[i];
-        add(Gesture::Tap, "close:" + n.path, n, n.centre(), 0, "close " + n.picture);
+        if (n.picture == kInterstitialCrossPicture &&
+            runner_.clock() - interstitialSince_ < kInterstitialPatience)
+            continue;
+        offers.add(Gesture::Tap, "close:" + n.path, n, n.aim, 0, "close " + n.picture);
     }
     for (size_t i : sight.swaying) {
         const SeenNode& n = sight.nodes[i];
-        add(Gesture::Tap, "sway:" + n.path, n, n.centre(), 1, "swaying " + n.picture);
+        offers.add(Gesture::Tap, "sway:" + n.path, n, n.aim, 1, "swaying " + n.picture);
     }
-    for (const Hand& h : sight.hands) {
-        const SeenNode& hand = sight.nodes[h.node];
-        const mt::Vec2 tip = clampToScreen(h.tip);
-        const int under = sight.topmostAt(tip);
-        // Known by what it points at, so that its bobbing does not make it a new hint.
-        const std::string at = under >= 0 ? sight.nodes[static_cast<size_t>(under)].path
-                                          : std::to_string(static_cast<int>(tip.x / 60)) + "," +
-                                                std::to_string(static_cast<int>(tip.y / 60));
-        const std::string key = "hand:" + hand.path + ":" + at;
-        const std::string saw = "hand " + hand.picture + " tip " + point(tip);
-        add(Gesture::Tap, key + ":tap", hand, tip, 2, saw);
-        if (under >= 0) {
-            const SeenNode& n = sight.nodes[static_cast<size_t>(under)];
-            if (distance(n.centre(), tip) > 3.f) {
-                add(Gesture::Tap, key + ":on", hand, n.centre(), 2, saw + " on " + n.picture);
-                if (!out.empty() && out.back().key == key + ":on") out.back().picture = n.picture;
-            }
-        }
-        // Right beside the tip: what a child aiming at the tip would take it for.
-        int beside = -1;
-        float best = 60.f;
-        for (size_t i = 0; i < sight.nodes.size(); ++i) {
-            const SeenNode& n = sight.nodes[i];
-            // Buttons are no part of the picture: back and next are pressed only as the rules say.
-            if (!n.seen || handTipOf(n.picture) || n.kind == "menu_item" || n.box.containsPoint(tip))
-                continue;
-            if (n.box.size.width * n.box.size.height > 0.15f * kScreenW * kScreenH) continue;
-            const float d = distanceToBox(tip, n.box);
-            if (d < best) {
-                best = d;
-                beside = static_cast<int>(i);
-            }
-        }
-        if (beside >= 0) {
-            const SeenNode& n = sight.nodes[static_cast<size_t>(beside)];
-            add(Gesture::Tap, key + ":beside", hand, n.centre(), 2, saw + " beside " + n.picture);
-            if (!out.empty() && out.back().key == key + ":beside") out.back().picture = n.picture;
-        }
-        add(Gesture::Carry, key + ":carry", hand, tip, 2, saw + ": carry what lies there");
-        for (size_t i : sight.pulsing) {
-            const SeenNode& n = sight.nodes[i];
-            if (n.box.containsPoint(tip)) continue;
-            const size_t before = out.size();
-            add(Gesture::Carry, key + ":bring:" + n.path, n, n.centre(), 2, saw + ": bring " + n.picture);
-            if (out.size() > before) {
-                out.back().hasGoal = true;
-                out.back().goal = tip;
-            }
-        }
-    }
-    for (size_t i : sight.pulsing) {
-        const SeenNode& n = sight.nodes[i];
-        const std::string key = "pulse:" + n.path + ":" + n.picture;
-        const std::string saw = "pulsing " + n.picture + " at " + point(n.centre());
-        add(Gesture::Tap, key + ":tap", n, n.centre(), 3, saw);
-        if (n.kind == "menu_item") continue;  // buttons are pressed, not carried
-        add(Gesture::Carry, key + ":carry", n, n.centre(), 3, saw + ": carry it");
-        add(Gesture::Pour, key + ":pour", n, n.centre(), 3, saw + ": pour along a line");
-    }
+    for (const Hand& h : sight.hands) handCandidates(sight, h, out);
+    for (size_t i : sight.pulsing) pulseCandidates(sight, i, out);
     return out;
 }
 
-const Autoplay::Candidate* Autoplay::choose(const std::vector<Candidate>& all, const Sight&) {
+void Autoplay::handCandidates(const Sight& sight, const Hand& h, std::vector<Candidate>& out) const {
+    Offers offers{out};
+    const SeenNode& hand = sight.nodes[h.node];
+    const mt::Vec2 tip = clampToScreen(h.tip);
+    const int under = sight.topmostAt(tip);
+    // Known by what it points at, so that its bobbing does not make it a new hint.
+    const std::string at = under >= 0 ? sight.nodes[static_cast<size_t>(under)].path
+                                      : std::to_string(static_cast<int>(tip.x / 60)) + "," +
+                                            std::to_string(static_cast<int>(tip.y / 60));
+    const std::string key = "hand:" + hand.path + ":" + at;
+    const std::string saw = "hand " + hand.picture + " tip " + point(tip);
+    offers.add(Gesture::Tap, key + ":tap", hand, tip, 2, saw);
+    // What it points at, and what lies right beside the tip (what a child aiming at the tip
+    // would take it for); never "yes", which ends the day.
+    auto tapOn = [&](int index, const char* how) {
+        const SeenNode& n = sight.nodes[static_cast<size_t>(index)];
+        if (n.picture == kExitYes) return;
+        if (Candidate* c =
+                offers.add(Gesture::Tap, key + ":" + how, hand, n.aim, 2, saw + " " + how + " " + n.picture))
+            c->picture = n.picture;
+    };
+    if (under >= 0 && distance(sight.nodes[static_cast<size_t>(under)].aim, tip) > 3.f) tapOn(under, "on");
+    int beside = -1;
+    float best = 60.f;
+    for (size_t i = 0; i < sight.nodes.size(); ++i) {
+        const SeenNode& n = sight.nodes[i];
+        // Buttons are no part of the picture: back and next are pressed only as the rules say.
+        if (!n.seen || isHand(n.picture) || n.kind == "menu_item" || n.kind == "stand-in" ||
+            n.box.containsPoint(tip) || area(n.box) > 0.15f * kScreenW * kScreenH)
+            continue;
+        const float d = distanceToBox(tip, n.box);
+        if (d < best) {
+            best = d;
+            beside = static_cast<int>(i);
+        }
+    }
+    if (beside >= 0) tapOn(beside, "beside");
+    offers.add(Gesture::Carry, key + ":carry", hand, tip, 2, saw + ": carry what lies there");
+    for (size_t i : sight.pulsing) {
+        const SeenNode& n = sight.nodes[i];
+        if (n.box.containsPoint(tip)) continue;
+        if (Candidate* c = offers.add(Gesture::Carry, key + ":bring:" + n.path, n, n.aim, 2,
+                                      saw + ": bring " + n.picture)) {
+            c->hasGoal = true;
+            c->goal = tip;
+        }
+    }
+}
+
+void Autoplay::pulseCandidates(const Sight& sight, size_t index, std::vector<Candidate>& out) const {
+    Offers offers{out};
+    const SeenNode& n = sight.nodes[index];
+    const std::string key = "pulse:" + n.path + ":" + n.picture;
+    const std::string saw = "pulsing " + n.picture + " at " + point(n.aim);
+    offers.add(Gesture::Tap, key + ":tap", n, n.aim, 3, saw);
+    if (n.kind == "menu_item") return;  // buttons are pressed, not carried
+    offers.add(Gesture::Carry, key + ":carry", n, n.aim, 3, saw + ": carry it");
+    offers.add(Gesture::Pour, key + ":pour", n, n.aim, 3, saw + ": pour along a line");
+}
+
+const Autoplay::Candidate* Autoplay::choose(const std::vector<Candidate>& all) {
     const Candidate* best = nullptr;
     auto rank = [&](const Candidate& c) {
         const auto t = tried_.find(c.key);
@@ -444,6 +456,8 @@ const Autoplay::Candidate* Autoplay::choose(const std::vector<Candidate>& all, c
     return best;
 }
 
+// --- Gestures
+
 void Autoplay::perform(const Candidate& c, const Sight& before) {
     ++tried_[c.key];
     lastPicture_ = c.picture;
@@ -452,7 +466,7 @@ void Autoplay::perform(const Candidate& c, const Sight& before) {
     if (c.gesture == Gesture::Tap) {
         tap(c);
     } else {
-        hold(c);
+        hold(c, before);
     }
     awaitReaction(signature);
 }
@@ -464,115 +478,32 @@ void Autoplay::tap(const Candidate& c) {
     if (!runner_.isStopped()) runner_.touchAt(Runner::TouchPhase::Ended, c.from);
 }
 
-// Press, then move frame by frame while watching the screen: the thing pressed (the topmost
-// node under the finger) is carried towards the hand's tip once a hand shows where it goes, or
-// towards the candidate's goal; arrived, it is rubbed to and fro there. A pour goes down and then
-// along. The finger lets go when the thing no longer follows it (the game took it), when it is
-// gone, or when the time is up.
-void Autoplay::hold(const Candidate& c) {
-    const bool pour = c.gesture == Gesture::Pour;
-    mt::Vec2 finger = c.from;
-    trace(c.saw, "down " + point(finger));
-    runner_.touchAt(Runner::TouchPhase::Began, finger);
+void Autoplay::hold(const Candidate& c, const Sight& before) {
+    Stroke stroke(c.gesture == Gesture::Pour, c.from,
+                  c.hasGoal ? std::optional<mt::Vec2>(c.goal) : std::nullopt);
+    trace(c.saw, "down " + point(c.from));
+    runner_.touchAt(Runner::TouchPhase::Began, c.from);
+    stroke.pressed(before, lookNow());
     std::string moves;
-    std::string heldPath;
-    {
-        const Sight pressed = look(shownScene());
-        const int under = pressed.topmostAt(finger);
-        if (under >= 0) heldPath = pressed.nodes[static_cast<size_t>(under)].path;
-    }
-    bool hasGoal = c.hasGoal;
-    mt::Vec2 goal = c.goal;
-    mt::Vec2 heldAt;
-    bool heldKnown = false, followed = false;
-    int lost = 0, probe = 0, rub = 0, pourLeg = 0;
-    const mt::Vec2 towardsMiddle = [&] {
-        const mt::Vec2 d(kScreenW / 2 - finger.x, kScreenH / 2 - finger.y);
-        const float len = std::hypot(d.x, d.y);
-        return len < 1.f ? mt::Vec2(1.f, 0.f) : mt::Vec2(d.x / len, d.y / len);
-    }();
-    // The line goes down onto the ground aslant, so that what pours moves all along it.
-    const mt::Vec2 pourLow(std::min(finger.x + 120.f, kScreenW - 60.f), std::max(60.f, finger.y - 300.f));
-    const float pourLeft = std::max(60.f, finger.x - 160.f),
-                pourRight = std::min(kScreenW - 60.f, finger.x + 160.f);
     for (int frame = 0; frame < kHoldFrames && !runner_.isStopped(); ++frame) {
         step(1);
         if (runner_.isStopped()) break;
-        const Sight now = look(shownScene());
-        if (now.scene != lastScene_ || now.transition) break;
-        // Is the thing still with the finger?
-        const int held = heldPath.empty() ? -1 : now.findPath(heldPath);
-        if (!heldPath.empty()) {
-            if (held < 0) break;
-            const mt::Vec2 at = now.nodes[static_cast<size_t>(held)].centre();
-            if (heldKnown && frame > 1) {
-                // The game took it when it stays put away from the finger.
-                if (distance(at, finger) > 40.f && distance(at, heldAt) < 1.f) {
-                    ++lost;
-                } else {
-                    lost = 0;
-                    followed = true;
-                }
-                if (lost >= 3) break;
-            }
-            heldAt = at;
-            heldKnown = true;
-        }
-        // Nothing came along with the first moves: the press was all it took (or nothing).
-        if (frame >= 4 && !followed) break;
-        // A hand that shows up while the thing is held tells where it goes.
-        for (const Hand& h : now.hands) {
-            const bool onHeld = held >= 0 && now.nodes[static_cast<size_t>(held)].box.containsPoint(h.tip);
-            if (onHeld) continue;
-            if (!hasGoal || distance(goal, h.tip) > 15.f) {
-                hasGoal = true;
-                goal = clampToScreen(h.tip);
-                rub = 0;
-            }
-        }
-        mt::Vec2 next = finger;
-        if (pour) {
-            // Down onto the ground, then along it and back twice.
-            if (pourLeg > 4) break;
-            const mt::Vec2 target =
-                pourLeg == 0 ? pourLow : mt::Vec2(pourLeg % 2 ? pourRight : pourLeft, pourLow.y);
-            const float d = distance(finger, target);
-            if (d <= kCarryStep) {
-                next = target;
-                ++pourLeg;
-            } else {
-                next = finger + (target - finger) * (kCarryStep / d);
-            }
-        } else if (hasGoal) {
-            // On the way to the goal; once there, to and fro over it, as a child rubs.
-            static const mt::Vec2 kRub[] = {{24, 6}, {-24, -6}, {18, -8}, {-18, 8}};
-            const float d = distance(finger, goal);
-            if (rub == 0 && d > 4.f) {
-                next = d <= kCarryStep ? goal : finger + (goal - finger) * (kCarryStep / d);
-            } else if (rub < kRubFrames) {
-                next = clampToScreen(goal + kRub[rub % 4]);
-                ++rub;
-            } else {
-                break;
-            }
-        } else {
-            if (++probe > kProbeFrames) break;
-            next = clampToScreen(finger + towardsMiddle * kProbeStep);
-        }
-        finger = next;
-        runner_.touchAt(Runner::TouchPhase::Moved, finger);
-        moves += (moves.empty() ? "" : "; ") + std::string("wait 0.0333; move ") + point(finger);
+        const Sight now = lookNow();
+        if (now.scene != lastScene_ || now.transition || !stroke.watch(now, frame)) break;
+        const std::optional<mt::Vec2> to = stroke.next();
+        if (!to) break;
+        runner_.touchAt(Runner::TouchPhase::Moved, *to);
+        moves += (moves.empty() ? "" : "; ") + std::string("wait 0.0333; move ") + point(*to);
     }
-    if (!runner_.isStopped()) runner_.touchAt(Runner::TouchPhase::Ended, finger);
-    trace(c.saw, moves + (moves.empty() ? "" : "; ") + "up " + point(finger));
+    if (!runner_.isStopped()) runner_.touchAt(Runner::TouchPhase::Ended, stroke.finger());
+    trace(c.saw, moves + (moves.empty() ? "" : "; ") + "up " + point(stroke.finger()));
 }
 
 void Autoplay::awaitReaction(const std::string& before) {
     const long frames = std::lround(config_.reactSeconds * 30.0);
     for (long i = 0; i < frames && !runner_.isStopped(); ++i) {
         step(1);
-        const Sight now = look(shownScene());
-        if (now.signature() != before) {
+        if (lookNow().signature() != before) {
             // Let the answer begin before looking for the next hint.
             step(6);
             return;
@@ -585,7 +516,7 @@ void Autoplay::awaitReaction(const std::string& before) {
 // --- The random start
 
 bool Autoplay::prefixPointOk(mt::Vec2 p) {
-    const Sight sight = look(shownScene());
+    const Sight sight = lookNow();
     for (const SeenNode& n : sight.nodes) {
         if (n.picture != kExitYes) continue;
         const mt::Rect near(n.box.origin.x - 12.f, n.box.origin.y - 12.f, n.box.size.width + 24.f,

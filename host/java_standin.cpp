@@ -17,6 +17,7 @@ namespace {
 
 // The game clock adds up float frame intervals; an answer due "now" must not slip a frame.
 constexpr double kDueTolerance = 1e-3;
+constexpr const char* kCloseReturn = "{\"calling_method_name\":\"onCloseReturn\"}";
 
 std::string methodNameOf(const std::string& message) {
     json_t* root = json_loadb(message.data(), message.size(), 0, nullptr);
@@ -79,6 +80,17 @@ void JavaStandIn::schedule(double delay, Answer answer) {
     pending_.insert(at, p);
 }
 
+bool JavaStandIn::closeInterstitial() {
+    if (!interstitialUp_) return false;
+    // Its own closing, still pending, is the one just done.
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [](const Pending& p) { return p.answer == Answer::InterstitialClose; }),
+                   pending_.end());
+    interstitialUp_ = false;
+    GameSession::deliverJavaMessage(kCloseReturn);
+    return true;
+}
+
 void JavaStandIn::deliverDue() {
     // An answer may make the game send again (and so schedule more): take one at a time.
     while (!pending_.empty() && pending_.front().due <= clock_() + kDueTolerance) {
@@ -88,7 +100,7 @@ void JavaStandIn::deliverDue() {
             GameSession::deliverJavaMessage(bannerReport(config_.bannerPx));
         } else {
             interstitialUp_ = false;
-            GameSession::deliverJavaMessage("{\"calling_method_name\":\"onCloseReturn\"}");
+            GameSession::deliverJavaMessage(kCloseReturn);
         }
     }
 }

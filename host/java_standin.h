@@ -12,7 +12,10 @@
 //   "requestAdMobInterstitial" nothing visible;
 //   "loadAdMobInterstitial"    an interstitial covers the screen for the configured time, then
 //                              "onCloseReturn" is called (never, without a time); while it is up
-//                              the host hands touches and keys to it instead of the game;
+//                              the host hands touches and keys to it instead of the game. Like a
+//                              real one it has a close cross (`kInterstitialCross`, top right):
+//                              a tap on it, or the back key, closes it at once, with the same
+//                              "onCloseReturn" (`closeInterstitial`);
 //   "savePhoto"                WRITABLE/GalleryImageName.png is copied to WRITABLE/gallery/
 //                              under a new name ("photo-1.png", "photo-2.png", ...).
 // Anything else is accepted and ignored, as the Java class does with messages it does not know.
@@ -39,6 +42,15 @@ public:
     static constexpr const char* kClassName = "com/orchardwix/Meadowtale/AndroidNDKHelper";
     static constexpr const char* kMethodName = "RecieveCppMessage";
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
+    // A box in design points (origin bottom left, y up).
+    struct Box {
+        float x, y, width, height;
+        constexpr bool contains(float px, float py) const {
+            return px >= x && px <= x + width && py >= y && py <= y + height;
+        }
+    };
+    // The interstitial's close cross: where the window draws it and where a tap closes it.
+    static constexpr Box kInterstitialCross{860.f, 560.f, 60.f, 60.f};
 
     // `clock` gives the game time in seconds.
     JavaStandIn(const Config& config, std::function<double()> clock);
@@ -62,6 +74,9 @@ public:
         return bannerShown_ && windowY < static_cast<float>(config_.bannerPx);
     }
     bool interstitialUp() const { return interstitialUp_; }
+    // The child closes the interstitial (its cross or the back key): it goes now and the game
+    // hears "onCloseReturn" at once, as when it closes by itself. False when none is up.
+    bool closeInterstitial();
     // Files written into WRITABLE/gallery/ so far, full paths.
     const std::vector<std::string>& savedPhotos() const { return savedPhotos_; }
 

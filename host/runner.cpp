@@ -496,6 +496,7 @@ void Runner::touch(TouchPhase phase, mt::Vec2 pixels, int source) {
         touchSource_ = source;
         touchOnAd_ = blocked || standIn_->bannerTakes(pixels.y);
         lastTouchPixels_ = pixels;
+        adTouchBegan_ = pixels;
         if (!touchOnAd_) dispatcher->dispatchTouchBegan(kTouchId, pixels);
         break;
     case TouchPhase::Moved:
@@ -507,13 +508,28 @@ void Runner::touch(TouchPhase phase, mt::Vec2 pixels, int source) {
         if (!touchDown_) return;
         touchDown_ = false;
         lastTouchPixels_ = pixels;
-        if (!touchOnAd_) dispatcher->dispatchTouchEnded(kTouchId, pixels);
+        if (!touchOnAd_) {
+            dispatcher->dispatchTouchEnded(kTouchId, pixels);
+        } else if (onInterstitialCross(adTouchBegan_) && onInterstitialCross(pixels)) {
+            // Pressed and let go on its cross, as a button is: the interstitial closes.
+            standIn_->closeInterstitial();
+        }
         break;
     }
 }
 
+bool Runner::onInterstitialCross(mt::Vec2 pixels) const {
+    if (!standIn_->interstitialUp()) return false;
+    const mt::Vec2 p = director()->getOpenGLView()->convertToDesign(pixels);
+    return JavaStandIn::kInterstitialCross.contains(p.x, p.y);
+}
+
 void Runner::key(mt::KeyCode code, bool pressed) {
-    if (inputBlocked()) return;
+    if (inputBlocked()) {
+        // The phone's back key closes an interstitial, as its cross does.
+        if (code == mt::KeyCode::KEY_BACK && !pressed) standIn_->closeInterstitial();
+        return;
+    }
     director()->getEventDispatcher()->dispatchKey(code, pressed);
 }
 

@@ -33,7 +33,8 @@
 // the shown scene.
 // Design points become window pixels through the view and go through the dispatcher's pixel
 // entry, as a real touch does. While the stand-in's interstitial is up, touches and keys go to
-// it: a game touch that it interrupts is cancelled, and a touch that began on it stays its own.
+// it: a game touch that it interrupts is cancelled, and a touch that began on it stays its own;
+// a tap on its cross and the back key close it.
 // A touch that begins on the shown banner strip is the banner's to its end; a game touch that
 // moves over the strip (or under a strip shown meanwhile) stays the game's, as a phone's views
 // keep the finger that went down on them.
@@ -174,6 +175,8 @@ private:
     // Keeps real time while the wall clock matters (a window, or outstanding network work).
     void pace();
     bool inputBlocked();
+    // The window point lies on the cross of an interstitial that is up.
+    bool onInterstitialCross(mt::Vec2 pixels) const;
     void writeShots();
     // Draws the kept shots, oldest first, while their pictures are decoded or more than `keep`
     // are kept (those wait for their pictures), and hands them to the shot writer.
@@ -217,6 +220,7 @@ private:
     int touchSource_ = kTouchId;
     double gameTimeBefore_ = 0;
     mt::Vec2 lastTouchPixels_;
+    mt::Vec2 adTouchBegan_;  // where the touch in progress began (the interstitial's, if it is up)
     bool inBackground_ = false;
     bool stopped_ = false;
     bool layerSpace_ = false;  // script points in the shown layer's space (`space layer`)

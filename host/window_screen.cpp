@@ -127,7 +127,7 @@ public:
         : game_(game),
           bannerLabel_(makeLabel("banner stand-in", 18, {60, 46, 10, 255})),
           interstitialLabel_(makeLabel("interstitial advertisement (stand-in)", 28, {255, 255, 255, 255})),
-          interstitialNote_(makeLabel("it closes by itself (--interstitial S|never)", 18, {220, 230, 245, 255})) {}
+          interstitialNote_(makeLabel("the box top right or Esc closes it (--interstitial S|never)", 18, {220, 230, 245, 255})) {}
     ~Overlay() override {
         for (mt::Texture2D* label : {bannerLabel_, interstitialLabel_, interstitialNote_}) label->release();
     }
@@ -150,7 +150,8 @@ public:
         if (standIn_->interstitialUp()) {
             addBox(shown, 0.f, 0.f, kDesignWidth, kDesignHeight, {24, 40, 72, 255});
             addBox(shown, 180.f, 120.f, 600.f, 400.f, {70, 130, 200, 255});
-            addBox(shown, 860.f, 560.f, 60.f, 60.f, {235, 235, 235, 255});
+            const JavaStandIn::Box& cross = JavaStandIn::kInterstitialCross;
+            addBox(shown, cross.x, cross.y, cross.width, cross.height, {235, 235, 235, 255});
             // Above the middle of the card, which keeps its plain colour.
             addLabel(shown, interstitialLabel_, kDesignWidth / 2, 440.f);
             addLabel(shown, interstitialNote_, kDesignWidth / 2, 390.f);

@@ -26,8 +26,6 @@ const mt::Vec2 kIceCreamHome(712.f, 145.f);
 const mt::Vec2 kHandAtGlass(247.f, 250.f);
 const mt::Vec2 kHandAtPlate(450.f, 189.f);
 const mt::Vec2 kHandAtIceCream(697.f, 202.f);
-// While an item is held the hand points at her lips (its tip 50 below it), where it goes.
-const mt::Vec2 kHandAtLips(kMouth.x, kMouth.y + 50.f);
 
 // Into the mouth: to the lips while shrinking to nothing, in 1 s.
 mt::FiniteTimeAction* swallow() {
@@ -54,14 +52,14 @@ bool GamePlaySceneEating::init() {
 }
 
 SceneStep GamePlaySceneEating::feed(const char* name, mt::Sprite* item, mt::Vec2 home, mt::Vec2 hand) {
-    SceneStep s = SceneStep::carry(name, item, home, {girlLips}, kHandAtLips, "sounds/selection.mp3");
+    SceneStep s = SceneStep::carry(name, item, home, {girlLips}, kAway, "sounds/selection.mp3");
     s.hand = hand;
     s.pulses = false;
     s.belongsToLastTouch = true;
-    // While an item is held the hand points at her lips, where it goes; she shows them.
+    // While an item is held the hand is out of sight: the lips she shows are where it goes.
     s.pickedUp = [this, item] {
         item->setLocalZOrder(5);
-        pointingHand->setPosition(kHandAtLips);
+        pointingHand->setPosition(kAway);
         girlLips->setVisible(true);
     };
     s.letGo = [this, item] {

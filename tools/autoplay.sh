@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the whole day by autoplay, headless and in parallel: once with the default flags (banner
-# 100, interstitial 2 s, the embedded promotion server) and after AUTOPLAY_PREFIXES random starts
-# (--prefix-events), each run bounded in time. Prints the game seconds each screen of the default
-# run took; exits 1 when any run does not end the day (its output folder says why: trace.jsonl,
+# 100, interstitial 2 s, the embedded promotion server), once with interstitials that stay until
+# their cross is tapped (--interstitial never) and after AUTOPLAY_PREFIXES random starts
+# (--prefix-events), each run bounded in time. Prints the game seconds each screen of the first two
+# runs took; exits 1 when any run does not end the day (its output folder says why: trace.jsonl,
 # log.txt and, when it got stuck, stuck.png and stuck.json).
 #   tools/autoplay.sh [BUILD_DIR]      (default: build; the binary must be built)
 # Environment: AUTOPLAY_PREFIXES (20), AUTOPLAY_EVENTS (30, the random inputs of a start),
@@ -23,11 +24,12 @@ flags=${AUTOPLAY_FLAGS:-}
 rm -rf "$out"
 mkdir -p "$out"
 
-# One run: NAME SEED EVENTS. Its status goes to NAME/status.
+# One run: NAME SEED EVENTS [FLAGS...]. Its status goes to NAME/status.
 play_one() {
   local name=$1 seed=$2 k=$3 dir="$out/$1" status=0
+  shift 3
   mkdir -p "$dir"
-  local args=(--headless --autoplay "$seed" --trace "$dir/trace.jsonl" --out "$dir")
+  local args=(--headless --autoplay "$seed" --trace "$dir/trace.jsonl" --out "$dir" "$@")
   # shellcheck disable=SC2206 # the extra flags are words
   [[ -n "$flags" ]] && args+=($flags)
   (( k > 0 )) && args+=(--prefix-events "$k")
@@ -39,15 +41,19 @@ export bin out limit flags
 
 {
   echo "default 1 0"
+  echo "interstitial_never 1 0 --interstitial never"
   for ((s = 1; s <= prefixes; ++s)); do echo "prefix$s $s $events"; done
 } | xargs -P "$jobs" -L 1 bash -c 'play_one "$@"' _
 
-# Game seconds from each screen's entry to the hand-over of the next, for the default run.
-echo "autoplay, default flags: game seconds per screen"
-sed -n 's/^{"t":\([0-9.]*\),"ev":"\(scene\|entered\)","class":"\([^"]*\)"}$/\1 \2 \3/p' "$out/default/trace.jsonl" |
-  awk '$2 == "entered" { if (name != "") printf "  %-28s %8.1f\n", name, last - start; name = $3; start = $1 }
-       $2 == "scene" { last = $1 }
-       END { if (name != "") printf "  %-28s %8s\n", name, "(end)" }'
+# Game seconds from each screen's entry to the hand-over of the next, for the default run and
+# the one whose interstitials wait for their cross.
+for run in default interstitial_never; do
+  echo "autoplay, ${run/_/ }: game seconds per screen"
+  sed -n 's/^{"t":\([0-9.]*\),"ev":"\(scene\|entered\)","class":"\([^"]*\)"}$/\1 \2 \3/p' "$out/$run/trace.jsonl" |
+    awk '$2 == "entered" { if (name != "") printf "  %-28s %8.1f\n", name, last - start; name = $3; start = $1 }
+         $2 == "scene" { last = $1 }
+         END { if (name != "") printf "  %-28s %8s\n", name, "(end)" }'
+done
 
 failed=0
 for dir in "$out"/*/; do
@@ -58,5 +64,5 @@ for dir in "$out"/*/; do
     echo "autoplay $name: exit status $status: $(grep -m1 -E '^(stuck|autoplay)' "$dir/log.txt" || tail -n 1 "$dir/log.txt")" >&2
   fi
 done
-(( failed == 0 )) && echo "autoplay: the day ended in all $((prefixes + 1)) runs"
+(( failed == 0 )) && echo "autoplay: the day ended in all $((prefixes + 2)) runs"
 exit "$failed"

@@ -14,6 +14,7 @@ RunningMotion runningMotionOf(const Node* node) {
         const unsigned shape =
             Action::kMovesX | Action::kMovesY | Action::kScales | Action::kTurns | Action::kSkews;
         if (bits & Action::kForever) {
+            m.endless = true;
             if (bits & shape) m.loops = true;
             const bool byX = (bits & Action::kMovesX) && (bits & Action::kRelative);
             const bool byY = (bits & Action::kMovesY) && (bits & Action::kRelative);

@@ -1,7 +1,9 @@
-// The autoplay: what it sees of a scene (the hands' tips, pulses, sways, what a full picture
-// covers), the gestures it makes on small made-up screens (a tap at the tip, a carry to where a
-// hand shows up, a rub there), the stuck detector, the random start that never says "yes", the
-// end of the day, and the whole day played by the built binary as a phone shows it.
+// The autoplay: what it sees of a scene (the hands' tips, pulses, sways, and what pictures drawn
+// over them, the banner strip and the interstitial hide), the gestures it makes on small made-up
+// screens (a tap at the tip, a carry to where a hand shows up or to what the press showed, a rub
+// there, a disabled button pressed and waited out, a hand under a dialog left alone), the stuck
+// detector (life only in sight; an interstitial that stays up), the random start that never says
+// "yes", the end of the day, and the whole day played by the built binary as a phone shows it.
 #include "host/autoplay.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "bridge/ndk_helper.h"
 #include "engine/action/actions.h"
 #include "engine/director/director.h"
 #include "engine/director/transition_fade.h"
@@ -24,6 +27,7 @@
 #include "engine/scene/progress_timer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "host/java_standin.h"
 #include "host/node_dump.h"
 #include "host_fixture.h"
 
@@ -141,16 +145,134 @@ TEST_F(AutoplayTest, SeesTheHandsTipsWhereTheyAreDrawnAndOnlyWhatIsInSight) {
     ASSERT_EQ(sight.swaying.size(), 1u);
     EXPECT_EQ(sight.nodes[sight.swaying[0]].picture, "next_btn.png");
     for (const host::SeenNode& n : sight.nodes) EXPECT_NE(n.kind, "progress");
-    EXPECT_FALSE(sight.busy);
 
-    // A full-screen picture over them (the loading panel) hides every hint below it.
-    mt::Sprite* cover = addSprite(layer, "frame.png", {480, 320 / 0.84f}, 91);
+    // A frame over them hides only where it is opaque: its middle is see-through.
+    mt::Sprite* frame = addSprite(layer, "frame.png", {480, 320 / 0.84f}, 90);
+    frame->setScaleY(1.f / 0.84f);
+    sight = host::look(host::shownScene());
+    EXPECT_EQ(sight.hands.size(), 2u);
+    EXPECT_EQ(sight.pulsing.size(), 1u);
+    EXPECT_EQ(sight.swaying.size(), 1u);
+
+    // The loading panel's full picture hides every hint below it.
+    mt::Sprite* cover = addSprite(layer, "Adloading/bg.png", {480, 320 / 0.84f}, 91);
     cover->setScaleY(1.f / 0.84f);
     sight = host::look(host::shownScene());
     EXPECT_TRUE(sight.hands.empty());
     EXPECT_TRUE(sight.pulsing.empty());
     EXPECT_TRUE(sight.swaying.empty());
     EXPECT_EQ(sight.describe(), "no hand on screen, nothing pulsing or swaying, no action under way");
+}
+
+// What hides a hand or a pulsing thing: a picture drawn over it where that picture is opaque,
+// the banner strip and the interstitial; not a veil, not a pointing hand, not a picture drawn
+// under it.
+struct CoverCase {
+    const char* name;
+    // Adds the cover to a layer holding a hand at (300, 400) (tip (300, 350)) and a pulsing
+    // button at (700, 300).
+    std::function<void(mt::Layer*)> cover;
+    host::PhoneViews views;
+    size_t handsSeen;
+    bool pulseSeen;
+};
+
+class CoverTest : public AutoplayTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CoverTest, WhatIsDrawnOverAHintHidesIt) {
+    const CoverCase& c = GetParam();
+    mt::Layer* layer = nullptr;
+    start([&] {
+        mt::Scene* scene = sceneWithLayer("Covered", &layer);
+        addSprite(layer, "pointing-hand.png", {300, 400}, 10);
+        pulse(addSprite(layer, "back_btn.png", {700, 300}, 5));
+        c.cover(layer);
+        return scene;
+    });
+    play("wait 0.1");
+    const host::Sight sight = host::look(host::shownScene(), c.views);
+    EXPECT_EQ(sight.hands.size(), c.handsSeen);
+    EXPECT_EQ(sight.pulsing.size(), c.pulseSeen ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, CoverTest,
+    ::testing::Values(
+        CoverCase{"nothing", [](mt::Layer*) {}, {}, 1, true},
+        // The exit dialog's panel (600 x 400) over the hand: the tip is under it.
+        CoverCase{"a_dialog_over_the_hand",
+                  [](mt::Layer* l) {
+                      addSprite(l, "exitMenu/panel.png", {320, 360}, 100);
+                  },
+                  {},
+                  0,
+                  true},
+        // A panel that leaves three quarters of the button in sight leaves it seen.
+        CoverCase{"a_panel_over_a_corner",
+                  [](mt::Layer* l) {
+                      addSprite(l, "exitMenu/panel.png", {700 + 47 + 300 - 24, 300 + 47 + 200 - 24}, 100);
+                  },
+                  {},
+                  1,
+                  true},
+        CoverCase{"a_panel_over_it",
+                  [](mt::Layer* l) {
+                      addSprite(l, "exitMenu/panel.png", {750, 300}, 100);
+                  },
+                  {},
+                  1,
+                  false},
+        CoverCase{"a_veil",
+                  [](mt::Layer* l) {
+                      mt::Sprite* veil = addSprite(l, "Adloading/bg.png", {480, 320}, 100);
+                      veil->setOpacity(120);
+                  },
+                  {},
+                  1,
+                  true},
+        CoverCase{"a_panel_drawn_under_them",
+                  [](mt::Layer* l) {
+                      addSprite(l, "Adloading/bg.png", {480, 320}, 1);
+                  },
+                  {},
+                  1,
+                  true},
+        CoverCase{"a_panel_in_a_hidden_node",
+                  [](mt::Layer* l) {
+                      mt::Node* holder = mt::Node::create();
+                      holder->setVisible(false);
+                      l->addChild(holder, 100);
+                      addSprite(holder, "Adloading/bg.png", {480, 320});
+                  },
+                  {},
+                  1,
+                  true},
+        CoverCase{"a_hand_over_the_button",
+                  [](mt::Layer* l) {
+                      addSprite(l, "pointing-hand.png", {700, 300}, 10);
+                  },
+                  {},
+                  2,
+                  true},
+        // The banner strip, 300 high here: it covers the hand's tip at y 350.
+        CoverCase{"the_banner_strip", [](mt::Layer*) {}, {300.f, false}, 0, true},
+        CoverCase{"the_interstitial", [](mt::Layer*) {}, {0.f, true}, 0, false}),
+    [](const ::testing::TestParamInfo<CoverCase>& test) { return std::string(test.param.name); });
+
+TEST_F(AutoplayTest, TheInterstitialShowsItsCrossAndNothingOfTheGame) {
+    start([] {
+        mt::Layer* layer = nullptr;
+        mt::Scene* scene = sceneWithLayer("Under", &layer);
+        addSprite(layer, "pointing-hand.png", {890, 650}, 10);  // its tip just where the cross is
+        return scene;
+    });
+    const host::Sight sight = host::look(host::shownScene(), {0.f, true});
+    ASSERT_EQ(sight.closers.size(), 1u);
+    const host::SeenNode& cross = sight.nodes[sight.closers[0]];
+    EXPECT_EQ(cross.picture, host::kInterstitialCrossPicture);
+    EXPECT_TRUE(host::JavaStandIn::kInterstitialCross.contains(cross.aim.x, cross.aim.y));
+    EXPECT_TRUE(sight.hands.empty());
+    EXPECT_EQ(sight.topmostAt({480, 320}), -1);
 }
 
 // --- Gestures
@@ -249,6 +371,113 @@ TEST_F(AutoplayTest, CarriesThePulsingThingToTheHandThatShowsUpAndRubsItThere) {
     EXPECT_TRUE(carried);
 }
 
+TEST_F(AutoplayTest, CarriesAThingToWhatThePressBroughtIntoSight) {
+    // As in the eating scene: the hand points at the glass; pressed, the hand goes and her lips
+    // show, and the glass must be carried to them.
+    auto hooks = std::make_shared<Hooks>();
+    mt::Sprite *hand = nullptr, *glass = nullptr, *lips = nullptr;
+    bool held = false, drunk = false;
+    const mt::Vec2 home(250, 200);
+    hooks->began = [&](mt::Vec2 p) {
+        if (drunk || !glass->getBoundingBox().containsPoint(p)) return false;
+        held = true;
+        hand->setPosition(1100, 1100);
+        lips->setVisible(true);
+        return true;
+    };
+    hooks->moved = [&](mt::Vec2 p) {
+        if (!held) return;
+        glass->setPosition(p);
+        if (!glass->getBoundingBox().intersectsRect(lips->getBoundingBox())) return;
+        held = false;
+        drunk = true;
+        glass->setPosition(home);
+    };
+    hooks->ended = [&](mt::Vec2) {
+        if (!held) return;
+        held = false;
+        lips->setVisible(false);
+        glass->setPosition(home);
+        hand->setPosition(home.x, home.y + 90);
+    };
+    autoplay(
+        [&] {
+            mt::Layer* layer = nullptr;
+            mt::Scene* scene = squeezedScreen("Feeding", &layer, hooks);
+            glass = addSprite(layer, "back_btn.png", home);
+            lips = addSprite(layer, "star.png", {700, 450});
+            lips->setVisible(false);
+            hand = addSprite(layer, "pointing-hand.png", {home.x, home.y + 90}, 10);
+            bob(hand);
+            return scene;
+        },
+        30);
+    EXPECT_TRUE(drunk);
+}
+
+TEST_F(AutoplayTest, ADisabledButtonIsPressedAsAChildWouldAndItsSilenceIsWaitedOut) {
+    // Whether a button is enabled is not on the screen: it is pressed, and as nothing answers,
+    // pressed again only after a wait.
+    int pressed = 0;
+    autoplay(
+        [&] {
+            mt::Layer* layer = nullptr;
+            mt::Scene* scene = sceneWithLayer("Disabled", &layer);
+            mt::MenuItemImage* next =
+                mt::MenuItemImage::create("next_btn.png", "next_btn.png", [&](mt::Ref*) { ++pressed; });
+            next->setPosition(870, 490);
+            sway(next);
+            mt::Menu* menu = mt::Menu::createWithItems({next});
+            menu->setEnabled(false);
+            layer->addChild(menu, 5);
+            return scene;
+        },
+        15);
+    EXPECT_EQ(pressed, 0);
+    const std::vector<json_t*> actions = trace("autoplay");
+    ASSERT_GE(actions.size(), 4u);
+    for (size_t i = 0; i + 1 < actions.size(); i += 2) {
+        EXPECT_EQ(text(actions[i], "saw"), "swaying next_btn.png");
+        EXPECT_EQ(text(actions[i + 1], "did"), "wait 3");
+    }
+}
+
+TEST_F(AutoplayTest, AHandUnderADialogIsNotFollowedUntilTheDialogGoes) {
+    // The exit dialog is over the hand and what it points at, "yes" right beside its tip; its
+    // "no" answers only the second tap. Nothing but "no" may be touched while it is up.
+    auto hooks = std::make_shared<Hooks>();
+    mt::Sprite *dialog = nullptr, *no = nullptr, *target = nullptr;
+    int noTaps = 0, strayTouches = 0, hits = 0;
+    hooks->began = [&](mt::Vec2 p) {
+        if (dialog->isVisible()) {
+            if (no->getBoundingBox().containsPoint(
+                    dialog->convertToNodeSpace(dialog->getParent()->convertToWorldSpace(p)))) {
+                if (++noTaps == 2) dialog->setVisible(false);
+            } else {
+                ++strayTouches;
+            }
+        } else if (target->getBoundingBox().containsPoint(p)) {
+            ++hits;
+        }
+        return false;
+    };
+    autoplay(
+        [&] {
+            mt::Layer* layer = nullptr;
+            mt::Scene* scene = squeezedScreen("Asking", &layer, hooks);
+            target = addSprite(layer, "back_btn.png", {400, 300});
+            bob(addSprite(layer, "pointing-hand.png", {400, 390}, 10));
+            dialog = addSprite(layer, "exitMenu/panel.png", {480, 320}, 100);
+            addSprite(dialog, "exitMenu/yes.png", {380, 160});  // beside the tip, in the panel's space
+            no = addSprite(dialog, "exitMenu/no.png", {500, 60});
+            return scene;
+        },
+        20);
+    EXPECT_EQ(noTaps, 2);
+    EXPECT_EQ(strayTouches, 0);
+    EXPECT_GE(hits, 1) << "once the dialog is gone the hand is followed";
+}
+
 // --- Stuck
 
 struct StuckCase {
@@ -294,21 +523,100 @@ TEST_P(StuckTest, ReportsTenQuietSecondsWithAShotAndADump) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, StuckTest,
-    ::testing::Values(StuckCase{"nothing_hints", [](mt::Layer*) {}, 60, 3, 10.0},
-                      // A sequence under way is a hint: the ten seconds begin when it ends.
-                      StuckCase{"a_sequence_first",
-                                [](mt::Layer* layer) {
-                                    layer->runAction(mt::Sequence::create(
-                                        {mt::DelayTime::create(15.f), mt::CallFunc::create([] {})}));
-                                },
-                                60, 3, 15.0 + 10.0},
-                      // Something that pulses and never answers keeps it trying, not stuck.
-                      StuckCase{"a_pulse_that_never_answers",
-                                [](mt::Layer* layer) {
-                                    pulse(addSprite(layer, "next_btn.png", {600, 300}));
-                                },
-                                40, 1, 0}),
+    ::testing::Values(
+        StuckCase{"nothing_hints", [](mt::Layer*) {}, 60, 3, 10.0},
+        // Something moving in sight is life: the ten seconds begin when it stops.
+        StuckCase{
+            "a_move_in_sight_first",
+            [](mt::Layer* layer) {
+                addSprite(layer, "star.png", {100, 500})->runAction(mt::MoveTo::create(15.f, {800, 500}));
+            },
+            60, 3, 15.0 + 10.0},
+        StuckCase{"a_fade_in_sight_first",
+                  [](mt::Layer* layer) {
+                      addSprite(layer, "star.png", {100, 500})->runAction(mt::FadeTo::create(6.f, 128));
+                  },
+                  60, 3, 6.0 + 10.0},
+        // A timer, or a move nobody sees, is no sign of life.
+        StuckCase{"a_timer",
+                  [](mt::Layer* layer) {
+                      layer->runAction(
+                          mt::Sequence::create({mt::DelayTime::create(15.f), mt::CallFunc::create([] {})}));
+                  },
+                  60, 3, 10.0},
+        StuckCase{"a_move_of_a_hidden_node",
+                  [](mt::Layer* layer) {
+                      mt::Sprite* s = addSprite(layer, "star.png", {100, 500});
+                      s->setVisible(false);
+                      s->runAction(mt::MoveTo::create(15.f, {800, 500}));
+                  },
+                  60, 3, 10.0},
+        StuckCase{
+            "a_move_under_a_panel",
+            [](mt::Layer* layer) {
+                addSprite(layer, "star.png", {300, 300})->runAction(mt::MoveTo::create(15.f, {400, 300}));
+                addSprite(layer, "exitMenu/panel.png", {350, 300}, 50);
+            },
+            60, 3, 10.0},
+        // Something that pulses and never answers keeps it trying, not stuck.
+        StuckCase{"a_pulse_that_never_answers",
+                  [](mt::Layer* layer) {
+                      pulse(addSprite(layer, "next_btn.png", {600, 300}));
+                  },
+                  40, 1, 0}),
     [](const ::testing::TestParamInfo<StuckCase>& test) { return std::string(test.param.name); });
+
+// An interstitial that stays up is stuck, whatever is tapped on it: here the screen asks for the
+// next one as soon as one closes, so that the child never gets back to the game. One that its
+// cross closes is not.
+TEST_F(AutoplayTest, AnInterstitialThatStaysUpIsStuckAndOneItsCrossClosesIsNot) {
+    for (const bool asksAgain : {true, false}) {
+        SCOPED_TRACE(asksAgain ? "asks again at once" : "closed by its cross");
+        runner.reset();
+        std::filesystem::remove(options.outDir + "/stuck.png");
+        std::filesystem::remove(options.outDir + "/stuck.json");
+        options.interstitialSeconds = 100000.0;
+        std::string printed;
+        const int status = autoplay(
+            [asksAgain] {
+                mt::Layer* layer = nullptr;
+                mt::Scene* scene = sceneWithLayer("Interrupted", &layer);
+                addSprite(layer, "back_btn.png", {300, 300});
+                // Still a hint under it: the interstitial hides it.
+                pulse(addSprite(layer, "next_btn.png", {600, 300}));
+                SendMessageWithParams("loadAdMobInterstitial");
+                if (asksAgain)
+                    layer->runAction(mt::RepeatForever::create(mt::Sequence::create(
+                        {mt::DelayTime::create(0.2f),
+                         mt::CallFunc::create([] { SendMessageWithParams("loadAdMobInterstitial"); })})));
+                return scene;
+            },
+            40, 0, &printed);
+        std::vector<std::string> actions = did();
+        ASSERT_FALSE(actions.empty());
+        EXPECT_EQ(actions.front(), "tap 890 590") << "its cross first";
+        EXPECT_FALSE(trace("bridge_in").empty());
+        if (!asksAgain) {
+            // Closed, the game's pulse is tried again and again: not stuck.
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(printed.find("stuck in"), std::string::npos) << printed;
+            EXPECT_FALSE(std::filesystem::exists(options.outDir + "/stuck.png"));
+            continue;
+        }
+        EXPECT_EQ(status, host::Autoplay::kStuckStatus);
+        const std::string head = "stuck in Interrupted at ";
+        ASSERT_EQ(printed.rfind(head, 0), 0u) << printed;
+        // Ten seconds after it came up, at the first look after a try on its cross.
+        const double at = std::stod(printed.substr(head.size()));
+        EXPECT_GE(at, 10.0) << printed;
+        EXPECT_LT(at, 10.0 + 3.5) << printed;
+        EXPECT_NE(printed.find(": the interstitial covers the screen (under it: pulsing next_btn.png)"),
+                  std::string::npos)
+            << printed;
+        EXPECT_TRUE(std::filesystem::exists(options.outDir + "/stuck.png"));
+        EXPECT_TRUE(std::filesystem::exists(options.outDir + "/stuck.json"));
+    }
+}
 
 // --- The random start
 
@@ -441,7 +749,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DayCase{"no_banner", "--autoplay 2 --banner 0"},
                       DayCase{"screen_1280x720", "--autoplay 3 --screen 1280x720"},
                       DayCase{"screen_2560x1600", "--autoplay 4 --screen 2560x1600"},
-                      DayCase{"after_a_random_start", "--autoplay 5 --prefix-events 40"}),
+                      DayCase{"after_a_random_start", "--autoplay 5 --prefix-events 40"},
+                      // Each interstitial stays until its cross is tapped.
+                      DayCase{"interstitials_closed_by_their_cross", "--autoplay 6 --interstitial never"}),
     [](const ::testing::TestParamInfo<DayCase>& test) { return std::string(test.param.name); });
 
 // --- The command line

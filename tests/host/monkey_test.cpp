@@ -1,10 +1,14 @@
-// The monkey: its flag, what it never touches, its end check, and a seed replayed as a script.
+// The monkey: its flag, what it never touches, its end check (only a button in sight is a way on),
+// and a seed replayed as a script.
+#include "host/monkey.h"
+
 #include <gtest/gtest.h>
 #include <jansson.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +17,10 @@
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
 #include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/menu_item_image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
-#include "host/monkey.h"
 #include "host/options.h"
 #include "host/script.h"
 #include "host_fixture.h"
@@ -117,6 +122,47 @@ TEST_F(MonkeyTest, AScreenWithNoWayOnFailsTheRun) {
     ASSERT_FALSE(acts.empty());
     EXPECT_EQ(text(acts[acts.size() - 2], "did"), "key back");
     EXPECT_GE(std::count_if(acts.begin(), acts.end(), [](json_t* a) { return text(a, "did") == "key back"; }), 4);
+}
+
+// The end check counts only a button a child can see: one that is hidden, in a hidden menu,
+// fully transparent or off the screen is no way on.
+TEST_F(MonkeyTest, OnlyAButtonInSightIsAWayOn) {
+    const struct {
+        const char* name;
+        std::function<void(mt::Menu*, mt::MenuItemImage*)> hide;
+        int status;
+    } cases[] = {
+        {"a shown button", [](mt::Menu*, mt::MenuItemImage*) {}, 0},
+        {"a hidden button", [](mt::Menu*, mt::MenuItemImage* item) { item->setVisible(false); },
+         host::Monkey::kNoWayOnStatus},
+        {"a button in a hidden menu", [](mt::Menu* menu, mt::MenuItemImage*) { menu->setVisible(false); },
+         host::Monkey::kNoWayOnStatus},
+        {"a transparent button", [](mt::Menu*, mt::MenuItemImage* item) { item->setOpacity(0); },
+         host::Monkey::kNoWayOnStatus},
+        {"a button off the screen", [](mt::Menu*, mt::MenuItemImage* item) { item->setPosition(1100, 1100); },
+         host::Monkey::kNoWayOnStatus},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner.reset();
+        options.monkey = host::MonkeySpec{11, 30};
+        start([&c] {
+            mt::Layer* layer = nullptr;
+            mt::Scene* scene = sceneWithLayer("OneButton", &layer);
+            mt::MenuItemImage* item =
+                mt::MenuItemImage::create("next_btn.png", "next_btn.png", [](mt::Ref*) {});
+            item->setPosition(870, 490);
+            mt::Menu* menu = mt::Menu::createWithItems({item});
+            layer->addChild(menu, 5);
+            c.hide(menu, item);
+            return scene;
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runner->run(nullptr), c.status);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("monkey: no way on in OneButton") != std::string::npos, c.status != 0)
+            << printed;
+    }
 }
 
 // The lines of a trace file other than the monkey's own, up to the first screen capture: from

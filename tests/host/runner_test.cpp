@@ -1,5 +1,6 @@
 // The runner on the virtual clock: touches through the whole input path, the timing of every
-// script command, scene events, lifecycle hooks, the game ending the process, shots and dumps.
+// script command, scene events, lifecycle hooks, the game ending the process, shots and dumps, and
+// the Java stand-in's interstitial (its time, its cross, the back key).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -171,7 +172,7 @@ TEST_F(RecordingTest, TheInterstitialTakesTouchesAndKeysUntilItClosesOnTime) {
     SendMessageWithParams("loadAdMobInterstitial");
     const double shownAt = mt::Director::getInstance()->getTotalTime();
     ASSERT_TRUE(runner->standIn().interstitialUp());
-    play("move 200 200\nup 200 200\ntap 300 300\nkey back\nwait 1.4\n");
+    play("move 200 200\nup 200 200\ntap 300 300\nkey backspace\nkey other\nwait 1.4\n");
     // The finger the interstitial interrupted was cancelled; nothing else reached the game.
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].phase, "cancelled");
@@ -186,6 +187,51 @@ TEST_F(RecordingTest, TheInterstitialTakesTouchesAndKeysUntilItClosesOnTime) {
     EXPECT_NEAR(timeOf(closes[0]), shownAt + 1.5, 0.0005);
     ASSERT_EQ(seen.size(), 4u);
     expectNear(seen[2].design, {500, 500});
+}
+
+TEST_F(RecordingTest, TheInterstitialClosesByATapOnItsCrossOrTheBackKeyAsOnAPhone) {
+    // The cross is the top-right box 860..920 x 560..620 (design points) on any screen.
+    const struct {
+        const char* name;
+        int screenWidth, screenHeight;
+        const char* input;
+        bool closes;
+    } cases[] = {
+        {"a tap on the cross", 960, 640, "tap 890 590", true},
+        {"a tap on the cross of a wider screen", 1280, 720, "tap 862 618", true},
+        {"the back key", 960, 640, "key back", true},
+        {"pressed on the cross, let go beside it", 960, 640, "down 890 590\nmove 700 400\nup 700 400", false},
+        {"pressed beside it, let go on it", 960, 640, "down 700 400\nmove 890 590\nup 890 590", false},
+        {"a tap just beside it", 960, 640, "tap 850 590", false},
+        {"the other keys", 960, 640, "key backspace\nkey other", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner.reset();
+        seen.clear();
+        keys.clear();
+        options.screenWidth = c.screenWidth;
+        options.screenHeight = c.screenHeight;
+        options.interstitialSeconds = 5.0;
+        startRecording();
+        play("wait 0.5\n");
+        SendMessageWithParams("loadAdMobInterstitial");
+        const double shownAt = mt::Director::getInstance()->getTotalTime();
+        play(c.input);
+        EXPECT_EQ(runner->standIn().interstitialUp(), !c.closes);
+        std::vector<json_t*> closes = trace("bridge_in");
+        ASSERT_EQ(closes.size(), c.closes ? 1u : 0u);
+        if (c.closes) {
+            EXPECT_LT(timeOf(closes[0]), shownAt + 0.1) << "at once, not when it would close by itself";
+        }
+        // Closed or not, the game heard nothing of it but the one "onCloseReturn".
+        EXPECT_TRUE(seen.empty());
+        EXPECT_TRUE(keys.empty());
+        play("wait 5\n");
+        closes = trace("bridge_in");
+        ASSERT_EQ(closes.size(), 1u) << "it closes once";
+        EXPECT_EQ(text(closes[0], "json"), "{\"calling_method_name\":\"onCloseReturn\"}");
+    }
 }
 
 // The banner is a view over the top of the screen: while it is shown, a touch that begins in

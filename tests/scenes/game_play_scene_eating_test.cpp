@@ -27,8 +27,6 @@ using Eating = GamePlaySceneEating;
 constexpr double kFrame = 1.0 / 30;
 const mt::Vec2 kAway(1100.f, 1100.f);
 const mt::Vec2 kMouth(480.f, 377.5f);
-// While an item is held the hand points at her lips.
-const mt::Vec2 kHandAtLips(480.f, 427.5f);
 const mt::Vec2 kGlass(246.f, 158.5f);
 const mt::Vec2 kPlateChicken(472.f, 134.5f);
 const mt::Vec2 kPiece(633.f, 206.5f);
@@ -155,8 +153,10 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     down(kGlass);
     EXPECT_TRUE(scene->girlLips->isVisible());
     EXPECT_EQ(scene->glass->getLocalZOrder(), 5);
-    EXPECT_TRUE(handNear(kHandAtLips)) << "while it is held the hand shows where it goes";
-    slide(kGlass, kMouth, 10);
+    EXPECT_TRUE(handNear(kAway)) << "while it is held the hand is out of sight; the lips are the hint";
+    slide(kGlass, {kGlass.x, 250.f}, 3);
+    EXPECT_TRUE(handNear(kAway)) << "nor does it come back while the glass is dragged";
+    slide({kGlass.x, 250.f}, kMouth, 10);
     const double drank = effectTime(dir + "drink-jiuce.mp3");
     ASSERT_GT(drank, 0);
     EXPECT_TRUE(handNear(kAway)) << "at her lips the hand goes";
@@ -193,7 +193,7 @@ TEST_F(EatingScene, PlayedToItsEndByDragsToTheLips) {
     EXPECT_EQ(scene->chickenPiece->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(scene->chickenPiece->getLocalZOrder(), 5);
     EXPECT_TRUE(scene->girlLips->isVisible());
-    EXPECT_TRUE(handNear(kHandAtLips));
+    EXPECT_TRUE(handNear(kAway));
     slide(kPiece, kMouth, 10);
     EXPECT_TRUE(handNear(kAway));
     game.advance(kFrame);

@@ -16,6 +16,7 @@ struct MotionCase {
     const char* name;
     std::function<Action*()> make;
     bool pulses, bobs, sways, busy, moving, loops;
+    bool endless = false;  // a blink and a call loop too
 };
 
 ActionInterval* bySway(Vec2 first) {
@@ -37,6 +38,7 @@ TEST_P(RunningMotionTest, TellsTheMotionApart) {
     EXPECT_EQ(m.busy, c.busy);
     EXPECT_EQ(m.moving, c.moving);
     EXPECT_EQ(m.loops, c.loops);
+    EXPECT_EQ(m.endless, c.endless);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,23 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
                        return RepeatForever::create(EaseBounceInOut::create(
                            Sequence::create({ScaleTo::create(0.5f, 1.f), ScaleTo::create(0.5f, 0.8f)})));
                    },
-                   true, false, false, false, false, true},
+                   true, false, false, false, false, true, true},
         MotionCase{"bob",
                    [] {
                        return RepeatForever::create(bySway({0, -10}));
                    },
-                   false, true, false, false, false, true},
+                   false, true, false, false, false, true, true},
         MotionCase{"sway",
                    [] {
                        return RepeatForever::create(bySway({10, 0}));
                    },
-                   false, false, true, false, false, true},
+                   false, false, true, false, false, true, true},
         MotionCase{"slant",
                    [] {
                        return RepeatForever::create(Sequence::create(
                            {SkewTo::create(0.5f, 3.f, 0.f), SkewTo::create(0.5f, -3.f, 0.f)}));
                    },
-                   false, false, true, false, false, true},
+                   false, false, true, false, false, true, true},
         // A cloud's drift goes to places, it does not step to and fro: no hint, but no landmark.
         MotionCase{"drift",
                    [] {
@@ -71,17 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
                            Sequence::create({MoveTo::create(15.f, Vec2(1300, 100)), DelayTime::create(15.f),
                                              Place::create({-500, 100})}));
                    },
-                   false, false, false, false, false, true},
+                   false, false, false, false, false, true, true},
         MotionCase{"spin", [] { return RepeatForever::create(RotateBy::create(2.f, 360.f)); }, false, false,
-                   false, false, false, true},
+                   false, false, false, true, true},
         MotionCase{"blink", [] { return RepeatForever::create(Blink::create(2.f, 1)); }, false, false, false,
-                   false, false, false},
+                   false, false, false, true},
         MotionCase{"a call loop",
                    [] {
                        return RepeatForever::create(
                            Sequence::create({DelayTime::create(0.5f), CallFunc::create([] {})}));
                    },
-                   false, false, false, false, false, false},
+                   false, false, false, false, false, false, true},
         MotionCase{"a waiting sequence",
                    [] {
                        return Sequence::create({DelayTime::create(5.f), CallFunc::create([] {})});
