@@ -31,6 +31,10 @@ bool GameApp::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApp::applicationDidEnterBackground() { mt::Director::getInstance()->stopAnimation(); }
+void GameApp::applicationDidEnterBackground() {
+    mt::Director::getInstance()->stopAnimation();
+}
 
-void GameApp::applicationWillEnterForeground() { mt::Director::getInstance()->startAnimation(); }
+void GameApp::applicationWillEnterForeground() {
+    mt::Director::getInstance()->startAnimation();
+}

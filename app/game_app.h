@@ -7,7 +7,7 @@
 #include "engine/director/application.h"
 
 class GameApp : public mt::Application {
-public:
+  public:
     // The folders of the pack a relative asset name is also looked up in, after the pack's root
     // and in this order (the start-up adds them as search paths; the host's asset check follows
     // them too).

@@ -9,6 +9,9 @@ namespace {
 [[gnu::used]] constexpr char kVersionLine[] = "meadowtale " MT_VERSION;
 }  // namespace
 
-const char* meadowtaleVersion() { return MT_VERSION; }
-const char* meadowtaleVersionLine() { return kVersionLine; }
-
+const char* meadowtaleVersion() {
+    return MT_VERSION;
+}
+const char* meadowtaleVersionLine() {
+    return kVersionLine;
+}

@@ -7,4 +7,3 @@
 const char* meadowtaleVersion();
 // "meadowtale 0.4.0": what `meadowtale --version` prints and the library holds.
 const char* meadowtaleVersionLine();
-

@@ -18,7 +18,11 @@ const Parsed& parsed() {
 
 }  // namespace
 
-const Manifest& assetRegistry() { return parsed().manifest; }
-const std::string& registryError() { return parsed().error; }
+const Manifest& assetRegistry() {
+    return parsed().manifest;
+}
+const std::string& registryError() {
+    return parsed().error;
+}
 
 }  // namespace mtgen

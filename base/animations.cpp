@@ -9,7 +9,9 @@
 #include "engine/director/transition_fade.h"
 #include "engine/storage/settings.h"
 
-Animations::Animations() { mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, true); }
+Animations::Animations() {
+    mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, true);
+}
 
 Animations::~Animations() = default;
 
@@ -17,9 +19,13 @@ void Animations::runScene(mt::Scene* scene) {
     mt::Director::getInstance()->replaceScene(mt::TransitionFade::create(0.5f, scene));
 }
 
-void Animations::enableSceneTouch() { mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, true); }
+void Animations::enableSceneTouch() {
+    mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, true);
+}
 
-void Animations::disableSceneTouch() { mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, false); }
+void Animations::disableSceneTouch() {
+    mt::Settings::getInstance()->setBoolForKey(setting::kTouchState, false);
+}
 
 void Animations::ScalingWithBounce(mt::Node* node) {
     auto* cycle = mt::Sequence::create({mt::ScaleTo::create(0.5f, 1.0f), mt::ScaleTo::create(0.5f, 0.8f)});
@@ -41,11 +47,17 @@ void swayForever(mt::Node* node, mt::Vec2 first) {
 
 }  // namespace
 
-void Animations::horiZontalExponentialMovement(mt::Node* node) { swayForever(node, mt::Vec2(10.f, 0.f)); }
+void Animations::horiZontalExponentialMovement(mt::Node* node) {
+    swayForever(node, mt::Vec2(10.f, 0.f));
+}
 
-void Animations::horiZontalExponentialMovementBack(mt::Node* node) { swayForever(node, mt::Vec2(-10.f, 0.f)); }
+void Animations::horiZontalExponentialMovementBack(mt::Node* node) {
+    swayForever(node, mt::Vec2(-10.f, 0.f));
+}
 
-void Animations::verticalExponentialMovementDown(mt::Node* node) { swayForever(node, mt::Vec2(0.f, -10.f)); }
+void Animations::verticalExponentialMovementDown(mt::Node* node) {
+    swayForever(node, mt::Vec2(0.f, -10.f));
+}
 
 void Animations::MoveInWithElasticity(mt::Node* node, float x, float y, float t) {
     node->runAction(mt::EaseElasticInOut::create(mt::MoveTo::create(t, mt::Vec2(x, y))));
@@ -71,5 +83,6 @@ void Animations::playAnimation(mt::Node* node, int count, const std::string& pre
     } else {
         for (int n = count - 1; n >= 0; --n) addFrame(n);
     }
-    node->runAction(mt::Repeat::create(mt::Animate::create(animation), static_cast<unsigned>(std::max(loops, 0))));
+    node->runAction(
+        mt::Repeat::create(mt::Animate::create(animation), static_cast<unsigned>(std::max(loops, 0))));
 }

@@ -17,7 +17,7 @@ class Scene;
 }
 
 class Animations : public loadBanner {
-public:
+  public:
     Animations();
     ~Animations() override;
 

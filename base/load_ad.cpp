@@ -123,8 +123,8 @@ void loadAd::startPanel() {
     mt::Settings* settings = mt::Settings::getInstance();
     NDKHelper::RemoveSelectorsInGroup("AdSelectors");
     NDKHelper::AddSelector(
-        "AdSelectors", "returnFromAD", [this](mt::Node* node, const BridgeValue& data) { returnFromAD(node, data); },
-        adLayer);
+        "AdSelectors", "returnFromAD",
+        [this](mt::Node* node, const BridgeValue& data) { returnFromAD(node, data); }, adLayer);
     SendMessageWithParams("requestAdMobInterstitial", admobParams());
 
     const int useCase = settings->getIntegerForKey(setting::kUseCase, 2);
@@ -143,12 +143,12 @@ void loadAd::startPanel() {
     }
     // 1 and 2 fill the bar; any other value from the promotion list is paced the same way, or
     // the panel would stay up, and the buttons disabled, for the whole scene.
-    loadingBar->runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::ProgressTo::create(load, 100.f),
-                                                mt::CallFunc::create([this] {
-                                                    endLoading();
-                                                    squeezeAgain("i am back form hell");
-                                                }),
-                                                mt::DelayTime::create(0.2f), mt::CallFunc::create([this] { removePanel(); })}));
+    loadingBar->runAction(mt::Sequence::create(
+        {mt::DelayTime::create(1.f), mt::ProgressTo::create(load, 100.f), mt::CallFunc::create([this] {
+             endLoading();
+             squeezeAgain("i am back form hell");
+         }),
+         mt::DelayTime::create(0.2f), mt::CallFunc::create([this] { removePanel(); })}));
     adLayer->runAction(mt::Sequence::create(
         {mt::DelayTime::create(show), mt::CallFunc::create([this] { interstitialStep(); })}));
 }
@@ -196,7 +196,9 @@ void loadAd::removePanel() {
     if (adMenu && !exitDialogOpen()) adMenu->setEnabled(true);
 }
 
-void loadAd::returnFromAD(mt::Node*, const BridgeValue&) { mt::log("i am called returnFromAD"); }
+void loadAd::returnFromAD(mt::Node*, const BridgeValue&) {
+    mt::log("i am called returnFromAD");
+}
 
 void loadAd::onCloseReturn(mt::Node*, const BridgeValue&) {
     mt::log("i am called onCloseReturn");

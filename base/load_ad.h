@@ -27,7 +27,7 @@ class Sprite;
 }  // namespace mt
 
 class loadAd : public Animations, public Music {
-public:
+  public:
     loadAd() = default;
     ~loadAd() override;
 
@@ -64,7 +64,7 @@ public:
     // loading panel then leaves the banner, the squeeze and the menu to it.
     virtual bool isDialogOpen() const { return false; }
 
-private:
+  private:
     // The panel's background goes over the scene: menu off, banner hidden, scene unsqueezed.
     void coverScene();
     // The panel's pictures, laid out on the visible size.

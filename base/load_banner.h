@@ -13,7 +13,7 @@
 #include "engine/scene/layer.h"
 
 class loadBanner : public mt::Layer {
-public:
+  public:
     ~loadBanner() override;
 
     // Asks for the banner while no height is known, otherwise squeezes `layer`.

@@ -24,4 +24,6 @@ unsigned Music::playEffect(const std::string& file, bool loop) {
     return mt::AudioEngine::getInstance()->playEffect(file, loop, 1.f, 0.f, 1.f);
 }
 
-void Music::stopAllEffect() { mt::AudioEngine::getInstance()->stopAllEffects(); }
+void Music::stopAllEffect() {
+    mt::AudioEngine::getInstance()->stopAllEffects();
+}

@@ -13,7 +13,7 @@ class Settings;
 }  // namespace mt
 
 class Music {
-public:
+  public:
     // Reads "soundState" and "effectState" (absent: false) and sets the music volume from the
     // first (1 when on, 0 when off).
     explicit Music(mt::Settings* store = nullptr);

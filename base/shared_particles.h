@@ -8,7 +8,7 @@ class ParticleSystemQuad;
 }
 
 class SharedParticles {
-public:
+  public:
     // Explosion preset of 500 star particles at the window centre, additive, stopped.
     static mt::ParticleSystemQuad* createCelebrationBurst();
     // "particle_texture.plist" with the frame's sizes, stopped.

@@ -1,8 +1,8 @@
 // The asset check the runner makes at every start (headers only) on the placeholder pack, and the
 // full check of `meadowtale --check-assets` (every sound opened with SDL_mixer) for comparison.
-#include <benchmark/benchmark.h>
-
 #include "host/asset_check.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

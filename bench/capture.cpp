@@ -43,7 +43,8 @@ struct Frame {
         PixelBuffer s{64, 64, {}};
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
-                uint32_t a = static_cast<uint32_t>(std::max(0, 255 - 8 * std::max(std::abs(x - 32), std::abs(y - 32))));
+                uint32_t a = static_cast<uint32_t>(
+                    std::max(0, 255 - 8 * std::max(std::abs(x - 32), std::abs(y - 32))));
                 s.rgba.push_back(a * 3 / 4 | (a / 2) << 8 | (a / 4) << 16 | a << 24);
             }
         sprite = Texture2D::createFromPixels("sprite", std::move(s));
@@ -58,10 +59,11 @@ struct Frame {
                             {}, BlendFunc::alphaPremultiplied());
         }
         for (int i = 0; i < 60; ++i)
-            list.addPicture(sprite.get(), Rect(0, 0, 64, 64), {64, 64},
-                            Affine::translation(16.f * static_cast<float>(i), 100.f + 5.f * static_cast<float>(i % 7)) *
-                                Affine::scaling(0.4f, 0.4f),
-                            {200, 220, 255, 160}, BlendFunc::additive());
+            list.addPicture(
+                sprite.get(), Rect(0, 0, 64, 64), {64, 64},
+                Affine::translation(16.f * static_cast<float>(i), 100.f + 5.f * static_cast<float>(i % 7)) *
+                    Affine::scaling(0.4f, 0.4f),
+                {200, 220, 255, 160}, BlendFunc::additive());
         renderer->render(list);
         AutoreleasePool::current().clear();
     }

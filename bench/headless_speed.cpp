@@ -36,15 +36,17 @@ Sample playDay(const std::string& parent, const std::string& scriptPath) {
     Sample s;
     std::string pattern = parent + "/mt-bench-day-XXXXXX";
     if (!mkdtemp(pattern.data())) return s;
-    const std::string dir = pattern, out = dir + "/out", writable = dir + "/writable", log = dir + "/summary.txt";
-    std::vector<std::string> args = {MT_HOST_BINARY, "--headless", "--banner",   "0",      "--promo", "off",
-                                     "--script",     scriptPath,    "--out",    out,      "--writable", writable};
+    const std::string dir = pattern, out = dir + "/out", writable = dir + "/writable",
+                      log = dir + "/summary.txt";
+    std::vector<std::string> args = {MT_HOST_BINARY, "--headless", "--banner", "0", "--promo",    "off",
+                                     "--script",     scriptPath,   "--out",    out, "--writable", writable};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int status = 0;
@@ -117,10 +119,11 @@ int main(int argc, char** argv) {
         }
     std::remove(noShots.c_str());
     std::printf("the whole day, whole process, %d samples each, medians\n", samples);
-    std::printf("%-14s %-12s %10s %10s %16s %10s\n", "folder", "in", "game s", "wall s", "game s / wall s", "peak MiB");
+    std::printf("%-14s %-12s %10s %10s %16s %10s\n", "folder", "in", "game s", "wall s", "game s / wall s",
+                "peak MiB");
     for (Place& p : places)
-        std::printf("%-14s %-12s %10.1f %10.3f %16.0f %10.1f\n", p.name, p.parent.c_str(), p.game, median(p.wall),
-                    median(p.speed), median(p.peak));
+        std::printf("%-14s %-12s %10.1f %10.3f %16.0f %10.1f\n", p.name, p.parent.c_str(), p.game,
+                    median(p.wall), median(p.speed), median(p.peak));
     std::printf("--\n");
     for (Place& p : places) {
         std::printf("day_%s_game_s_per_wall_s\t%.0f\n", p.name, median(p.speed));

@@ -23,15 +23,15 @@
 //   arithmetic and in plain C); --only: one of those, F frames, for a profiler.
 // Output: a readable table, then one "figure<TAB>value<TAB>unit" line per figure after "--".
 #include <SDL.h>
-#include <sched.h>
 #include <cairo.h>
 #include <pixman.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -69,10 +69,12 @@ PixelBuffer picture(int w, int h, int seed) {
     p.rgba.reserve(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            double dx = std::fabs(x + 0.5 - w / 2.0) / (w / 2.0), dy = std::fabs(y + 0.5 - h / 2.0) / (h / 2.0);
+            double dx = std::fabs(x + 0.5 - w / 2.0) / (w / 2.0),
+                   dy = std::fabs(y + 0.5 - h / 2.0) / (h / 2.0);
             double edge = std::max(dx, dy);
             int a = edge < 0.7 ? 255 : static_cast<int>(std::max(0.0, 1.0 - (edge - 0.7) / 0.3) * 255);
-            p.rgba.push_back(premultiplied((x + seed * 40) & 255, (y + seed * 70) & 255, (seed * 50) & 255, a));
+            p.rgba.push_back(
+                premultiplied((x + seed * 40) & 255, (y + seed * 70) & 255, (seed * 50) & 255, a));
         }
     return p;
 }
@@ -110,8 +112,13 @@ struct HeavyScene {
         for (int i = 0; i < 24; ++i) {
             int w = 96 + 8 * i, h = 80 + 5 * i;
             pictures.emplace_back(Texture2D::createFromPixels("sprite", picture(w, h, i + 10)));
-            items.push_back({pictures.back().get(), uniform(0, kW), uniform(0, kH), uniform(-180, 180),
-                             uniform(0.6f, 1.4f), {}, false});
+            items.push_back({pictures.back().get(),
+                             uniform(0, kW),
+                             uniform(0, kH),
+                             uniform(-180, 180),
+                             uniform(0.6f, 1.4f),
+                             {},
+                             false});
         }
         pictures.emplace_back(Texture2D::createFromPixels("particle", disc(32)));
         for (int i = 0; i < particles; ++i) {
@@ -129,11 +136,12 @@ struct HeavyScene {
         DrawList list;
         for (size_t i = first; i < std::min(last, items.size()); ++i) {
             const Item& it = items[i];
-            float w = static_cast<float>(it.picture->getPixelsWide()), h = static_cast<float>(it.picture->getPixelsHigh());
+            float w = static_cast<float>(it.picture->getPixelsWide()),
+                  h = static_cast<float>(it.picture->getPixelsHigh());
             float r = degToRad(static_cast<float>(it.degrees)), s = static_cast<float>(it.scale);
             Affine world = Affine::translation(static_cast<float>(it.cx), static_cast<float>(kH - it.cy)) *
-                           Affine{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), 0, 0} * Affine::scaling(s, s) *
-                           Affine::translation(-w / 2.f, -h / 2.f);
+                           Affine{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), 0, 0} *
+                           Affine::scaling(s, s) * Affine::translation(-w / 2.f, -h / 2.f);
             list.addPicture(it.picture, Rect(0, 0, w, h), {w, h}, world, it.tint,
                             it.additive ? BlendFunc::additive() : BlendFunc::alphaPremultiplied());
         }
@@ -152,10 +160,12 @@ struct Engine {
 struct Ours : Engine {
     std::unique_ptr<Renderer> renderer;
     DrawList list;
-    Ours(const HeavyScene& s, int threads) : renderer(createSoftwareRenderer(kW, kH, threads)), list(s.drawList()) {}
+    Ours(const HeavyScene& s, int threads)
+        : renderer(createSoftwareRenderer(kW, kH, threads)), list(s.drawList()) {}
     Ours(DrawList l, const SoftwareOptions& options)
         : renderer(createSoftwareRenderer(kW, kH, options)), list(std::move(l)) {}
-    Ours(DrawList l, int w, int h, int threads) : renderer(createSoftwareRenderer(w, h, threads)), list(std::move(l)) {}
+    Ours(DrawList l, int w, int h, int threads)
+        : renderer(createSoftwareRenderer(w, h, threads)), list(std::move(l)) {}
     void draw() override { renderer->render(list); }
     std::vector<uint32_t> frame() override {
         PixelBuffer p;
@@ -178,10 +188,11 @@ struct Floor : Engine {
     explicit Floor(const HeavyScene& s) {
         for (const Item& it : s.items) {
             const PixelBuffer& px = it.picture->pixels();
-            pixman_image_t* img = pixman_image_create_bits(PIXMAN_a8r8g8b8, px.width, px.height,
-                                                           const_cast<uint32_t*>(px.rgba.data()), px.width * 4);
-            blits.push_back({img, static_cast<int>(it.cx) - px.width / 2, static_cast<int>(it.cy) - px.height / 2,
-                             px.width, px.height, it.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER});
+            pixman_image_t* img = pixman_image_create_bits(
+                PIXMAN_a8r8g8b8, px.width, px.height, const_cast<uint32_t*>(px.rgba.data()), px.width * 4);
+            blits.push_back({img, static_cast<int>(it.cx) - px.width / 2,
+                             static_cast<int>(it.cy) - px.height / 2, px.width, px.height,
+                             it.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER});
         }
     }
     ~Floor() override {
@@ -206,8 +217,8 @@ struct Cairo : Engine {
             if (surfaces.count(it.picture)) continue;
             const PixelBuffer& px = it.picture->pixels();
             surfaces[it.picture] = cairo_image_surface_create_for_data(
-                reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px.rgba.data())), CAIRO_FORMAT_ARGB32, px.width,
-                px.height, px.width * 4);
+                reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(px.rgba.data())), CAIRO_FORMAT_ARGB32,
+                px.width, px.height, px.width * 4);
         }
     }
     ~Cairo() override {
@@ -228,7 +239,8 @@ struct Cairo : Engine {
             cairo_translate(cr, -px.width / 2.0, -px.height / 2.0);
             cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surfaces[it.picture]);
             const bool moved = it.degrees != 0 || it.scale != 1;
-            cairo_pattern_set_filter(pattern, moved && !it.additive ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+            cairo_pattern_set_filter(pattern,
+                                     moved && !it.additive ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
             if (it.additive) {
                 // The particle is white: tinting it is masking the tint's colour by its alpha.
                 cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
@@ -267,8 +279,8 @@ struct Sdl : Engine {
                 auto un = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
                 straight[i] = un(p & 255) | un(p >> 8 & 255) << 8 | un(p >> 16 & 255) << 16 | a << 24;
             }
-            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, px.width,
-                                               px.height);
+            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                               px.width, px.height);
             SDL_UpdateTexture(t, nullptr, straight.data(), px.width * 4);
             SDL_SetTextureBlendMode(t, it.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t, it.additive ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -306,7 +318,8 @@ struct Sdl : Engine {
 double meanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     double sum = 0;
     for (size_t i = 0; i < a.size(); ++i)
-        for (int c = 0; c < 24; c += 8) sum += std::abs(static_cast<int>(a[i] >> c & 255) - static_cast<int>(b[i] >> c & 255));
+        for (int c = 0; c < 24; c += 8)
+            sum += std::abs(static_cast<int>(a[i] >> c & 255) - static_cast<int>(b[i] >> c & 255));
     return sum / (3.0 * a.size());
 }
 
@@ -390,7 +403,8 @@ std::vector<int> allowedCpus() {
 bool pinTo(const std::vector<int>& cpus, int count) {
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int i = 0; i < count && i < static_cast<int>(cpus.size()); ++i) CPU_SET(cpus[static_cast<size_t>(i)], &set);
+    for (int i = 0; i < count && i < static_cast<int>(cpus.size()); ++i)
+        CPU_SET(cpus[static_cast<size_t>(i)], &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
@@ -523,13 +537,14 @@ int main(int argc, char** argv) {
     }
 
     if (cores > 0)
-        std::printf("heavy frame, 960 x 640, %d rounds, medians in ms; every method pinned to %d processor%s, "
-                    "ours on %d thread%s\n",
-                    rounds, cores, cores == 1 ? "" : "s", cores, cores == 1 ? "" : "s");
+        std::printf(
+            "heavy frame, 960 x 640, %d rounds, medians in ms; every method pinned to %d processor%s, "
+            "ours on %d thread%s\n",
+            rounds, cores, cores == 1 ? "" : "s", cores, cores == 1 ? "" : "s");
     else
         std::printf("heavy frame, 960 x 640, %d rounds, medians in ms; all processors\n", rounds);
-    std::printf("%6s %8s %8s %8s %8s %8s %8s | %10s %10s %10s | mean diff cairo / sdl\n", "N", "ours", "ours 1t",
-                "ours 2t", "cairo", "sdl", "floor", "cairo/ours", "sdl/ours", "ours/floor");
+    std::printf("%6s %8s %8s %8s %8s %8s %8s | %10s %10s %10s | mean diff cairo / sdl\n", "N", "ours",
+                "ours 1t", "ours 2t", "cairo", "sdl", "floor", "cairo/ours", "sdl/ours", "ours/floor");
     for (int n : {0, 500, 1500}) {
         HeavyScene scene(n);
         std::vector<std::unique_ptr<Engine>> engines;
@@ -543,13 +558,14 @@ int main(int argc, char** argv) {
         for (auto& e : engines) e->draw();  // warm up
         for (int r = 0; r < rounds; ++r)
             for (size_t i = 0; i < engines.size(); ++i) times[i].push_back(timeFrames(*engines[i], 4));
-        double ours = median(times[0]), one = median(times[1]), two = median(times[2]), cairo = median(times[3]),
-               sdl = median(times[4]), floor = median(times[5]);
+        double ours = median(times[0]), one = median(times[1]), two = median(times[2]),
+               cairo = median(times[3]), sdl = median(times[4]), floor = median(times[5]);
         std::vector<uint32_t> mine = engines[0]->frame();
         double dc = meanDifference(mine, engines[3]->frame()), ds = meanDifference(mine, engines[4]->frame());
-        std::printf("%6d %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f | %10.2f %10.2f %10.2f | %.2f / %.2f\n", n, ours, one, two,
-                    cairo, sdl, floor, cairo / ours, sdl / ours, ours / floor, dc, ds);
-        const std::string p = (cores > 0 ? "cores" + std::to_string(cores) + "_" : "") + "heavy_N" + std::to_string(n) + "_";
+        std::printf("%6d %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f | %10.2f %10.2f %10.2f | %.2f / %.2f\n", n, ours,
+                    one, two, cairo, sdl, floor, cairo / ours, sdl / ours, ours / floor, dc, ds);
+        const std::string p =
+            (cores > 0 ? "cores" + std::to_string(cores) + "_" : "") + "heavy_N" + std::to_string(n) + "_";
         figure(p + "ours_ms", ours);
         figure(p + "ours_1_thread_ms", one);
         figure(p + "ours_2_threads_ms", two);
@@ -570,10 +586,12 @@ int main(int argc, char** argv) {
 
     auto shots = dayFrames();
     const int sizes[3][2] = {{960, 640}, {1920, 1080}, {2560, 1600}};
-    std::printf("\nreal scenes (shots of the day), ours, medians in ms; ratio = time / (960 x 640 time x pixel ratio)\n");
+    std::printf(
+        "\nreal scenes (shots of the day), ours, medians in ms; ratio = time / (960 x 640 time x pixel "
+        "ratio)\n");
     std::printf("%-14s %8s %8s %8s | %8s %8s | %26s | %17s\n", "", "", "", "", "", "", "one thread:", "");
-    std::printf("%-14s %8s %8s %8s | %8s %8s | %8s %8s %8s | %8s %8s\n", "shot", "960x640", "1920x1080", "2560x1600",
-                "ratio2", "ratio3", "960x640", "1920x1080", "2560x1600", "ratio2", "ratio3");
+    std::printf("%-14s %8s %8s %8s | %8s %8s | %8s %8s %8s | %8s %8s\n", "shot", "960x640", "1920x1080",
+                "2560x1600", "ratio2", "ratio3", "960x640", "1920x1080", "2560x1600", "ratio2", "ratio3");
     double worst = 0, worstOne = 0;
     for (auto& [name, list] : shots) {
         std::vector<std::unique_ptr<Engine>> engines;
@@ -586,11 +604,12 @@ int main(int argc, char** argv) {
         double t[6];
         for (int i = 0; i < 6; ++i) t[i] = median(times[static_cast<size_t>(i)]);
         const double p2 = 1920.0 * 1080 / (960.0 * 640), p3 = 2560.0 * 1600 / (960.0 * 640);
-        double r2 = t[1] / (t[0] * p2), r3 = t[2] / (t[0] * p3), s2 = t[4] / (t[3] * p2), s3 = t[5] / (t[3] * p3);
+        double r2 = t[1] / (t[0] * p2), r3 = t[2] / (t[0] * p3), s2 = t[4] / (t[3] * p2),
+               s3 = t[5] / (t[3] * p3);
         worst = std::max({worst, r2, r3});
         worstOne = std::max({worstOne, s2, s3});
-        std::printf("%-14s %8.2f %8.2f %8.2f | %8.2f %8.2f | %8.2f %8.2f %8.2f | %8.2f %8.2f\n", name.c_str(), t[0], t[1],
-                    t[2], r2, r3, t[3], t[4], t[5], s2, s3);
+        std::printf("%-14s %8.2f %8.2f %8.2f | %8.2f %8.2f | %8.2f %8.2f %8.2f | %8.2f %8.2f\n", name.c_str(),
+                    t[0], t[1], t[2], r2, r3, t[3], t[4], t[5], s2, s3);
         figure("scene_" + name + "_960x640_ms", t[0]);
         figure("scene_" + name + "_1920x1080_ms", t[1]);
         figure("scene_" + name + "_2560x1600_ms", t[2]);

@@ -1,8 +1,12 @@
 #include "bridge/bridge_value.h"
 
-BridgeValue BridgeValue::array() { return array(std::vector<BridgeValue>{}); }
+BridgeValue BridgeValue::array() {
+    return array(std::vector<BridgeValue>{});
+}
 
-BridgeValue BridgeValue::dictionary() { return dictionary({}); }
+BridgeValue BridgeValue::dictionary() {
+    return dictionary({});
+}
 
 BridgeValue BridgeValue::array(std::vector<BridgeValue> items) {
     BridgeValue v;

@@ -15,7 +15,7 @@
 struct BridgeEntry;
 
 class BridgeValue {
-public:
+  public:
     enum class Kind { Null, String, Array, Dictionary };
 
     // Defined below BridgeEntry: the members' vector of entries needs the complete type wherever
@@ -54,7 +54,7 @@ public:
 
     bool operator==(const BridgeValue& other) const;
 
-private:
+  private:
     Kind kind_ = Kind::Null;
     std::string text_;
     std::vector<BridgeValue> items_;

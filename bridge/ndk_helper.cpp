@@ -72,7 +72,9 @@ void NDKHelper::RemoveSelectorsInGroup(const std::string& group) {
     std::erase_if(selectorList, [&](const NDKCallbackNode& e) { return e.group == group; });
 }
 
-void NDKHelper::RemoveAllSelectors() { selectorList.clear(); }
+void NDKHelper::RemoveAllSelectors() {
+    selectorList.clear();
+}
 
 void NDKHelper::handleIncoming(const std::string& text) {
     traceJson("bridge_in", text);
@@ -88,9 +90,8 @@ void NDKHelper::handleIncoming(const std::string& text) {
         json_decref(root);
         return;
     }
-    auto entry = std::find_if(selectorList.begin(), selectorList.end(), [&](const NDKCallbackNode& e) {
-        return e.name == json_string_value(name);
-    });
+    auto entry = std::find_if(selectorList.begin(), selectorList.end(),
+                              [&](const NDKCallbackNode& e) { return e.name == json_string_value(name); });
     if (entry == selectorList.end()) {
         json_decref(root);
         return;

@@ -3,8 +3,8 @@
 // Outgoing: `SendMessageWithParams` hands one JSON text to the Java class's static
 // "RecieveCppMessage". Incoming: the Java side calls the native entry (bridge/native_entry.cpp)
 // or, on a desktop, the host's stand-in hands the same JSON text to `handleIncoming` (through
-// the game session, app/game_session.h); the first callback entry registered under the message's name then runs on its target
-// node as a one-shot action, i.e. on the engine thread at the target's next action step.
+// the game session, app/game_session.h); the first callback entry registered under the message's name then
+// runs on its target node as a one-shot action, i.e. on the engine thread at the target's next action step.
 //
 // Ownership: entries hold their target weakly. Scenes are replaced while their entries stay in
 // the table until the group is replaced, so a message for a destroyed target is dropped. The
@@ -38,7 +38,7 @@ struct NDKCallbackNode {
 };
 
 class NDKHelper {
-public:
+  public:
     static void AddSelector(const std::string& group, const std::string& name, BridgeCallback callback,
                             mt::Node* target);
     static void RemoveSelectorsInGroup(const std::string& group);
@@ -52,7 +52,7 @@ public:
     // else that is not a usable message is dropped quietly.
     static void handleIncoming(const std::string& json);
 
-private:
+  private:
     static std::vector<NDKCallbackNode> selectorList;
 };
 

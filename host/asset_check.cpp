@@ -49,7 +49,8 @@ std::vector<Expected> expectedFiles() {
     for (const auto& p : m.pictures) all.push_back({p.path, EntryKind::Picture, p.width, p.height});
     for (const auto& t : m.tones) all.push_back({t.path, EntryKind::Sound});
     for (const auto& f : m.files)
-        all.push_back({f.path, f.kind == mtgen::FileEntry::Kind::Scene ? EntryKind::Scene : EntryKind::Particles});
+        all.push_back(
+            {f.path, f.kind == mtgen::FileEntry::Kind::Scene ? EntryKind::Scene : EntryKind::Particles});
     return all;
 }
 
@@ -71,14 +72,16 @@ std::set<std::string> filesUnder(const fs::path& root) {
 }
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
 std::string withoutExtension(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot)
+                                                                                   : path;
 }
 
 // True when one insertion, deletion or substitution turns a into b.
@@ -94,11 +97,13 @@ bool oneEditApart(const std::string& a, const std::string& b) {
 }
 
 // The unclaimed file that `wanted` probably is, and how it differs ("" when none).
-std::pair<std::string, std::string> nearMissFor(const std::string& wanted, const std::set<std::string>& unclaimed) {
+std::pair<std::string, std::string> nearMissFor(const std::string& wanted,
+                                                const std::set<std::string>& unclaimed) {
     for (const std::string& f : unclaimed)
         if (lower(f) == lower(wanted)) return {f, "differs in case"};
     for (const std::string& f : unclaimed)
-        if (lower(withoutExtension(f)) == lower(withoutExtension(wanted))) return {f, "has another extension"};
+        if (lower(withoutExtension(f)) == lower(withoutExtension(wanted)))
+            return {f, "has another extension"};
     for (const std::string& f : unclaimed)
         if (oneEditApart(f, wanted)) return {f, "is one letter away"};
     return {};
@@ -114,7 +119,8 @@ bool readPrefix(const fs::path& path, unsigned char* buf, size_t want, size_t& g
 }
 
 std::uint32_t bigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
 }
 
 // Unreadable: the reason. Readable: "" and the picture's size.
@@ -163,7 +169,7 @@ std::string checkSoundHeader(const fs::path& path) {
 
 // SDL_mixer on its dummy driver, for the full check: no sound device needed, nothing heard.
 class Mixer {
-public:
+  public:
     Mixer() {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -190,7 +196,7 @@ public:
         return std::string("SDL_mixer cannot open it: ") + Mix_GetError();
     }
 
-private:
+  private:
     bool open_ = false;
 };
 
@@ -225,7 +231,8 @@ std::string checkParticles(const fs::path& path) {
     std::string error;
     std::optional<mt::PlistValue> plist = mt::parsePlist(*text, &error);
     if (!plist) return "not a particle file (property list): " + error;
-    if (plist->type != mt::PlistValue::Type::Dict) return "not a particle file: the property list holds no dict";
+    if (plist->type != mt::PlistValue::Type::Dict)
+        return "not a particle file: the property list holds no dict";
     return {};
 }
 
@@ -268,18 +275,23 @@ AssetFinding& add(AssetReport& r, AssetFinding::Kind kind, AssetFinding::Severit
 
 const char* severityName(AssetFinding::Severity s) {
     switch (s) {
-    case AssetFinding::Severity::Error: return "error";
-    case AssetFinding::Severity::Warning: return "warning";
-    case AssetFinding::Severity::Note: return "note";
+        case AssetFinding::Severity::Error:
+            return "error";
+        case AssetFinding::Severity::Warning:
+            return "warning";
+        case AssetFinding::Severity::Note:
+            return "note";
     }
     return "";
 }
 
 // The fix of a file the game cannot use, where one is plain.
 std::string fixFor(EntryKind kind, const std::string& problem) {
-    if (kind == EntryKind::Picture && problem.find(", not a PNG") != std::string::npos) return "convert to PNG";
+    if (kind == EntryKind::Picture && problem.find(", not a PNG") != std::string::npos)
+        return "convert to PNG";
     if (kind == EntryKind::Picture && problem == "not a PNG picture") return "convert to PNG";
-    if (kind == EntryKind::Sound && problem.rfind("not a sound", 0) == 0) return "convert to MP3, OGG, WAV or FLAC";
+    if (kind == EntryKind::Sound && problem.rfind("not a sound", 0) == 0)
+        return "convert to MP3, OGG, WAV or FLAC";
     return {};
 }
 
@@ -290,7 +302,8 @@ std::pair<std::string, std::string> folderInAnotherCase(const std::string& inPac
     const size_t first = std::mismatch(inPack.begin(), inPack.end(), asked.begin()).first - inPack.begin();
     const size_t end = asked.find('/', first);
     // A difference in the file's own name, or in more than one folder, is the file's own rename.
-    if (end == std::string::npos || inPack.compare(end, std::string::npos, asked, end, std::string::npos) != 0)
+    if (end == std::string::npos ||
+        inPack.compare(end, std::string::npos, asked, end, std::string::npos) != 0)
         return {};
     return {inPack.substr(0, end), asked.substr(0, end)};
 }
@@ -314,10 +327,14 @@ NearMiss nearMissOf(const std::string& wanted, const std::set<std::string>& uncl
 
 const char* kindName(AssetFinding::Kind k) {
     switch (k) {
-    case AssetFinding::Kind::Missing: return "missing";
-    case AssetFinding::Kind::Unreadable: return "unreadable";
-    case AssetFinding::Kind::Size: return "size";
-    case AssetFinding::Kind::Unused: return "unused";
+        case AssetFinding::Kind::Missing:
+            return "missing";
+        case AssetFinding::Kind::Unreadable:
+            return "unreadable";
+        case AssetFinding::Kind::Size:
+            return "size";
+        case AssetFinding::Kind::Unused:
+            return "unused";
     }
     return "";
 }
@@ -387,8 +404,9 @@ AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth, bool allo
             if (auto it = folderMisses.find(renamed); it != folderMisses.end()) {
                 if (!foldersTold.insert(renamed).second) continue;
                 add(r, AssetFinding::Kind::Missing, S::Error, renamed.second + "/",
-                    plural(it->second, "file", "files") + " the game asks for under " + renamed.second + "/ " +
-                        (it->second == 1 ? "is" : "are") + " in " + renamed.first + "/, which differs in case",
+                    plural(it->second, "file", "files") + " the game asks for under " + renamed.second +
+                        "/ " + (it->second == 1 ? "is" : "are") + " in " + renamed.first +
+                        "/, which differs in case",
                     "rename folder " + renamed.first + " to " + renamed.second, renamed.first + "/");
                 continue;
             }
@@ -401,13 +419,19 @@ AssetReport checkAssets(const std::string& dir, AssetCheckDepth depth, bool allo
         std::string problem;
         int w = 0, h = 0;
         switch (e.kind) {
-        case EntryKind::Picture: problem = checkPicture(path, w, h); break;
-        case EntryKind::Sound:
-            problem = checkSoundHeader(path);
-            if (problem.empty() && mixer) problem = mixer->open(path);
-            break;
-        case EntryKind::Particles: problem = checkParticles(path); break;
-        case EntryKind::Scene: problem = checkScene(path); break;
+            case EntryKind::Picture:
+                problem = checkPicture(path, w, h);
+                break;
+            case EntryKind::Sound:
+                problem = checkSoundHeader(path);
+                if (problem.empty() && mixer) problem = mixer->open(path);
+                break;
+            case EntryKind::Particles:
+                problem = checkParticles(path);
+                break;
+            case EntryKind::Scene:
+                problem = checkScene(path);
+                break;
         }
         if (!problem.empty()) {
             ++r.unreadable;
@@ -508,7 +532,8 @@ std::string reportJson(const AssetReport& r) {
 
 int runAssetCheck(const std::string& dir, bool json, bool allowSize, std::FILE* out) {
     if (!mtgen::registryError().empty()) {
-        std::fprintf(stderr, "meadowtale: the built-in asset manifest is broken: %s\n", mtgen::registryError().c_str());
+        std::fprintf(stderr, "meadowtale: the built-in asset manifest is broken: %s\n",
+                     mtgen::registryError().c_str());
         return 1;
     }
     const AssetReport report = checkAssets(dir, AssetCheckDepth::Full, allowSize);

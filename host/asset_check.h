@@ -42,8 +42,8 @@ struct AssetFinding {
     enum class Severity { Error, Warning, Note };
     Kind kind = Kind::Missing;
     Severity severity = Severity::Error;
-    std::string path;    // relative to the checked folder, '/'-separated (a folder ends in '/')
-    std::string detail;  // what is wrong, for people ("" for a plain missing or unused file)
+    std::string path;      // relative to the checked folder, '/'-separated (a folder ends in '/')
+    std::string detail;    // what is wrong, for people ("" for a plain missing or unused file)
     std::string nearMiss;  // missing: the file (or folder) in the pack that is probably meant
     std::string fix;       // what mends it ("rename folder A to B", "convert to PNG", ...), or ""
     // size: the picture's size and the one its layout expects.

@@ -28,8 +28,8 @@ std::string methodNameOf(const std::string& message) {
 }
 
 std::string bannerReport(int heightPx) {
-    json_t* message = json_pack("{s:s,s:{s:s}}", "calling_method_name", "returnFromBanner", "calling_method_params",
-                                "bundleid", std::to_string(heightPx).c_str());
+    json_t* message = json_pack("{s:s,s:{s:s}}", "calling_method_name", "returnFromBanner",
+                                "calling_method_params", "bundleid", std::to_string(heightPx).c_str());
     char* text = json_dumps(message, JSON_COMPACT | JSON_PRESERVE_ORDER);
     std::string out = text;
     std::free(text);
@@ -42,16 +42,23 @@ std::string bannerReport(int heightPx) {
 JavaStandIn::JavaStandIn(const Config& config, std::function<double()> clock)
     : config_(config), clock_(std::move(clock)) {}
 
-JavaStandIn::~JavaStandIn() { uninstall(); }
-
-void JavaStandIn::install() {
-    mt::JavaBridge::setStandIn([this](const std::string& className, const std::string& methodName,
-                                      const std::string& arg) { return receive(className, methodName, arg); });
+JavaStandIn::~JavaStandIn() {
+    uninstall();
 }
 
-void JavaStandIn::uninstall() { mt::JavaBridge::setStandIn(nullptr); }
+void JavaStandIn::install() {
+    mt::JavaBridge::setStandIn(
+        [this](const std::string& className, const std::string& methodName, const std::string& arg) {
+            return receive(className, methodName, arg);
+        });
+}
 
-bool JavaStandIn::receive(const std::string& className, const std::string& methodName, const std::string& arg) {
+void JavaStandIn::uninstall() {
+    mt::JavaBridge::setStandIn(nullptr);
+}
+
+bool JavaStandIn::receive(const std::string& className, const std::string& methodName,
+                          const std::string& arg) {
     if (className != kClassName || methodName != kMethodName) return false;
     const std::string name = methodNameOf(arg);
     if (name == "loadAdMobBanner") {
@@ -64,7 +71,8 @@ bool JavaStandIn::receive(const std::string& className, const std::string& metho
         // One interstitial at a time, as the advertising SDK shows them.
         if (!interstitialUp_) {
             interstitialUp_ = true;
-            if (config_.interstitialSeconds) schedule(*config_.interstitialSeconds, Answer::InterstitialClose);
+            if (config_.interstitialSeconds)
+                schedule(*config_.interstitialSeconds, Answer::InterstitialClose);
         }
     } else if (name == "savePhoto") {
         savePhoto();

@@ -34,9 +34,9 @@
 namespace host {
 
 class JavaStandIn {
-public:
+  public:
     struct Config {
-        int bannerPx = 100;                           // 0: the banner size is never reported
+        int bannerPx = 100;                               // 0: the banner size is never reported
         std::optional<double> interstitialSeconds = 2.0;  // nullopt: it never closes
     };
     static constexpr const char* kClassName = "com/orchardwix/Meadowtale/AndroidNDKHelper";
@@ -80,7 +80,7 @@ public:
     // Files written into WRITABLE/gallery/ so far, full paths.
     const std::vector<std::string>& savedPhotos() const { return savedPhotos_; }
 
-private:
+  private:
     enum class Answer { BannerReport, InterstitialClose };
     struct Pending {
         double due;

@@ -85,13 +85,13 @@ constexpr char kGarbage[] = "{}[]\":,.-+0123456789eEtrufalsn\\/abcxyz_";
 
 // A node as drawn now.
 struct Monkey::Seen {
-    mt::Rect box;          // world box, in design coordinates
-    bool shown = false;    // it and every ancestor visible, not fully transparent
-    bool button = false;   // a menu item, enabled, in an enabled menu
-    bool next = false;     // the next button
-    bool yes = false;      // the exit panel's "yes" (shown or not)
-    bool no = false;       // the exit panel's "no"
-    bool moving = false;   // running actions (hints pulse, sway or run a sequence)
+    mt::Rect box;         // world box, in design coordinates
+    bool shown = false;   // it and every ancestor visible, not fully transparent
+    bool button = false;  // a menu item, enabled, in an enabled menu
+    bool next = false;    // the next button
+    bool yes = false;     // the exit panel's "yes" (shown or not)
+    bool no = false;      // the exit panel's "no"
+    bool moving = false;  // running actions (hints pulse, sway or run a sequence)
 };
 
 Monkey::Monkey(Runner& runner, const MonkeySpec& spec) : runner_(runner), spec_(spec), rng_(spec.seed) {}
@@ -104,12 +104,14 @@ std::vector<Monkey::Seen> Monkey::look() const {
             for (mt::Node* child : node->getChildren()) {
                 Seen s;
                 const mt::Size size = child->getContentSize();
-                s.box = child->getNodeToWorldTransform().applyToRect(mt::Rect(0.f, 0.f, size.width, size.height));
+                s.box =
+                    child->getNodeToWorldTransform().applyToRect(mt::Rect(0.f, 0.f, size.width, size.height));
                 s.shown = shown && child->isVisible() && child->getOpacity() > 0;
                 bool childMenuOn = menuOn;
                 if (auto* menu = dynamic_cast<mt::Menu*>(child)) childMenuOn = menuOn && menu->isEnabled();
                 const std::string picture = child->getPictureName();
-                if (auto* item = dynamic_cast<mt::MenuItemImage*>(child)) s.button = menuOn && item->isEnabled();
+                if (auto* item = dynamic_cast<mt::MenuItemImage*>(child))
+                    s.button = menuOn && item->isEnabled();
                 s.next = picture == kNextPicture;
                 s.yes = picture == kYesPicture;
                 s.no = picture == kNoPicture;
@@ -140,7 +142,9 @@ mt::Vec2 Monkey::pointIn(const mt::Rect& box) {
                     static_cast<float>(uniform(r.origin.y, r.origin.y + r.size.height)));
 }
 
-mt::Vec2 Monkey::anyPoint() { return pointIn(kDesignArea); }
+mt::Vec2 Monkey::anyPoint() {
+    return pointIn(kDesignArea);
+}
 
 std::string Monkey::tapOnNode(const std::vector<Seen>& seen) {
     // Weighted: the next button leads through the day; buttons and moving nodes are what a
@@ -149,8 +153,8 @@ std::string Monkey::tapOnNode(const std::vector<Seen>& seen) {
     uint64_t total = 0;
     for (size_t i = 0; i < seen.size(); ++i) {
         const Seen& s = seen[i];
-        if (!s.shown || s.yes || !overlaps(s.box, kDesignArea) || clipped(s.box, kDesignArea).size.width < 1.f ||
-            clipped(s.box, kDesignArea).size.height < 1.f)
+        if (!s.shown || s.yes || !overlaps(s.box, kDesignArea) ||
+            clipped(s.box, kDesignArea).size.width < 1.f || clipped(s.box, kDesignArea).size.height < 1.f)
             continue;
         const uint64_t w = s.next && s.button ? 60 : s.button ? 8 : s.moving ? 3 : 1;
         weighted.emplace_back(i, w);
@@ -183,19 +187,20 @@ std::string Monkey::drag(const std::vector<Seen>& seen) {
     }
     if (!startAllowed(from, seen)) return {};
     const mt::Vec2 to = anyPoint();
-    return format("drag %.1f %.1f %.1f %.1f %.0f", from.x, from.y, to.x, to.y, static_cast<double>(1 + below(30)));
+    return format("drag %.1f %.1f %.1f %.1f %.0f", from.x, from.y, to.x, to.y,
+                  static_cast<double>(1 + below(30)));
 }
 
 std::string Monkey::stray(const std::vector<Seen>& seen) {
     const mt::Vec2 p = anyPoint();
     switch (below(3)) {
-    case 0:
-        if (!startAllowed(p, seen)) return {};
-        return format("down %.1f %.1f", p.x, p.y);
-    case 1:
-        return format("move %.1f %.1f", p.x, p.y);
-    default:
-        return format("up %.1f %.1f", p.x, p.y);
+        case 0:
+            if (!startAllowed(p, seen)) return {};
+            return format("down %.1f %.1f", p.x, p.y);
+        case 1:
+            return format("move %.1f %.1f", p.x, p.y);
+        default:
+            return format("up %.1f %.1f", p.x, p.y);
     }
 }
 
@@ -248,7 +253,8 @@ void Monkey::play(const std::string& line) {
     const std::optional<Script> parsed = parseScript(line, error);
     // Every line is made here; one that does not parse back is the monkey's own fault.
     if (!parsed || parsed->commands.size() != 1) {
-        std::fprintf(stderr, "meadowtale: monkey made an unplayable line \"%s\": %s\n", line.c_str(), error.c_str());
+        std::fprintf(stderr, "meadowtale: monkey made an unplayable line \"%s\": %s\n", line.c_str(),
+                     error.c_str());
         return;
     }
     json_t* fields = json_object();
@@ -267,7 +273,8 @@ bool Monkey::wayOn() {
     // A screen that is still loading (its panel up, an interstitial coming) is given the time a
     // child would wait; only a screen that offers nothing for all of it is stranded.
     for (int round = 0; round < kEndRounds && !runner_.isStopped(); ++round) {
-        for (int i = 0; i < kInterstitialWaits && runner_.standIn().interstitialUp() && !runner_.isStopped(); ++i)
+        for (int i = 0; i < kInterstitialWaits && runner_.standIn().interstitialUp() && !runner_.isStopped();
+             ++i)
             play("wait 1");
         play(kSettle);
         const std::vector<Seen> seen = look();
@@ -290,7 +297,8 @@ int Monkey::run() {
     std::string error;
     const std::optional<Script> outputs = parseScript("shot stuck\ndump stuck\n", error);
     for (const ScriptCommand& c : outputs->commands) runner_.execute(c);
-    std::fprintf(stderr, "monkey: no way on in %s at %.3f: no exit panel after the back key, no button to press\n",
+    std::fprintf(stderr,
+                 "monkey: no way on in %s at %.3f: no exit panel after the back key, no button to press\n",
                  scene.c_str(), runner_.clock());
     return kNoWayOnStatus;
 }

@@ -36,7 +36,7 @@ namespace host {
 class Runner;
 
 class Monkey {
-public:
+  public:
     // Exit status of a run that ends with no way on.
     static constexpr int kNoWayOnStatus = 3;
 
@@ -47,7 +47,7 @@ public:
     // Acts played so far, the end check's included.
     long actsPlayed() const { return played_; }
 
-private:
+  private:
     struct Seen;
     std::vector<Seen> look() const;
     // The next act as a script line.
@@ -64,7 +64,9 @@ private:
     mt::Vec2 anyPoint();
 
     uint64_t below(uint64_t n) { return n ? rng_() % n : 0; }
-    double uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(rng_() >> 11) * 0x1p-53; }
+    double uniform(double lo, double hi) {
+        return lo + (hi - lo) * static_cast<double>(rng_() >> 11) * 0x1p-53;
+    }
 
     Runner& runner_;
     MonkeySpec spec_;

@@ -15,12 +15,17 @@ namespace host {
 namespace {
 
 // Geometry is float; four decimals keep the dump readable and still exact for design units.
-json_t* number(double v) { return json_real(std::round(v * 10000.0) / 10000.0); }
+json_t* number(double v) {
+    return json_real(std::round(v * 10000.0) / 10000.0);
+}
 
-json_t* pair(double a, double b) { return json_pack("[o,o]", number(a), number(b)); }
+json_t* pair(double a, double b) {
+    return json_pack("[o,o]", number(a), number(b));
+}
 
 json_t* box(const mt::Rect& r) {
-    return json_pack("[o,o,o,o]", number(r.origin.x), number(r.origin.y), number(r.size.width), number(r.size.height));
+    return json_pack("[o,o,o,o]", number(r.origin.x), number(r.origin.y), number(r.size.width),
+                     number(r.size.height));
 }
 
 json_t* describe(mt::Node* node, const std::string& path) {
@@ -41,10 +46,12 @@ json_t* describe(mt::Node* node, const std::string& path) {
     json_object_set_new(out, "z", json_integer(node->getLocalZOrder()));
     json_object_set_new(out, "box", box(node->getBoundingBox()));
     json_object_set_new(out, "world_box", box(node->getNodeToWorldTransform().applyToRect(content)));
-    json_object_set_new(out, "running_actions", json_integer(static_cast<json_int_t>(node->getNumberOfRunningActions())));
+    json_object_set_new(out, "running_actions",
+                        json_integer(static_cast<json_int_t>(node->getNumberOfRunningActions())));
     if (auto* progress = dynamic_cast<mt::ProgressTimer*>(node))
         json_object_set_new(out, "percentage", number(progress->getPercentage()));
-    if (auto* menu = dynamic_cast<mt::Menu*>(node)) json_object_set_new(out, "enabled", json_boolean(menu->isEnabled()));
+    if (auto* menu = dynamic_cast<mt::Menu*>(node))
+        json_object_set_new(out, "enabled", json_boolean(menu->isEnabled()));
     if (auto* item = dynamic_cast<mt::MenuItemImage*>(node))
         json_object_set_new(out, "enabled", json_boolean(item->isEnabled()));
     if (auto* particles = dynamic_cast<mt::ParticleSystemQuad*>(node))

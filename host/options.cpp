@@ -279,17 +279,15 @@ struct Belonging {
     const char* owner;
 };
 const Belonging kBelongings[] = {
-    {"--json", "--check-assets"},
-    {"--allow-size", "--check-assets"},
-    {"--prefix-events", "--autoplay"},
-    {"--gpu", "--headless"},  // a window draws on the GPU where it can
-    {"--draw-every-frame", "--headless"},  // a window draws every frame anyway
+    {"--json", "--check-assets"},         {"--allow-size", "--check-assets"},
+    {"--prefix-events", "--autoplay"},    {"--gpu", "--headless"},  // a window draws on the GPU where it can
+    {"--draw-every-frame", "--headless"},                           // a window draws every frame anyway
 };
 // What a run does; --check-assets checks a folder and plays nothing, so these would be ignored.
-const char* const kRunFlags[] = {"--script",   "--seconds",  "--trace",  "--out",          "--assets",
-                                 "--writable", "--screen",   "--promo",  "--banner",       "--interstitial",
-                                 "--seed",     "--autoplay", "--monkey", "--prefix-events", "--verbose",
-                                 "--scene",    "--gpu",      "--draw-every-frame"};
+const char* const kRunFlags[] = {
+    "--script", "--seconds",       "--trace",   "--out",          "--assets", "--writable",
+    "--screen", "--promo",         "--banner",  "--interstitial", "--seed",   "--autoplay",
+    "--monkey", "--prefix-events", "--verbose", "--scene",        "--gpu",    "--draw-every-frame"};
 
 // Options that only make sense together, or not at all together.
 bool consistent(const Options& o, const std::set<std::string>& given, std::string& error) {

@@ -24,7 +24,7 @@ void drawDigit(cairo_t* cr, int digit, double cx, double cy, double h) {
     // Segments a..g of 0-9, bit 0 = a (top), clockwise, g = middle.
     static const unsigned char kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
     const double w = h / 2, x0 = cx - w / 2, y0 = cy - h / 2;
-    const double ends[7][4] = {{0, 0, 1, 0}, {1, 0, 1, 0.5}, {1, 0.5, 1, 1}, {0, 1, 1, 1},
+    const double ends[7][4] = {{0, 0, 1, 0},   {1, 0, 1, 0.5}, {1, 0.5, 1, 1},  {0, 1, 1, 1},
                                {0, 0.5, 0, 1}, {0, 0, 0, 0.5}, {0, 0.5, 1, 0.5}};
     cairo_set_line_width(cr, h / 8);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -55,7 +55,8 @@ std::string makeSheet(int cols, int rows, int cellW, int cellH, int firstApp) {
             cairo_rectangle(cr, c * cellW + 2, r * cellH + 2, cellW - 4, cellH - 4);
             cairo_stroke(cr);
             cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-            drawDigit(cr, firstApp + i, c * cellW + cellW / 2.0, r * cellH + cellH / 2.0, std::min(cellW, cellH) / 2.0);
+            drawDigit(cr, firstApp + i, c * cellW + cellW / 2.0, r * cellH + cellH / 2.0,
+                      std::min(cellW, cellH) / 2.0);
         }
     }
     cairo_destroy(cr);
@@ -77,10 +78,16 @@ struct PromoServer::Impl {
 
 PromoServer::PromoServer() : impl_(std::make_unique<Impl>()) {}
 
-PromoServer::~PromoServer() { stop(); }
+PromoServer::~PromoServer() {
+    stop();
+}
 
-std::string PromoServer::address() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
-int PromoServer::port() const { return impl_->port; }
+std::string PromoServer::address() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
+int PromoServer::port() const {
+    return impl_->port;
+}
 
 std::string PromoServer::exitListText() const {
     return "<ids>com.orchardwix.sample.one,com.orchardwix.sample.two,com.orchardwix.sample.three,"
@@ -125,7 +132,8 @@ bool PromoServer::start() {
     });
     // The server's stop only reaches a loop that has begun: stopped before, it would listen on
     // for ever (a run that ends at once, with --seconds 0 or a first-line quit, hung on exit).
-    while (!m.server.is_running() && !m.listenReturned) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    while (!m.server.is_running() && !m.listenReturned)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     return true;
 }
 

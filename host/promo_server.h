@@ -10,7 +10,7 @@
 namespace host {
 
 class PromoServer {
-public:
+  public:
     PromoServer();
     ~PromoServer();
     // Binds 127.0.0.1 on a free port and serves on a background thread. False if it cannot bind.
@@ -20,14 +20,15 @@ public:
     std::string address() const;
     int port() const;
 
-    static constexpr const char* kPromotionListPath = "/orchardwix_extra/universal/start_universal_landscape.txt";
+    static constexpr const char* kPromotionListPath =
+        "/orchardwix_extra/universal/start_universal_landscape.txt";
     static constexpr const char* kExitListPath = "/orchardwix_extra/universal/back_exit.xml";
 
     // The texts served (they name the picture URLs on this server).
     std::string promotionListText() const;
     std::string exitListText() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

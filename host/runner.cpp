@@ -48,7 +48,9 @@ constexpr std::chrono::milliseconds kMaxLag(250);
 // How often a paced frame looks whether the answer it waits for has come.
 constexpr std::chrono::microseconds kPollStep(500);
 
-mt::Director* director() { return mt::Director::getInstance(); }
+mt::Director* director() {
+    return mt::Director::getInstance();
+}
 
 bool networkOutstanding() {
     return mt::HttpClient::pendingCountOfInstance() > 0 || mt::Downloader::getTotalPendingCount() > 0;
@@ -265,54 +267,54 @@ void Runner::settleShots() {
 void Runner::execute(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     switch (c.kind) {
-    case K::Wait:
-        frames(std::lround(c.seconds / director()->getAnimationInterval()));
-        break;
-    case K::Tap:
-        scriptTouch(TouchPhase::Began, {c.x1, c.y1});
-        frames(1);
-        if (!stopped_) scriptTouch(TouchPhase::Ended, {c.x1, c.y1});
-        break;
-    case K::Down:
-        scriptTouch(TouchPhase::Began, {c.x1, c.y1});
-        break;
-    case K::Move:
-        scriptTouch(TouchPhase::Moved, {c.x1, c.y1});
-        break;
-    case K::Up:
-        scriptTouch(TouchPhase::Ended, {c.x1, c.y1});
-        break;
-    case K::Space:
-        layerSpace_ = c.text == "layer";
-        break;
-    case K::Drag:
-        drag(c);
-        break;
-    case K::Key:
-        key(keyCodeOf(c.text), true);
-        key(keyCodeOf(c.text), false);
-        break;
-    case K::Background:
-        enterBackground();
-        break;
-    case K::Foreground:
-        enterForeground();
-        break;
-    case K::Shot:
-        pendingShots_.push_back(c.text);
-        break;
-    case K::Dump:
-        writeDump(c.text);
-        break;
-    case K::Java:
-        GameSession::deliverJavaMessage(c.text);
-        break;
-    case K::Quit:
-        stop();
-        break;
-    case K::Expect:
-        expect(c);
-        break;
+        case K::Wait:
+            frames(std::lround(c.seconds / director()->getAnimationInterval()));
+            break;
+        case K::Tap:
+            scriptTouch(TouchPhase::Began, {c.x1, c.y1});
+            frames(1);
+            if (!stopped_) scriptTouch(TouchPhase::Ended, {c.x1, c.y1});
+            break;
+        case K::Down:
+            scriptTouch(TouchPhase::Began, {c.x1, c.y1});
+            break;
+        case K::Move:
+            scriptTouch(TouchPhase::Moved, {c.x1, c.y1});
+            break;
+        case K::Up:
+            scriptTouch(TouchPhase::Ended, {c.x1, c.y1});
+            break;
+        case K::Space:
+            layerSpace_ = c.text == "layer";
+            break;
+        case K::Drag:
+            drag(c);
+            break;
+        case K::Key:
+            key(keyCodeOf(c.text), true);
+            key(keyCodeOf(c.text), false);
+            break;
+        case K::Background:
+            enterBackground();
+            break;
+        case K::Foreground:
+            enterForeground();
+            break;
+        case K::Shot:
+            pendingShots_.push_back(c.text);
+            break;
+        case K::Dump:
+            writeDump(c.text);
+            break;
+        case K::Java:
+            GameSession::deliverJavaMessage(c.text);
+            break;
+        case K::Quit:
+            stop();
+            break;
+        case K::Expect:
+            expect(c);
+            break;
     }
     inputBlocked();
 }
@@ -333,25 +335,26 @@ void Runner::expect(const ScriptCommand& c) {
     using E = ScriptCommand::Expectation;
     std::string wanted, found;
     switch (c.expectation) {
-    case E::Scene: {
-        wanted = "scene " + c.text + " within " + std::to_string(static_cast<int>(kSceneChangeSeconds)) + " s";
-        const long limit = std::lround(kSceneChangeSeconds / director()->getAnimationInterval());
-        found = sceneMismatch(shownScene(), c.text);
-        for (long i = 0; i < limit && !found.empty() && !stopped_; ++i) {
-            frames(1);
+        case E::Scene: {
+            wanted =
+                "scene " + c.text + " within " + std::to_string(static_cast<int>(kSceneChangeSeconds)) + " s";
+            const long limit = std::lround(kSceneChangeSeconds / director()->getAnimationInterval());
             found = sceneMismatch(shownScene(), c.text);
+            for (long i = 0; i < limit && !found.empty() && !stopped_; ++i) {
+                frames(1);
+                found = sceneMismatch(shownScene(), c.text);
+            }
+            if (!found.empty()) found = "the scene is " + found;
+            break;
         }
-        if (!found.empty()) found = "the scene is " + found;
-        break;
-    }
-    case E::Visible:
-        wanted = c.text + " shown";
-        found = notShown(shownScene(), c.text);
-        break;
-    case E::Enabled:
-        wanted = c.text + " enabled";
-        found = notEnabled(shownScene(), c.text);
-        break;
+        case E::Visible:
+            wanted = c.text + " shown";
+            found = notShown(shownScene(), c.text);
+            break;
+        case E::Enabled:
+            wanted = c.text + " enabled";
+            found = notEnabled(shownScene(), c.text);
+            break;
     }
     if (found.empty()) return;
     expectFailed_ = true;
@@ -373,11 +376,14 @@ void Runner::startAtScene() {
     };
     if (!inStartUp) {
         const std::vector<std::string>& entered = summary_.scenesEntered;
-        auto menuEntered = [&] { return std::find(entered.begin(), entered.end(), "MainMenu") != entered.end(); };
+        auto menuEntered = [&] {
+            return std::find(entered.begin(), entered.end(), "MainMenu") != entered.end();
+        };
         while (n < limit && !stopped_ && !menuEntered()) step();
         if (stopped_) return;
         if (!menuEntered())
-            std::fprintf(stderr, "meadowtale: the start-up did not reach the main menu in %g s; %s follows now\n",
+            std::fprintf(stderr,
+                         "meadowtale: the start-up did not reach the main menu in %g s; %s follows now\n",
                          kStartUpSeconds, options_.scene.c_str());
         GameSession::changeScene(options_.scene);
     }
@@ -389,7 +395,8 @@ void Runner::scriptTouch(TouchPhase phase, mt::Vec2 point) {
         // Where the point is drawn now: through the layer's transform of this moment (squeezed
         // below the banner or not). A scene without a layer leaves the point as it is.
         mt::Scene* scene = shownScene();
-        if (scene && !scene->getChildren().empty()) point = scene->getChildren().front()->convertToWorldSpace(point);
+        if (scene && !scene->getChildren().empty())
+            point = scene->getChildren().front()->convertToWorldSpace(point);
     }
     touchAt(phase, point);
 }
@@ -448,7 +455,8 @@ void Runner::pace() {
     const auto now = steady_clock::now();
     const double interval = director()->getAnimationInterval();
     auto dueAfter = [&](unsigned long framesSinceStart) {
-        return paceStart_ + duration_cast<steady_clock::duration>(duration<double>(interval * framesSinceStart));
+        return paceStart_ +
+               duration_cast<steady_clock::duration>(duration<double>(interval * framesSinceStart));
     };
     if (!pacing_ || now > dueAfter(summary_.frames - paceStartFrame_) + kMaxLag) {
         pacing_ = true;
@@ -489,32 +497,32 @@ void Runner::touch(TouchPhase phase, mt::Vec2 pixels, int source) {
         return;
     }
     switch (phase) {
-    case TouchPhase::Began:
-        // One finger: a new touch first ends the one still down.
-        if (touchDown_) touch(TouchPhase::Ended, lastTouchPixels_, touchSource_);
-        touchDown_ = true;
-        touchSource_ = source;
-        touchOnAd_ = blocked || standIn_->bannerTakes(pixels.y);
-        lastTouchPixels_ = pixels;
-        adTouchBegan_ = pixels;
-        if (!touchOnAd_) dispatcher->dispatchTouchBegan(kTouchId, pixels);
-        break;
-    case TouchPhase::Moved:
-        if (!touchDown_) return;
-        lastTouchPixels_ = pixels;
-        if (!touchOnAd_) dispatcher->dispatchTouchMoved(kTouchId, pixels);
-        break;
-    case TouchPhase::Ended:
-        if (!touchDown_) return;
-        touchDown_ = false;
-        lastTouchPixels_ = pixels;
-        if (!touchOnAd_) {
-            dispatcher->dispatchTouchEnded(kTouchId, pixels);
-        } else if (onInterstitialCross(adTouchBegan_) && onInterstitialCross(pixels)) {
-            // Pressed and let go on its cross, as a button is: the interstitial closes.
-            standIn_->closeInterstitial();
-        }
-        break;
+        case TouchPhase::Began:
+            // One finger: a new touch first ends the one still down.
+            if (touchDown_) touch(TouchPhase::Ended, lastTouchPixels_, touchSource_);
+            touchDown_ = true;
+            touchSource_ = source;
+            touchOnAd_ = blocked || standIn_->bannerTakes(pixels.y);
+            lastTouchPixels_ = pixels;
+            adTouchBegan_ = pixels;
+            if (!touchOnAd_) dispatcher->dispatchTouchBegan(kTouchId, pixels);
+            break;
+        case TouchPhase::Moved:
+            if (!touchDown_) return;
+            lastTouchPixels_ = pixels;
+            if (!touchOnAd_) dispatcher->dispatchTouchMoved(kTouchId, pixels);
+            break;
+        case TouchPhase::Ended:
+            if (!touchDown_) return;
+            touchDown_ = false;
+            lastTouchPixels_ = pixels;
+            if (!touchOnAd_) {
+                dispatcher->dispatchTouchEnded(kTouchId, pixels);
+            } else if (onInterstitialCross(adTouchBegan_) && onInterstitialCross(pixels)) {
+                // Pressed and let go on its cross, as a button is: the interstitial closes.
+                standIn_->closeInterstitial();
+            }
+            break;
     }
 }
 
@@ -616,7 +624,8 @@ void Runner::drawKeptShots(size_t keep) {
 void Runner::writeDump(const std::string& name) {
     const std::string path = outPath(name, ".json");
     json_t* dump = dumpScene(shownScene(), clock());
-    if (json_dump_file(dump, path.c_str(), JSON_INDENT(1) | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(10)) == 0) {
+    if (json_dump_file(dump, path.c_str(), JSON_INDENT(1) | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(10)) ==
+        0) {
         ++summary_.dumpsWritten;
     } else {
         std::fprintf(stderr, "meadowtale: cannot write the dump %s\n", path.c_str());
@@ -647,7 +656,9 @@ void Runner::exitProcess(int status) {
     stopped_ = true;
 }
 
-double Runner::clock() const { return director()->getTotalTime() + standstill_; }
+double Runner::clock() const {
+    return director()->getTotalTime() + standstill_;
+}
 
 int Runner::exitStatus() const {
     if (expectFailed_) return kExpectFailedStatus;
@@ -659,21 +670,22 @@ std::string Runner::summaryText() const {
     std::string scenes;
     for (const std::string& s : summary_.scenesEntered) scenes += (scenes.empty() ? "" : ", ") + s;
     char text[256];
-    std::snprintf(text, sizeof text, "meadowtale: %lu frames, %.3f s of game time, %zu scenes entered", summary_.frames,
-                  clock(), summary_.scenesEntered.size());
+    std::snprintf(text, sizeof text, "meadowtale: %lu frames, %.3f s of game time, %zu scenes entered",
+                  summary_.frames, clock(), summary_.scenesEntered.size());
     std::string out = text;
     if (!scenes.empty()) out += " (" + scenes + ")";
-    out += ", " + std::to_string(summary_.shotsWritten) + " shots and " + std::to_string(summary_.dumpsWritten) +
-           " dumps written";
+    out += ", " + std::to_string(summary_.shotsWritten) + " shots and " +
+           std::to_string(summary_.dumpsWritten) + " dumps written";
     if (summary_.filesFailed) out += ", " + std::to_string(summary_.filesFailed) + " not written";
     if (gameStatus_) out += ", the game exited with status " + std::to_string(*gameStatus_);
     if (!screen_.isWindow() && screen_.renderer().usesGpu()) {
         // What the GPU did for the shots: each picture is uploaded once, however often drawn.
         const mt::RenderStats gpu = screen_.renderer().stats();
-        out += "; drawn on the GPU (" + screen_.renderer().apiName() + "): " +
-               std::to_string(gpu.pictureUploads) + " picture uploads for " + std::to_string(gpu.picturesKept) +
-               " pictures, at most " + std::to_string(summary_.heaviestDrawCalls) + " draw calls a frame (" +
-               summary_.heaviestShot + ")";
+        out += "; drawn on the GPU (" + screen_.renderer().apiName() +
+               "): " + std::to_string(gpu.pictureUploads) + " picture uploads for " +
+               std::to_string(gpu.picturesKept) + " pictures, at most " +
+               std::to_string(summary_.heaviestDrawCalls) + " draw calls a frame (" + summary_.heaviestShot +
+               ")";
     }
     return out;
 }

@@ -10,8 +10,8 @@
 // frames run as fast as the machine allows, except that while an HTTP request, a download or a
 // screen capture is outstanding the clock advances no faster than real time; a window's frames
 // always keep real time. A headless frame is drawn only when its picture is needed (a shot, a
-// screen capture) unless --draw-every-frame asks for every one, as a window draws. Between frames the Java stand-in hands over its due answers and the
-// screen its input.
+// screen capture) unless --draw-every-frame asks for every one, as a window draws. Between frames the Java
+// stand-in hands over its due answers and the screen its input.
 //
 // Script commands run in order at the current game time; only wait, tap and drag step frames:
 //   wait S               round(S / interval) frames
@@ -79,7 +79,7 @@ namespace host {
 class Screen;
 
 class Runner : public mt::PlatformHost {
-public:
+  public:
     // A run that sets no --seconds and has no script plays this much of the start-up (or of the
     // scene --scene starts at).
     static constexpr double kDefaultSeconds = 10.0;
@@ -164,7 +164,7 @@ public:
     void openURL(const std::string& url) override;
     void exitProcess(int status) override;
 
-private:
+  private:
     // The steps of setUp, in order: the trace; the asset root and the writable folder; the
     // promotion server, the game session and the Java stand-in; the view and the renderer.
     bool openTrace(std::string& error);

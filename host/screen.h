@@ -17,7 +17,7 @@ class JavaStandIn;
 class Runner;
 
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
 
     virtual mt::Renderer& renderer() = 0;

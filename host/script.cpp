@@ -35,8 +35,10 @@ size_t jsonCommentStart(const std::string& s) {
     bool inString = false;
     for (size_t i = 0; i < s.size(); ++i) {
         if (inString) {
-            if (s[i] == '\\') ++i;
-            else if (s[i] == '"') inString = false;
+            if (s[i] == '\\')
+                ++i;
+            else if (s[i] == '"')
+                inString = false;
         } else if (s[i] == '"') {
             inString = true;
         } else if (s[i] == '#') {

@@ -13,18 +13,34 @@
 namespace host {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, Drag, Key, Background, Foreground, Shot, Dump, Java, Quit, Space, Expect };
+    enum class Kind {
+        Wait,
+        Tap,
+        Down,
+        Move,
+        Up,
+        Drag,
+        Key,
+        Background,
+        Foreground,
+        Shot,
+        Dump,
+        Java,
+        Quit,
+        Space,
+        Expect
+    };
     // What an `expect` line holds the run to.
     enum class Expectation { Scene, Visible, Enabled };
     Kind kind;
     int line = 0;
-    double seconds = 0;           // wait
-    float x1 = 0, y1 = 0;         // tap, down, move, up, drag start
-    float x2 = 0, y2 = 0;         // drag end
-    int steps = 0;                // drag moves
+    double seconds = 0;    // wait
+    float x1 = 0, y1 = 0;  // tap, down, move, up, drag start
+    float x2 = 0, y2 = 0;  // drag end
+    int steps = 0;         // drag moves
     Expectation expectation = Expectation::Scene;
-    std::string text;             // key name (back, backspace, other), shot/dump name, java text,
-                                  // space (layer, design), expect's class, node name or picture
+    std::string text;  // key name (back, backspace, other), shot/dump name, java text,
+                       // space (layer, design), expect's class, node name or picture
 };
 
 struct Script {

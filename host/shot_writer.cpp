@@ -8,7 +8,9 @@
 
 namespace host {
 
-ShotWriter::~ShotWriter() { finish(); }
+ShotWriter::~ShotWriter() {
+    finish();
+}
 
 void ShotWriter::write(std::string path, mt::PixelBuffer pixels) {
     if (jobs_.size() >= kInFlight) settleOldest();

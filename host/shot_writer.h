@@ -15,7 +15,7 @@
 namespace host {
 
 class ShotWriter {
-public:
+  public:
     struct Outcome {
         int written = 0;
         std::vector<std::string> failed;  // paths, in the order the shots were taken
@@ -32,7 +32,7 @@ public:
     // Waits for every shot handed over; the outcome of those since the last call.
     Outcome finish();
 
-private:
+  private:
     static constexpr size_t kInFlight = 4;
     struct Job {
         std::string path;

@@ -57,7 +57,8 @@ std::string TraceWriter::formatLine(double t, const char* ev, json_t* fields) {
     std::free(evText);
     if (fields && json_object_size(fields) > 0) {
         // The event's own fields follow "t" and "ev", in the order they were set.
-        char* body = json_dumps(fields, JSON_PRESERVE_ORDER | JSON_ENSURE_ASCII | JSON_COMPACT | JSON_REAL_PRECISION(9));
+        char* body = json_dumps(
+            fields, JSON_PRESERVE_ORDER | JSON_ENSURE_ASCII | JSON_COMPACT | JSON_REAL_PRECISION(9));
         if (body && std::strlen(body) > 2) {
             line += ",";
             line.append(body + 1, std::strlen(body) - 2);

@@ -14,7 +14,7 @@
 namespace host {
 
 class TraceWriter {
-public:
+  public:
     // `path` "-" writes to standard output; "" writes nothing (but still counts events).
     TraceWriter(const std::string& path, std::function<double()> clock);
     ~TraceWriter();
@@ -32,7 +32,7 @@ public:
     // Formats one line (without the newline); exposed for tests.
     static std::string formatLine(double t, const char* ev, json_t* fields);
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     bool ok_ = true;

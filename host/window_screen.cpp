@@ -4,8 +4,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include "engine/input/key_code.h"
-#include "engine/render/capture.h"
 #include "engine/platform/sdl/front_end.h"
+#include "engine/render/capture.h"
 #include "engine/render/texture.h"
 #include "host/java_standin.h"
 #include "host/runner.h"
@@ -59,7 +59,8 @@ mt::Texture2D* makeLabel(const char* text, double size, mt::Color4B ink) {
         for (int x = 0; x < w; ++x) {
             // cairo: premultiplied native-endian ARGB words; the engine: premultiplied R, G, B, A bytes.
             const uint32_t argb = src[x];
-            unsigned char* out = reinterpret_cast<unsigned char*>(&pixels.rgba[static_cast<size_t>(y) * w + x]);
+            unsigned char* out =
+                reinterpret_cast<unsigned char*>(&pixels.rgba[static_cast<size_t>(y) * w + x]);
             out[0] = (argb >> 16) & 0xff;
             out[1] = (argb >> 8) & 0xff;
             out[2] = argb & 0xff;
@@ -74,7 +75,8 @@ mt::Texture2D* makeLabel(const char* text, double size, mt::Color4B ink) {
 
 // The label centred on (cx, cy) in design space (cx < 0: its left edge at -cx).
 void addLabel(mt::DrawList& list, const mt::Texture2D* label, float cx, float cy) {
-    const float w = static_cast<float>(label->getPixelsWide()), h = static_cast<float>(label->getPixelsHigh());
+    const float w = static_cast<float>(label->getPixelsWide()),
+                h = static_cast<float>(label->getPixelsHigh());
     if (cx < 0) cx = -cx + w / 2;
     mt::DrawQuad q;
     q.texture = label;
@@ -89,11 +91,13 @@ void addLabel(mt::DrawList& list, const mt::Texture2D* label, float cx, float cy
 // The front end's input, handed to the runner: it keeps the interstitial in front of the game
 // and records the lifecycle.
 class RunnerInput : public mt::InputSink {
-public:
+  public:
     explicit RunnerInput(Runner& runner) : runner_(runner) {}
     void touch(mt::TouchPhase phase, int id, mt::Vec2 pixels) override {
         using P = Runner::TouchPhase;
-        runner_.touch(phase == mt::TouchPhase::Began ? P::Began : phase == mt::TouchPhase::Moved ? P::Moved : P::Ended,
+        runner_.touch(phase == mt::TouchPhase::Began   ? P::Began
+                      : phase == mt::TouchPhase::Moved ? P::Moved
+                                                       : P::Ended,
                       pixels, id);
     }
     void key(mt::KeyCode code, bool pressed) override { runner_.key(code, pressed); }
@@ -101,18 +105,18 @@ public:
     void foreground() override { runner_.enterForeground(); }
     void quit() override { runner_.stop(); }
 
-private:
+  private:
     Runner& runner_;
 };
 
 // The runner's work around each frame the front end steps.
 class RunnerFrame : public mt::FrameHooks {
-public:
+  public:
     explicit RunnerFrame(Runner& runner) : runner_(runner) {}
     bool beforeFrame() override { return runner_.beforeFrame(); }
     void afterFrame() override { runner_.afterFrame(); }
 
-private:
+  private:
     Runner& runner_;
 };
 
@@ -122,12 +126,13 @@ private:
 // and the interstitial over everything. A frame a screen capture waits for is the game alone,
 // as a phone's capture of the game's surface would be.
 class WindowScreen::Overlay : public mt::Renderer {
-public:
+  public:
     explicit Overlay(mt::Renderer& game)
         : game_(game),
           bannerLabel_(makeLabel("banner stand-in", 18, {60, 46, 10, 255})),
           interstitialLabel_(makeLabel("interstitial advertisement (stand-in)", 28, {255, 255, 255, 255})),
-          interstitialNote_(makeLabel("the box top right or Esc closes it (--interstitial S|never)", 18, {220, 230, 245, 255})) {}
+          interstitialNote_(makeLabel("the box top right or Esc closes it (--interstitial S|never)", 18,
+                                      {220, 230, 245, 255})) {}
     ~Overlay() override {
         for (mt::Texture2D* label : {bannerLabel_, interstitialLabel_, interstitialNote_}) label->release();
     }
@@ -135,7 +140,8 @@ public:
     Overlay& operator=(const Overlay&) = delete;
 
     void render(const mt::DrawList& list) override {
-        if (!standIn_ || mt::capture::wantsFrame() || !(standIn_->bannerShown() || standIn_->interstitialUp())) {
+        if (!standIn_ || mt::capture::wantsFrame() ||
+            !(standIn_->bannerShown() || standIn_->interstitialUp())) {
             game_.render(list);
             return;
         }
@@ -167,7 +173,7 @@ public:
 
     const JavaStandIn* standIn_ = nullptr;
 
-private:
+  private:
     mt::Renderer& game_;
     mt::Texture2D* bannerLabel_;
     mt::Texture2D* interstitialLabel_;
@@ -201,11 +207,17 @@ WindowScreen::~WindowScreen() {
     frontEnd_.reset();
 }
 
-mt::Renderer& WindowScreen::renderer() { return *overlay_; }
+mt::Renderer& WindowScreen::renderer() {
+    return *overlay_;
+}
 
-void WindowScreen::attach(const JavaStandIn* standIn) { overlay_->standIn_ = standIn; }
+void WindowScreen::attach(const JavaStandIn* standIn) {
+    overlay_->standIn_ = standIn;
+}
 
-void WindowScreen::fitView() { frontEnd_->fitViewToWindow(); }
+void WindowScreen::fitView() {
+    frontEnd_->fitViewToWindow();
+}
 
 bool WindowScreen::grab(const mt::DrawList& frame, mt::PixelBuffer& out) {
     mt::Renderer& game = frontEnd_->renderer();

@@ -22,7 +22,7 @@ class SdlFrontEnd;
 namespace host {
 
 class WindowScreen : public Screen {
-public:
+  public:
     // Null with `error` set when there is no display or no renderer for the window.
     static std::unique_ptr<WindowScreen> open(int widthPx, int heightPx, std::string& error);
     ~WindowScreen() override;
@@ -39,7 +39,7 @@ public:
 
     mt::SdlFrontEnd& frontEnd() { return *frontEnd_; }
 
-private:
+  private:
     class Overlay;
     WindowScreen();
 

@@ -18,7 +18,9 @@
 #include "promo/promotion_state.h"
 #include "promo/settings_keys.h"
 
-exitMenu* exitMenu::createExitMenu(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
+exitMenu* exitMenu::createExitMenu(mt::Menu* menu, mt::Layer* layer) {
+    return create(menu, layer);
+}
 
 exitMenu* exitMenu::create(mt::Menu* menu, mt::Layer* layer) {
     return createScreen<exitMenu>(menu, layer);
@@ -36,8 +38,11 @@ bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
 
     touchListener = mt::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](mt::Touch* touch, mt::Event* event) { return onTouchBegan(touch, event); };
-    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+    touchListener->onTouchBegan = [this](mt::Touch* touch, mt::Event* event) {
+        return onTouchBegan(touch, event);
+    };
+    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
+                                                                                              this);
 
     // Every new screen asks again for what has not arrived yet.
     Promotion::instance()->callForLinks();
@@ -54,13 +59,16 @@ bool exitMenu::init(mt::Menu* menu, mt::Layer* layer) {
     if (!exitImageReady) {
         loadDefault();
     } else {
-        Promotion::requestList(this, Promotion::kExitListPath,
-                               [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
+        Promotion::requestList(
+            this, Promotion::kExitListPath,
+            [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
     }
     return true;
 }
 
-void exitMenu::loadDefault() { exitPart.readyPlain(); }
+void exitMenu::loadDefault() {
+    exitPart.readyPlain();
+}
 
 void exitMenu::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response) {
     // Only reachability counts: the stored list is decoded, not the body.
@@ -104,7 +112,9 @@ void exitMenu::restoreScene() {
 
 void exitMenu::finishClosing(std::function<void()> first) {
     runAction(mt::Sequence::create({
-        mt::CallFunc::create([first] { if (first) first(); }),
+        mt::CallFunc::create([first] {
+            if (first) first();
+        }),
         mt::DelayTime::create(0.5f),
         mt::CallFunc::create([this] { enableSceneTouch(); }),
     }));

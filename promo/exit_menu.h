@@ -23,7 +23,7 @@ class Menu;
 }  // namespace mt
 
 class exitMenu : public loadAd {
-public:
+  public:
     static exitMenu* createExitMenu(mt::Menu* menu, mt::Layer* layer);
     // Null when the build step fails. The caller adds the dialog to its layer.
     static exitMenu* create(mt::Menu* menu, mt::Layer* layer);
@@ -48,7 +48,7 @@ public:
     bool exitImageReady = false;
     ExitPanel exitPart{this};
 
-private:
+  private:
     void openPanel();
     // The close steps: the banner and squeeze come back first; then the layer runs `first` (if
     // any), and 0.5 s later sets the touch flag, while the closing animation plays and the menu

@@ -30,7 +30,8 @@ ExitPanel::~ExitPanel() {
 }
 
 bool ExitPanel::isBackKey(mt::KeyCode code) {
-    return code == mt::KeyCode::KEY_BACK || code == mt::KeyCode::KEY_ESCAPE || code == mt::KeyCode::KEY_BACKSPACE;
+    return code == mt::KeyCode::KEY_BACK || code == mt::KeyCode::KEY_ESCAPE ||
+           code == mt::KeyCode::KEY_BACKSPACE;
 }
 
 void ExitPanel::listenForKeys() {
@@ -39,7 +40,8 @@ void ExitPanel::listenForKeys() {
     keyListener->onKeyReleased = [owner](mt::KeyCode code, mt::Event* event) {
         if (mt::Layer* layer = owner.get()) layer->onKeyReleased(code, event);
     };
-    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener.get(), kKeyPriority);
+    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener.get(),
+                                                                                         kKeyPriority);
 }
 
 void ExitPanel::loadFile(const char* file) {
@@ -136,8 +138,12 @@ void ExitPanel::chooseRow() {
     if (exitAdTile0) showRow(static_cast<int>(lrand48() % 2));
 }
 
-void ExitPanel::playIn() { dialogTimeline->play("exitIn", false); }
-void ExitPanel::playOut() { dialogTimeline->play("exitOut", false); }
+void ExitPanel::playIn() {
+    dialogTimeline->play("exitIn", false);
+}
+void ExitPanel::playOut() {
+    dialogTimeline->play("exitOut", false);
+}
 
 std::vector<ExitPanel::Button> ExitPanel::buttonsAt(mt::Vec2 glPoint) const {
     std::vector<Button> hits;
@@ -145,7 +151,7 @@ std::vector<ExitPanel::Button> ExitPanel::buttonsAt(mt::Vec2 glPoint) const {
     if (!exitPanel || !dialogOpen) return hits;
     const mt::Vec2 p = exitPanel->convertToNodeSpace(glPoint);
     const std::pair<mt::Node*, Button> order[] = {
-        {noButton, Button::No}, {rateButton, Button::Rate}, {exitAdTile0, Button::Tile0},
+        {noButton, Button::No},       {rateButton, Button::Rate}, {exitAdTile0, Button::Tile0},
         {exitAdTile1, Button::Tile1}, {yesButton, Button::Yes},
     };
     for (const auto& [node, button] : order) {

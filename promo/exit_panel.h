@@ -32,7 +32,7 @@ class Timeline;
 }  // namespace mt
 
 class ExitPanel {
-public:
+  public:
     // The app's own store id, for rate-us.
     static constexpr const char* kOwnAppId = "com.orchardwix.Meadowtale";
 
@@ -105,7 +105,7 @@ public:
     int tileRow = 0;
     std::array<std::string, 4> exitAppIds;
 
-private:
+  private:
     // Loads a panel file onto the owner, paused at its closed pose, and looks up its buttons.
     void loadFile(const char* file);
     void showRow(int row);

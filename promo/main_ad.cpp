@@ -26,7 +26,9 @@
 
 namespace {
 
-mt::Settings* store() { return mt::Settings::getInstance(); }
+mt::Settings* store() {
+    return mt::Settings::getInstance();
+}
 
 bool contains(const mt::Node* node, mt::Vec2 point) {
     return node && node->getBoundingBox().containsPoint(point);
@@ -34,7 +36,9 @@ bool contains(const mt::Node* node, mt::Vec2 point) {
 
 }  // namespace
 
-mainAd* mainAd::createmainAd(mt::Menu* menu, mt::Layer* layer) { return create(menu, layer); }
+mainAd* mainAd::createmainAd(mt::Menu* menu, mt::Layer* layer) {
+    return create(menu, layer);
+}
 
 mainAd* mainAd::create(mt::Menu* menu, mt::Layer* layer) {
     return createScreen<mainAd>(menu, layer);
@@ -54,8 +58,11 @@ bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
 
     touchListener = mt::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(true);
-    touchListener->onTouchBegan = [this](mt::Touch* touch, mt::Event* event) { return onTouchBegan(touch, event); };
-    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+    touchListener->onTouchBegan = [this](mt::Touch* touch, mt::Event* event) {
+        return onTouchBegan(touch, event);
+    };
+    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
+                                                                                              this);
 
     store()->setBoolForKey(setting::kIsAdShowing, false);
 
@@ -89,13 +96,15 @@ bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
         newAppsIcon->setOpacity(0);
     }
 
-    runAction(mt::Sequence::create({mt::DelayTime::create(1.f), mt::CallFunc::create([this] { enableSceneTouch(); })}));
+    runAction(mt::Sequence::create(
+        {mt::DelayTime::create(1.f), mt::CallFunc::create([this] { enableSceneTouch(); })}));
 
     if (!stored.promotionListStored) {
         loadDefault();
     } else {
-        Promotion::requestList(this, Promotion::kPromotionListPath,
-                               [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
+        Promotion::requestList(
+            this, Promotion::kPromotionListPath,
+            [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
     }
 
     exitPart.dialogBusy = true;
@@ -104,8 +113,9 @@ bool mainAd::init(mt::Menu* menu, mt::Layer* layer) {
     if (!exitImageReady) {
         loadDefault2();
     } else {
-        Promotion::requestList(this, Promotion::kExitListPath,
-                               [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted2(c, r); });
+        Promotion::requestList(
+            this, Promotion::kExitListPath,
+            [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted2(c, r); });
     }
     return true;
 }
@@ -183,7 +193,8 @@ void mainAd::onHttpRequestCompleted(mt::HttpClient*, mt::HttpResponse* response)
 void mainAd::showThumbCell(int cell) {
     thumbCell = cell;
     const float size = static_cast<float>(thumbCellSize);
-    newAppsIcon->setTextureRect(mt::Rect(static_cast<float>(cell % 2) * size, static_cast<float>(cell / 2) * size, size, size));
+    newAppsIcon->setTextureRect(
+        mt::Rect(static_cast<float>(cell % 2) * size, static_cast<float>(cell / 2) * size, size, size));
 }
 
 void mainAd::animateNewApps() {
@@ -206,7 +217,9 @@ void mainAd::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* response
     exitPart.readyPromotion();
 }
 
-bool mainAd::advertisementUp() const { return adPanel && adPanel->getOpacity() > 250; }
+bool mainAd::advertisementUp() const {
+    return adPanel && adPanel->getOpacity() > 250;
+}
 
 void mainAd::applySwitchRule() {
     if (privacyButton) privacyButton->setVisible(firstSwitchOn || !secondSwitchOn);
@@ -214,7 +227,9 @@ void mainAd::applySwitchRule() {
 
 void mainAd::reenableAfter(float delay, std::function<void()> after, std::function<void()> before) {
     runAction(mt::Sequence::create({
-        mt::CallFunc::create([before] { if (before) before(); }),
+        mt::CallFunc::create([before] {
+            if (before) before();
+        }),
         mt::DelayTime::create(delay),
         mt::CallFunc::create([this, after] {
             enableSceneTouch();
@@ -300,7 +315,8 @@ void mainAd::onKeyReleased(mt::KeyCode code, mt::Event*) {
     // While the advertisement slides in or out the press waits: another animation started now
     // would leave the panel half faded over the menu, where its cross (which needs it fully up)
     // could never close it.
-    if (panelTimeline && (panelTimeline->isPlaying("adIncoming") || panelTimeline->isPlaying("adOutGoing"))) return;
+    if (panelTimeline && (panelTimeline->isPlaying("adIncoming") || panelTimeline->isPlaying("adOutGoing")))
+        return;
     const bool pictureReady = adImageReady || thumbImageReady;
     const bool privacyHidden = privacyButton && !privacyButton->isVisible();
     if (advertisementUp() && pictureReady) {
@@ -389,6 +405,7 @@ bool mainAd::panelTouched(mt::Vec2 point) {
 }
 
 void mainAd::exitButtonsTouched(mt::Vec2 point) {
-    exitPart.answerTouch(point, {[this] { startExitClosingByButton(); },
-                                 [this](std::function<void()> first) { finishExitClosing(std::move(first)); }});
+    exitPart.answerTouch(point,
+                         {[this] { startExitClosingByButton(); },
+                          [this](std::function<void()> first) { finishExitClosing(std::move(first)); }});
 }

@@ -28,7 +28,7 @@ class Timeline;
 }  // namespace mt
 
 class mainAd : public loadAd {
-public:
+  public:
     static mainAd* createmainAd(mt::Menu* menu, mt::Layer* layer);
     // Null when the build step fails. The caller adds the panel to its layer.
     static mainAd* create(mt::Menu* menu, mt::Layer* layer);
@@ -80,7 +80,7 @@ public:
     std::string adAppId;
     ExitPanel exitPart{this};
 
-private:
+  private:
     bool advertisementUp() const;
     // The touch hook's parts, in the order they are asked; each is true when it took the touch.
     // The advertisement (its cross, then the picture) while it is up.

@@ -67,8 +67,7 @@ PromotionList decodePromotionList(const std::string& text) {
     const std::string ids = value(5);
     const size_t lastComma = ids.rfind(',');
     const std::vector<std::string> leading =
-        lastComma == std::string::npos ? std::vector<std::string>{}
-                                       : split(ids.substr(0, lastComma), ',', 4);
+        lastComma == std::string::npos ? std::vector<std::string>{} : split(ids.substr(0, lastComma), ',', 4);
     for (size_t i = 0; i < leading.size() && i < 3; ++i) list.newAppIds[i] = leading[i];
     list.newAppIds[3] = leading.size() > 3 ? leading[3] : afterLast(ids, ",");
 

@@ -131,17 +131,26 @@ void Promotion::destroyInstance() {
     }
 }
 
-void Promotion::setServerAddress(const std::string& address) { serverAddressValue() = address; }
-const std::string& Promotion::serverAddress() { return serverAddressValue(); }
-void Promotion::setPrivacyPolicyAddress(const std::string& url) { privacyPolicyValue() = url; }
-const std::string& Promotion::privacyPolicyAddress() { return privacyPolicyValue(); }
+void Promotion::setServerAddress(const std::string& address) {
+    serverAddressValue() = address;
+}
+const std::string& Promotion::serverAddress() {
+    return serverAddressValue();
+}
+void Promotion::setPrivacyPolicyAddress(const std::string& url) {
+    privacyPolicyValue() = url;
+}
+const std::string& Promotion::privacyPolicyAddress() {
+    return privacyPolicyValue();
+}
 
 Promotion::Promotion() : downloader(std::make_shared<mt::Downloader>()) {
     // The downloader posts its callbacks to the main thread; they are dropped once this object
     // has gone.
     mt::WeakPtr<Promotion> self(this);
     // A failed unit reports its batch id; so does the end of a batch whose units all arrived.
-    downloader->onTaskError = [self](const mt::DownloadTask& task, int code, int, const std::string& message) {
+    downloader->onTaskError = [self](const mt::DownloadTask& task, int code, int,
+                                     const std::string& message) {
         // One line per failed picture (each is asked for once per process), saying why.
         const bool refused = code == mt::Downloader::kErrorRefused ||
                              code == mt::Downloader::kErrorTooLarge ||
@@ -182,7 +191,8 @@ void Promotion::requestList(mt::Ref* owner, const char* path, mt::HttpResponseHa
 void Promotion::callForLinks() {
     const PromotionState stored = PromotionState::read();
     if (!stored.exitImageReady) {
-        requestList(this, kExitListPath, [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
+        requestList(this, kExitListPath,
+                    [this](mt::HttpClient* c, mt::HttpResponse* r) { onHttpRequestCompleted(c, r); });
     }
     if (!(stored.adImageReady && stored.loadingImages)) {
         requestList(this, kPromotionListPath,
@@ -220,9 +230,15 @@ void Promotion::onHttpRequestCompleted2(mt::HttpClient*, mt::HttpResponse* respo
     if (!adImageUrl.empty()) downLoadImagePro();
 }
 
-void Promotion::downLoadImageExit() { downloadPicture(exitDownloadStarted, exitImageUrl, "exitLoader"); }
-void Promotion::downLoadImagePro() { downloadPicture(adDownloadStarted, adImageUrl, "promotionLoader"); }
-void Promotion::downLoadImageThumb() { downloadPicture(thumbDownloadStarted, thumbImageUrl, "thumbLoader"); }
+void Promotion::downLoadImageExit() {
+    downloadPicture(exitDownloadStarted, exitImageUrl, "exitLoader");
+}
+void Promotion::downLoadImagePro() {
+    downloadPicture(adDownloadStarted, adImageUrl, "promotionLoader");
+}
+void Promotion::downLoadImageThumb() {
+    downloadPicture(thumbDownloadStarted, thumbImageUrl, "thumbLoader");
+}
 
 void Promotion::downloadPicture(bool& started, const std::string& url, const char* batchId) {
     if (started) return;
@@ -234,8 +250,8 @@ void Promotion::downloadPicture(bool& started, const std::string& url, const cha
     downloadImageFromUrl({url}, {keys.fileName}, batchId);
 }
 
-void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const std::vector<std::string>& fileNames,
-                                     const std::string& batchId) {
+void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls,
+                                     const std::vector<std::string>& fileNames, const std::string& batchId) {
     if (!downloader) return;
     mt::Settings::getInstance()->setBoolForKey(setting::kLaodingImages, true);
     const std::string folder = mt::FileUtils::getInstance()->getWritablePath();

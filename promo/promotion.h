@@ -21,7 +21,7 @@ class Downloader;
 }  // namespace mt
 
 class Promotion : public mt::Ref {
-public:
+  public:
     static constexpr const char* kPromotionListPath =
         "/orchardwix_extra/universal/start_universal_landscape.txt";
     static constexpr const char* kExitListPath = "/orchardwix_extra/universal/back_exit.xml";
@@ -74,13 +74,14 @@ public:
                               const std::string& batchId);
 
     // Downloader callbacks; `customId` / `batchId` is the batch identifier.
-    void successCallback(const std::string& sourceUrl, const std::string& storagePath, const std::string& customId);
+    void successCallback(const std::string& sourceUrl, const std::string& storagePath,
+                         const std::string& customId);
     void errorCallback(const std::string& batchId);
     void progressCallback(int64_t total, int64_t done, const std::string& url, const std::string& customId);
 
     ~Promotion() override;
 
-private:
+  private:
     Promotion();
     void downloadPicture(bool& started, const std::string& url, const char* batchId);
 

@@ -29,10 +29,22 @@ struct Item {
     mt::Vec2 decorationCentre;
 };
 const Item kItems[GamePlaySceneDressing::kItemCount] = {
-    {&GamePlaySceneDressing::decoration1, "8th/1.png", "sounds/8th-scene-dressup/speaking/5.mp3", {481.f, 418.f}},
-    {&GamePlaySceneDressing::decoration2, "8th/2.png", "sounds/8th-scene-dressup/speaking/2.mp3", {81.f, 108.f}},
-    {&GamePlaySceneDressing::decoration3, "8th/3.png", "sounds/8th-scene-dressup/speaking/3.mp3", {180.f, 174.f}},
-    {&GamePlaySceneDressing::decoration4, "8th/4.png", "sounds/8th-scene-dressup/speaking/4.mp3", {844.f, 141.f}},
+    {&GamePlaySceneDressing::decoration1,
+     "8th/1.png",
+     "sounds/8th-scene-dressup/speaking/5.mp3",
+     {481.f, 418.f}},
+    {&GamePlaySceneDressing::decoration2,
+     "8th/2.png",
+     "sounds/8th-scene-dressup/speaking/2.mp3",
+     {81.f, 108.f}},
+    {&GamePlaySceneDressing::decoration3,
+     "8th/3.png",
+     "sounds/8th-scene-dressup/speaking/3.mp3",
+     {180.f, 174.f}},
+    {&GamePlaySceneDressing::decoration4,
+     "8th/4.png",
+     "sounds/8th-scene-dressup/speaking/4.mp3",
+     {844.f, 141.f}},
 };
 // The decorations lie in this order behind the stage and the girl.
 const int kDecorationLayering[] = {1, 3, 2, 4};
@@ -45,7 +57,9 @@ mt::Scene* GamePlaySceneDressing::createScene() {
     return createScreenScene<GamePlaySceneDressing>("GamePlaySceneDressing");
 }
 
-GamePlaySceneDressing* GamePlaySceneDressing::create() { return createScreen<GamePlaySceneDressing>(); }
+GamePlaySceneDressing* GamePlaySceneDressing::create() {
+    return createScreen<GamePlaySceneDressing>();
+}
 
 bool GamePlaySceneDressing::init() {
     if (!loadAd::init()) return false;
@@ -98,7 +112,8 @@ void GamePlaySceneDressing::buildPictures() {
     for (int page = 0; page < kPageCount; ++page) {
         for (int slot = 0; slot < kItemsPerPage; ++slot) {
             const int item = page * kItemsPerPage + slot + 1;
-            mt::Sprite* sprite = addSprite(this, "8th/gridItems/" + std::to_string(item) + ".png", gridPositions[slot], 7);
+            mt::Sprite* sprite =
+                addSprite(this, "8th/gridItems/" + std::to_string(item) + ".png", gridPositions[slot], 7);
             sprite->setVisible(false);
             pickerItems[page][slot] = sprite;
         }

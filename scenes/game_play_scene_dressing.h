@@ -14,8 +14,8 @@
 #include <string>
 
 #include "base/load_ad.h"
-#include "scenes/scene_frame.h"
 #include "engine/core/math.h"
+#include "scenes/scene_frame.h"
 
 namespace mt {
 class Event;
@@ -27,7 +27,7 @@ class Touch;
 }  // namespace mt
 
 class GamePlaySceneDressing : public loadAd, public SceneFrame {
-public:
+  public:
     static constexpr int kItemCount = 4;
     static constexpr int kItemsPerPage = 2;
     static constexpr int kPageCount = kItemCount / kItemsPerPage;
@@ -78,7 +78,7 @@ public:
     std::array<mt::Vec2, kItemsPerPage> gridPositions{};
     bool arrangedForPhoto = false;
 
-private:
+  private:
     void buildPictures();
     void turnPage(int page);
     // `item` counts from 1, as in the picker's pictures.

@@ -70,7 +70,8 @@ void GamePlaySceneGoingToMarket::buildPictures() {
     backgroundStrip = addSprite(this, "7th/1.png", {0.f, 0.f});
     backgroundStrip->setAnchorPoint(mt::Vec2(0.f, 0.f));
     for (int n = 2; n <= 3; ++n) {
-        mt::Sprite* part = addSprite(backgroundStrip, "7th/" + std::to_string(n) + ".png", {960.f * (n - 1), 0.f});
+        mt::Sprite* part =
+            addSprite(backgroundStrip, "7th/" + std::to_string(n) + ".png", {960.f * (n - 1), 0.f});
         part->setAnchorPoint(mt::Vec2(0.f, 0.f));
     }
 
@@ -114,7 +115,8 @@ void GamePlaySceneGoingToMarket::buildTractor() {
         tractorWheels[n - 1] =
             addSprite(tractor, "6th/Market/troly/" + std::to_string(n) + ".png", wheelPositions[n - 1]);
     for (size_t n = 1; n <= tractorLoads.size(); ++n)
-        tractorLoads[n - 1] = addSprite(tractor, "6th/trily/" + std::to_string(n) + ".png", tractorLoadPositions[n - 1], -1);
+        tractorLoads[n - 1] =
+            addSprite(tractor, "6th/trily/" + std::to_string(n) + ".png", tractorLoadPositions[n - 1], -1);
 }
 
 void GamePlaySceneGoingToMarket::onEnterTransitionDidFinish() {
@@ -136,7 +138,8 @@ void GamePlaySceneGoingToMarket::onTouchEnded(mt::Touch*, mt::Event*) {
 
 SceneAnswer GamePlaySceneGoingToMarket::startDriving() {
     playEffect("sounds/7th-scene-car-engine/truck-sound.mp3", true);
-    for (mt::Sprite* wheel : tractorWheels) wheel->runAction(mt::RepeatForever::create(mt::RotateBy::create(1.f, 360.f)));
+    for (mt::Sprite* wheel : tractorWheels)
+        wheel->runAction(mt::RepeatForever::create(mt::RotateBy::create(1.f, 360.f)));
     backgroundStrip->runAction(
         mt::Sequence::create({mt::DelayTime::create(0.2f), mt::MoveBy::create(3.f, mt::Vec2(-1000.f, 0.f))}));
     return SceneAnswer(tractor)
@@ -210,6 +213,8 @@ SceneAnswer GamePlaySceneGoingToMarket::driveToMarket() {
 
 void GamePlaySceneGoingToMarket::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem) leaveThrough(backItem, &GamePlaySceneGrownVegis::createScene);
-    else if (sender == nextItem) leaveThrough(nextItem, &GamePlaySceneMarketDelivery::createScene);
+    if (sender == backItem)
+        leaveThrough(backItem, &GamePlaySceneGrownVegis::createScene);
+    else if (sender == nextItem)
+        leaveThrough(nextItem, &GamePlaySceneMarketDelivery::createScene);
 }

@@ -28,7 +28,7 @@ class Touch;
 }  // namespace mt
 
 class GamePlaySceneGoingToMarket : public loadAd, public SceneFrame {
-public:
+  public:
     // The steps in play order.
     enum Step { kStart, kHammer, kPetrol, kDrive, kStepCount };
 
@@ -79,7 +79,7 @@ public:
     mt::ParticleSystemQuad* engineSmoke = nullptr;
     mt::ProgressTimer* fuelGauge = nullptr;
 
-private:
+  private:
     void buildPictures();
     void buildTractor();
     std::vector<SceneStep> stepTable();

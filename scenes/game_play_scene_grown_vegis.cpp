@@ -20,12 +20,13 @@ using pictures::addSprite;
 namespace {
 
 const mt::Vec2 kFieldCropPositions[GamePlaySceneGrownVegis::kCropCount] = {
-    {33.f, 315.f},  {85.f, 199.f},  {114.f, 133.f}, {180.f, 344.5f}, {255.f, 245.5f},
-    {297.f, 188.5f}, {343.f, 333.f}, {417.f, 249.f}, {471.f, 199.f},  {481.f, 373.f},
-    {568.f, 289.f}, {631.f, 387.f}, {727.5f, 317.5f}, {795.f, 426.f}, {861.f, 368.5f}};
+    {33.f, 315.f},   {85.f, 199.f},  {114.f, 133.f},   {180.f, 344.5f}, {255.f, 245.5f},
+    {297.f, 188.5f}, {343.f, 333.f}, {417.f, 249.f},   {471.f, 199.f},  {481.f, 373.f},
+    {568.f, 289.f},  {631.f, 387.f}, {727.5f, 317.5f}, {795.f, 426.f},  {861.f, 368.5f}};
 
 const mt::Vec2 kTrolleyLoadPositions[GamePlaySceneGrownVegis::kGroupCount] = {
-    {64.f, 231.f}, {100.f, 245.f}, {124.f, 225.f}, {196.f, 221.f}, {217.f, 231.f}, {252.f, 237.f}, {302.f, 221.f}};
+    {64.f, 231.f},  {100.f, 245.f}, {124.f, 225.f}, {196.f, 221.f},
+    {217.f, 231.f}, {252.f, 237.f}, {302.f, 221.f}};
 
 // Group g (from 0): its heaps (numbered from 1) and where the hand shows the group after it.
 struct Group {
@@ -43,12 +44,15 @@ mt::Scene* GamePlaySceneGrownVegis::createScene() {
     return createScreenScene<GamePlaySceneGrownVegis>("GamePlaySceneGrownVegis");
 }
 
-GamePlaySceneGrownVegis* GamePlaySceneGrownVegis::create() { return createScreen<GamePlaySceneGrownVegis>(); }
+GamePlaySceneGrownVegis* GamePlaySceneGrownVegis::create() {
+    return createScreen<GamePlaySceneGrownVegis>();
+}
 
 bool GamePlaySceneGrownVegis::init() {
     if (!loadAd::init()) return false;
     std::copy(std::begin(kFieldCropPositions), std::end(kFieldCropPositions), fieldCropPositions.begin());
-    std::copy(std::begin(kTrolleyLoadPositions), std::end(kTrolleyLoadPositions), trolleyLoadPositions.begin());
+    std::copy(std::begin(kTrolleyLoadPositions), std::end(kTrolleyLoadPositions),
+              trolleyLoadPositions.begin());
 
     buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
     // This scene keeps its buttons low on the left, clear of the field.
@@ -85,7 +89,8 @@ void GamePlaySceneGrownVegis::buildPictures() {
     background->setAnchorPoint(mt::Vec2(0.f, 0.f));
 
     for (int n = 1; n <= kCropCount; ++n) {
-        mt::Sprite* crop = addSprite(this, "6th/field/" + std::to_string(n) + ".png", fieldCropPositions[n - 1]);
+        mt::Sprite* crop =
+            addSprite(this, "6th/field/" + std::to_string(n) + ".png", fieldCropPositions[n - 1]);
         crop->setOpacity(0);
         fieldCrops[n - 1] = crop;
     }
@@ -94,7 +99,8 @@ void GamePlaySceneGrownVegis::buildPictures() {
     trolleyBack = addSprite(trolley, "6th/trily/trollyBack.png", {192.f, 205.f}, -2);
     // At z -1 the baskets draw between the trolley's back panel and its front picture.
     for (int n = 1; n <= kGroupCount; ++n) {
-        mt::Sprite* load = addSprite(trolley, "6th/trily/" + std::to_string(n) + ".png", trolleyLoadPositions[n - 1], -1);
+        mt::Sprite* load =
+            addSprite(trolley, "6th/trily/" + std::to_string(n) + ".png", trolleyLoadPositions[n - 1], -1);
         load->setVisible(false);
         trolleyLoads[n - 1] = load;
     }
@@ -133,6 +139,8 @@ SceneAnswer GamePlaySceneGrownVegis::collectGroup(int group) {
 
 void GamePlaySceneGrownVegis::eventHandler(mt::Ref* sender) {
     answerButton(this);
-    if (sender == backItem) leaveThrough(backItem, &GamePlaySceneEating::createScene);
-    else if (sender == nextItem) leaveThrough(nextItem, &GamePlaySceneGoingToMarket::createScene);
+    if (sender == backItem)
+        leaveThrough(backItem, &GamePlaySceneEating::createScene);
+    else if (sender == nextItem)
+        leaveThrough(nextItem, &GamePlaySceneGoingToMarket::createScene);
 }

@@ -24,7 +24,7 @@ class Touch;
 }  // namespace mt
 
 class GamePlaySceneGrownVegis : public loadAd, public SceneFrame {
-public:
+  public:
     static constexpr int kCropCount = 15;
     static constexpr int kGroupCount = 7;
 
@@ -59,7 +59,7 @@ public:
     // Step g - 1 waits for the tap on group g.
     SceneSteps steps;
 
-private:
+  private:
     void buildPictures();
     std::vector<SceneStep> stepTable();
     SceneAnswer introduction();

@@ -134,7 +134,8 @@ void GamePlaySceneMarketDelivery::completion() {
 }
 
 void GamePlaySceneMarketDelivery::turnWheels() {
-    for (mt::Sprite* wheel : tractorWheels) wheel->runAction(mt::RepeatForever::create(mt::RotateBy::create(2.f, 360.f)));
+    for (mt::Sprite* wheel : tractorWheels)
+        wheel->runAction(mt::RepeatForever::create(mt::RotateBy::create(2.f, 360.f)));
 }
 
 void GamePlaySceneMarketDelivery::stopWheels() {

@@ -26,7 +26,7 @@ class Touch;
 }  // namespace mt
 
 class GamePlaySceneMarketDelivery : public loadAd, public SceneFrame {
-public:
+  public:
     // The steps in play order.
     enum Step { kUnload, kDisplay, kStepCount };
 
@@ -66,7 +66,7 @@ public:
     std::array<mt::Vec2, 7> tractorLoadPositions{};
     std::array<mt::Vec2, 4> wheelPositions{};
 
-private:
+  private:
     void buildPictures();
     void buildTractor();
     std::vector<SceneStep> stepTable();

@@ -19,7 +19,9 @@ mt::Scene* GamePlayScenePostComes::createScene() {
     return createScreenScene<GamePlayScenePostComes>("GamePlayScenePostComes");
 }
 
-GamePlayScenePostComes* GamePlayScenePostComes::create() { return createScreen<GamePlayScenePostComes>(); }
+GamePlayScenePostComes* GamePlayScenePostComes::create() {
+    return createScreen<GamePlayScenePostComes>();
+}
 
 bool GamePlayScenePostComes::init() {
     if (!loadAd::init()) return false;

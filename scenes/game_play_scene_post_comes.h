@@ -20,7 +20,7 @@ class Touch;
 }  // namespace mt
 
 class GamePlayScenePostComes : public loadAd, public SceneFrame {
-public:
+  public:
     // The steps in play order.
     enum Step { kVan, kLetterbox, kDoor, kPostman, kGirl, kStepCount };
 
@@ -56,7 +56,7 @@ public:
 
     SceneSteps steps;
 
-private:
+  private:
     void buildPictures();
     std::vector<SceneStep> stepTable();
     // What each tap answers; the table arms the next step when it has played.

@@ -1,6 +1,5 @@
 #include "scenes/game_play_scene_snap_shot.h"
 
-#include "scenes/scene_frame.h"
 #include "base/screen_factory.h"
 #include "bridge/ndk_helper.h"
 #include "engine/core/log.h"
@@ -13,12 +12,15 @@
 #include "engine/storage/file_utils.h"
 #include "promo/exit_menu.h"
 #include "scenes/main_menu.h"
+#include "scenes/scene_frame.h"
 
 mt::Scene* GamePlaySceneSnapShot::createScene() {
     return createScreenScene<GamePlaySceneSnapShot>("GamePlaySceneSnapShot");
 }
 
-GamePlaySceneSnapShot* GamePlaySceneSnapShot::create() { return createScreen<GamePlaySceneSnapShot>(); }
+GamePlaySceneSnapShot* GamePlaySceneSnapShot::create() {
+    return createScreen<GamePlaySceneSnapShot>();
+}
 
 bool GamePlaySceneSnapShot::init() {
     if (!loadAd::init()) return false;
@@ -80,7 +82,8 @@ void GamePlaySceneSnapShot::eventHandler(mt::Ref* sender) {
         buttonMenu->setVisible(false);
         playEffect("sounds/camera.mp3", false);
         mt::capture::captureScreen(
-            this, [this](bool succeeded, const std::string& path) { onScreenShot(succeeded, path); }, kPhotoFile);
+            this, [this](bool succeeded, const std::string& path) { onScreenShot(succeeded, path); },
+            kPhotoFile);
     }
 }
 

@@ -24,7 +24,7 @@ class Sprite;
 }  // namespace mt
 
 class GamePlaySceneSnapShot : public loadAd {
-public:
+  public:
     // The picture both this scene and the dress-up scene capture into, in the writable folder.
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
 
@@ -46,7 +46,7 @@ public:
     mt::Menu* buttonMenu = nullptr;
     mt::Sprite* photo = nullptr;
 
-private:
+  private:
     void buildButtons();
     void buildPhoto();
 };

@@ -21,9 +21,13 @@
 using pictures::addSky;
 using pictures::addSprite;
 
-mt::Scene* MainMenu::createScene() { return createScreenScene<MainMenu>("MainMenu"); }
+mt::Scene* MainMenu::createScene() {
+    return createScreenScene<MainMenu>("MainMenu");
+}
 
-MainMenu* MainMenu::create() { return createScreen<MainMenu>(); }
+MainMenu* MainMenu::create() {
+    return createScreen<MainMenu>();
+}
 
 bool MainMenu::init() {
     if (!loadAd::init()) return false;

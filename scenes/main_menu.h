@@ -14,7 +14,7 @@ class Sprite;
 }  // namespace mt
 
 class MainMenu : public loadAd {
-public:
+  public:
     static mt::Scene* createScene();
     static MainMenu* create();
 

@@ -13,9 +13,13 @@
 #include "scenes/settings_keys.h"
 #include "scenes/splash.h"
 
-mt::Scene* Policy::createScene() { return createScreenScene<Policy>("Policy"); }
+mt::Scene* Policy::createScene() {
+    return createScreenScene<Policy>("Policy");
+}
 
-Policy* Policy::create() { return createScreen<Policy>(); }
+Policy* Policy::create() {
+    return createScreen<Policy>();
+}
 
 bool Policy::init() {
     if (!loadAd::init()) return false;
@@ -39,8 +43,9 @@ bool Policy::init() {
 void Policy::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     mt::log("policy");
-    runAction(mt::Sequence::create({mt::DelayTime::create(0.4f), mt::CallFunc::create([this] {
-                                        mt::Director::getInstance()->getEventDispatcher()->removeAllEventListeners();
-                                        runScene(Splash::createScene());
-                                    })}));
+    runAction(mt::Sequence::create(
+        {mt::DelayTime::create(0.4f), mt::CallFunc::create([this] {
+             mt::Director::getInstance()->getEventDispatcher()->removeAllEventListeners();
+             runScene(Splash::createScene());
+         })}));
 }

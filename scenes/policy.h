@@ -9,7 +9,7 @@ class Scene;
 }
 
 class Policy : public loadAd {
-public:
+  public:
     static mt::Scene* createScene();
     static Policy* create();
 

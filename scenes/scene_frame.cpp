@@ -23,7 +23,7 @@ namespace {
 // the layer's space too; each location is converted when it arrives, with the squeeze of that
 // moment.
 class LayerTouches {
-public:
+  public:
     explicit LayerTouches(mt::Node* layer) : layer_(layer) {}
 
     mt::Touch* began(mt::Touch* t) {
@@ -47,7 +47,7 @@ public:
     }
     void forget(mt::Touch* t) { fingers_.erase(t->getID()); }
 
-private:
+  private:
     mt::Vec2 toLayer(const mt::Touch* t) const { return layer_->convertToNodeSpace(t->getLocation()); }
 
     mt::Node* layer_;
@@ -56,7 +56,8 @@ private:
 
 }  // namespace
 
-void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler, const Options& options) {
+void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler,
+                            const Options& options) {
     mt::TextureCache::instance().removeAllTextures();
     layer->setSceneScale(layer);
 
@@ -77,11 +78,14 @@ void SceneFrame::buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& ha
         if (layer->exitDialogOpen()) return;
         layer->onTouchMoved(touches->moved(t), e);
     };
-    listener->onTouchEnded = [layer, touches](mt::Touch* t, mt::Event* e) { layer->onTouchEnded(touches->ended(t), e); };
+    listener->onTouchEnded = [layer, touches](mt::Touch* t, mt::Event* e) {
+        layer->onTouchEnded(touches->ended(t), e);
+    };
     listener->onTouchCancelled = [layer, touches](mt::Touch* t, mt::Event* e) {
         layer->onTouchCancelled(touches->ended(t), e);
     };
-    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                              layer);
 
     buttonMenu = mt::Menu::create();
     backItem = mt::MenuItemImage::create("back_btn.png", "back_btn.png", handler);

@@ -29,7 +29,7 @@ class Touch;
 }  // namespace mt
 
 class SceneFrame {
-public:
+  public:
     // Where whatever is out of play waits, the pointing hand included: beyond every screen.
     static constexpr mt::Vec2 kAway{1100.f, 1100.f};
 
@@ -42,7 +42,9 @@ public:
 
     // `handler` is the scene's `eventHandler`, the callback of every button.
     void buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler, const Options& options);
-    void buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler) { buildFrame(layer, handler, Options()); }
+    void buildFrame(loadAd* layer, const mt::MenuItemImage::Callback& handler) {
+        buildFrame(layer, handler, Options());
+    }
 
     // The first steps of every touch hook: the touch's point in the layer's own space (the
     // frame converts every touch), where the boxes are laid out, and the sparkle shown there

@@ -16,7 +16,8 @@
 //   `touchGoesOn`, the same touch goes on to the step its end arms at once).
 // - Carry: a touch that begins on `target` picks it up (claimed); the target follows the finger
 //   and the hand shows `handWhileCarried` until the target's box meets one of `goals` (or
-//   `goalArea`), which ends the step. Letting go before sends the target back to `home` and the hand to its place.
+//   `goalArea`), which ends the step. Letting go before sends the target back to `home` and the hand to its
+//   place.
 // - Rub: as Carry, but each move with contact is a rub (`rubbed` gets the count, which lasts
 //   over letting go) and the `rubs`-th one ends the step.
 // - Drag: taken as Carry, but each move hands the point to `dragged`, which places the target

@@ -14,16 +14,20 @@
 #include "promo/settings_keys.h"
 #include "scenes/main_menu.h"
 
-mt::Scene* Splash::createScene() { return createScreenScene<Splash>("Splash"); }
+mt::Scene* Splash::createScene() {
+    return createScreenScene<Splash>("Splash");
+}
 
-Splash* Splash::create() { return createScreen<Splash>(); }
+Splash* Splash::create() {
+    return createScreen<Splash>();
+}
 
 bool Splash::init() {
     if (!loadAd::init()) return false;
     mt::TextureCache::instance().removeAllTextures();
     mt::Settings* settings = mt::Settings::getInstance();
-    for (const char* key : {setting::kRulesMetaResponce, setting::kRulesExitMetaResponce, setting::kExitImagePath,
-                            setting::kAdImagePath, setting::kNewImagePath})
+    for (const char* key : {setting::kRulesMetaResponce, setting::kRulesExitMetaResponce,
+                            setting::kExitImagePath, setting::kAdImagePath, setting::kNewImagePath})
         settings->setStringForKey(key, "NULL");
     settings->setBoolForKey(setting::kLaodingImages, true);
     settings->setBoolForKey(setting::kDownloadAdImageComplete, false);
@@ -72,8 +76,9 @@ void Splash::loadNextScene() {
     if (leaving) return;
     mt::log("load next scene crash");
     leaving = true;
-    runAction(mt::Sequence::create({mt::DelayTime::create(1.0f), mt::CallFunc::create([this] {
-                                        mt::Director::getInstance()->getEventDispatcher()->removeAllEventListeners();
-                                        runScene(MainMenu::createScene());
-                                    })}));
+    runAction(mt::Sequence::create(
+        {mt::DelayTime::create(1.0f), mt::CallFunc::create([this] {
+             mt::Director::getInstance()->getEventDispatcher()->removeAllEventListeners();
+             runScene(MainMenu::createScene());
+         })}));
 }

@@ -11,7 +11,7 @@ class Timeline;
 }  // namespace mt
 
 class Splash : public loadAd {
-public:
+  public:
     static mt::Scene* createScene();
     static Splash* create();
 

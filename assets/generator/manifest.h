@@ -24,32 +24,32 @@ namespace mtgen {
 enum class Shape { Rect, Round, Inset, Ground, Frame, Quad, Painted };
 
 struct PictureEntry {
-  std::string path;
-  int width = 0;
-  int height = 0;
-  std::uint32_t rgb = 0;  // 0xrrggbb
-  Shape shape = Shape::Rect;
-  std::string label;  // empty: no label
+    std::string path;
+    int width = 0;
+    int height = 0;
+    std::uint32_t rgb = 0;  // 0xrrggbb
+    Shape shape = Shape::Rect;
+    std::string label;  // empty: no label
 };
 
 struct ToneEntry {
-  std::string path;
-  double seconds = 0;
-  double hz = 0;
-  bool loop = false;  // whole cycles, no fades, so the file repeats without a click
+    std::string path;
+    double seconds = 0;
+    double hz = 0;
+    bool loop = false;  // whole cycles, no fades, so the file repeats without a click
 };
 
 // A text file the game reads as it is (the generator leaves it to the copy of assets/pack/).
 struct FileEntry {
-  enum class Kind { Particles, Scene };
-  std::string path;
-  Kind kind = Kind::Particles;
+    enum class Kind { Particles, Scene };
+    std::string path;
+    Kind kind = Kind::Particles;
 };
 
 struct Manifest {
-  std::vector<PictureEntry> pictures;
-  std::vector<ToneEntry> tones;
-  std::vector<FileEntry> files;
+    std::vector<PictureEntry> pictures;
+    std::vector<ToneEntry> tones;
+    std::vector<FileEntry> files;
 };
 
 // Parses the manifest text. On the first bad line returns false and sets `error` to

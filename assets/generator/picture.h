@@ -13,9 +13,9 @@
 //          order (sheets that sprites show one cell of through a texture rectangle).
 #pragma once
 
-#include "manifest.h"
-
 #include <string>
+
+#include "manifest.h"
 
 namespace mtgen {
 

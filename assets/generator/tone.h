@@ -2,9 +2,9 @@
 // The files keep the ".mp3" names the game asks for; the audio backend tells the format by content.
 #pragma once
 
-#include "manifest.h"
-
 #include <string>
+
+#include "manifest.h"
 
 namespace mtgen {
 

@@ -20,7 +20,7 @@ namespace mt {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     // A fresh copy that has not started.
@@ -45,9 +45,9 @@ public:
         kScales = 1u << 3,
         kTurns = 1u << 4,
         kSkews = 1u << 5,
-        kLooks = 1u << 6,     // opacity, visibility, picture or a bar's percentage
-        kForever = 1u << 7,   // never ends by itself
-        kIdle = 1u << 8,      // running but changing nothing now (a paused timeline)
+        kLooks = 1u << 6,    // opacity, visibility, picture or a bar's percentage
+        kForever = 1u << 7,  // never ends by itself
+        kIdle = 1u << 8,     // running but changing nothing now (a paused timeline)
     };
     virtual unsigned motion() const { return 0; }
 
@@ -56,7 +56,7 @@ public:
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 
-protected:
+  protected:
     Action() = default;
     Node* target_ = nullptr;  // not retained: the manager drops actions of a dying node
     Node* originalTarget_ = nullptr;
@@ -67,7 +67,7 @@ protected:
 
 // An action with a known duration (0 for instant actions).
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return static_cast<float>(duration_); }
     // The duration as containers add it up: in double, so that a sequence's or repeat's end is
     // exactly the end of its last child.
@@ -78,7 +78,7 @@ public:
     virtual void updateAt(double seconds);
     FiniteTimeAction* clone() const override = 0;
 
-protected:
+  protected:
     double duration_ = 0.0;
 };
 

@@ -9,7 +9,7 @@
 namespace mt {
 
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     // Runs the action and hands the whole dt back.
     float step(float dt) override;
@@ -19,54 +19,54 @@ public:
     void updateAt(double seconds) override;
     ActionInstant* clone() const override = 0;
 
-protected:
+  protected:
     ActionInstant() = default;
     virtual void execute() = 0;
 
-private:
+  private:
     bool fired_ = false;
 };
 
 // Calls a function (the game's "call step").
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> function);
     CallFunc* clone() const override;
 
-private:
+  private:
     explicit CallFunc(std::function<void()> function) : function_(std::move(function)) {}
     void execute() override;
     std::function<void()> function_;
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     unsigned motion() const override { return kLooks; }
     static Show* create();
     Show* clone() const override { return create(); }
 
-private:
+  private:
     void execute() override;
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     unsigned motion() const override { return kLooks; }
     static Hide* create();
     Hide* clone() const override { return create(); }
 
-private:
+  private:
     void execute() override;
 };
 
 // Puts the target at a position.
 class Place : public ActionInstant {
-public:
+  public:
     unsigned motion() const override { return kMovesX | kMovesY; }
     static Place* create(const Vec2& position);
     Place* clone() const override { return create(position_); }
 
-private:
+  private:
     explicit Place(const Vec2& position) : position_(position) {}
     void execute() override;
     Vec2 position_;

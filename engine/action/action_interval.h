@@ -14,25 +14,25 @@ namespace mt {
 constexpr double kActionTimeEpsilon = 1e-6;
 
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     double getElapsed() const { return elapsed_; }
     ActionInterval* clone() const override = 0;
 
-protected:
+  protected:
     explicit ActionInterval(float duration);
     double elapsed_ = 0.0;
 };
 
 // Waits for its duration.
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     DelayTime* clone() const override;
     void update(float) override {}
 
-private:
+  private:
     using ActionInterval::ActionInterval;
 };
 

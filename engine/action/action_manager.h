@@ -15,7 +15,7 @@ class Action;
 class Node;
 
 class ActionManager {
-public:
+  public:
     static ActionManager& instance();
 
     void addAction(Action* action, Node* target, bool paused);
@@ -35,7 +35,7 @@ public:
     // Drops everything (tests, director end).
     void removeAllActions();
 
-private:
+  private:
     ActionManager();
     ~ActionManager();
     struct Impl;

@@ -17,7 +17,7 @@ class Sprite;
 
 // The frames and their timing; shared by every Animate made from it (retained by them).
 class Animation : public Ref {
-public:
+  public:
     static Animation* create();
     void addSpriteFrameWithFile(const std::string& file) { frames_.push_back(file); }
     void setDelayPerUnit(float seconds) { delay_ = seconds; }
@@ -28,7 +28,7 @@ public:
     // frames x delay x loops.
     double getTotalDuration() const;
 
-private:
+  private:
     Animation() = default;
     std::vector<std::string> frames_;
     float delay_ = 0.f;
@@ -38,7 +38,7 @@ private:
 // Plays an Animation on a sprite (does nothing on other nodes). Its duration is the animation's
 // total duration when the Animate is created.
 class Animate : public ActionInterval {
-public:
+  public:
     unsigned motion() const override { return kLooks; }
     // Null when `animation` is null.
     static Animate* create(Animation* animation);
@@ -48,7 +48,7 @@ public:
     void updateAt(double seconds) override;
     Animation* getAnimation() const { return animation_.get(); }
 
-private:
+  private:
     explicit Animate(Animation* animation);
     void showFrame(size_t index);
     RefPtr<Animation> animation_;

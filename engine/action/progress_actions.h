@@ -9,14 +9,14 @@ class ProgressTimer;
 
 // From the percentage the display has at the start to `percentage`.
 class ProgressTo : public ActionInterval {
-public:
+  public:
     unsigned motion() const override { return kLooks; }
     static ProgressTo* create(float duration, float percentage);
     ProgressTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     ProgressTo(float duration, float percentage) : ActionInterval(duration), to_(percentage) {}
     float to_;
     float from_ = 0.f;
@@ -24,14 +24,14 @@ private:
 };
 
 class ProgressFromTo : public ActionInterval {
-public:
+  public:
     unsigned motion() const override { return kLooks; }
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
     ProgressFromTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     ProgressFromTo(float duration, float from, float to) : ActionInterval(duration), from_(from), to_(to) {}
     float from_;
     float to_;

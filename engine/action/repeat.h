@@ -9,7 +9,7 @@
 namespace mt {
 
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     Repeat* clone() const override;
     void startWithTarget(Node* target) override;
@@ -18,7 +18,7 @@ public:
     void updateAt(double seconds) override;
     unsigned motion() const override { return inner_->motion(); }
 
-private:
+  private:
     Repeat(FiniteTimeAction* action, unsigned times);
     RefPtr<FiniteTimeAction> inner_;
     unsigned times_;
@@ -27,7 +27,7 @@ private:
 
 // Never done: stops only when removed.
 class RepeatForever : public Action {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
     RepeatForever* clone() const override;
     void startWithTarget(Node* target) override;
@@ -36,7 +36,7 @@ public:
     ActionInterval* getInnerAction() const { return inner_.get(); }
     unsigned motion() const override { return inner_->motion() | kForever; }
 
-private:
+  private:
     explicit RepeatForever(ActionInterval* action) : inner_(action) {}
     RefPtr<ActionInterval> inner_;
     double elapsed_ = 0.0;  // within the current round

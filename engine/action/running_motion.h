@@ -10,13 +10,13 @@ namespace mt {
 class Node;
 
 struct RunningMotion {
-    bool pulses = false;  // an endless action that scales
-    bool bobs = false;    // an endless action that moves by steps along y only
-    bool sways = false;   // an endless action that moves by steps along x only, or skews
-    bool loops = false;   // some endless action moves, scales, turns or skews it (a drift too)
+    bool pulses = false;   // an endless action that scales
+    bool bobs = false;     // an endless action that moves by steps along y only
+    bool sways = false;    // an endless action that moves by steps along x only, or skews
+    bool loops = false;    // some endless action moves, scales, turns or skews it (a drift too)
     bool endless = false;  // some endless action runs on it (a blink or a looped animation too)
-    bool busy = false;    // an action that ends by itself (a sequence, a move, a fade ...) runs
-    bool moving = false;  // such an action changes the node's place, size, turn or slant
+    bool busy = false;     // an action that ends by itself (a sequence, a move, a fade ...) runs
+    bool moving = false;   // such an action changes the node's place, size, turn or slant
 };
 
 // The node's own actions only (not its children's).

@@ -15,7 +15,7 @@
 namespace mt {
 
 class Sequence : public ActionInterval {
-public:
+  public:
     // Null entries are skipped. An empty sequence completes at once.
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
@@ -26,7 +26,7 @@ public:
     void updateAt(double seconds) override;
     unsigned motion() const override;
 
-private:
+  private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
     std::vector<RefPtr<FiniteTimeAction>> children_;
     std::vector<double> starts_;  // each child's start on the sequence's time line
@@ -37,7 +37,7 @@ private:
 // Starts all children at once; lasts as long as the longest. A shorter child is finished and
 // stopped when its own time is up.
 class Spawn : public ActionInterval {
-public:
+  public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     Spawn* clone() const override;
@@ -47,7 +47,7 @@ public:
     void updateAt(double seconds) override;
     unsigned motion() const override;
 
-private:
+  private:
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
     std::vector<RefPtr<FiniteTimeAction>> children_;
     std::vector<bool> finished_;

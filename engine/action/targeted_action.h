@@ -8,7 +8,7 @@
 namespace mt {
 
 class TargetedAction : public ActionInterval {
-public:
+  public:
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
     ~TargetedAction() override;
     TargetedAction* clone() const override;
@@ -18,7 +18,7 @@ public:
     void updateAt(double seconds) override;
     Node* getForcedTarget() const { return forced_; }
 
-private:
+  private:
     TargetedAction(Node* target, FiniteTimeAction* action);
     Node* forced_;  // retained
     RefPtr<FiniteTimeAction> inner_;

@@ -92,8 +92,7 @@ void RotateTo::update(float t) {
         target_->setRotation(lerp(start_.z, end_.z, t));
         return;
     }
-    target_->setRotation3D(
-        {lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t), lerp(start_.z, end_.z, t)});
+    target_->setRotation3D({lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t), lerp(start_.z, end_.z, t)});
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {

@@ -7,7 +7,7 @@
 namespace mt {
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
     // `path` is a full path of an existing file. False when it cannot be decoded.

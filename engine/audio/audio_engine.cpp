@@ -33,13 +33,17 @@ void AudioEngine::destroyInstance() {
     g_instance = nullptr;
 }
 
-void AudioEngine::forceNullBackend(bool force) { g_forceNull = force; }
+void AudioEngine::forceNullBackend(bool force) {
+    g_forceNull = force;
+}
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {}
 
 AudioEngine::~AudioEngine() = default;
 
-const char* AudioEngine::getBackendName() const { return backend_->name(); }
+const char* AudioEngine::getBackendName() const {
+    return backend_->name();
+}
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     std::string path = FileUtils::getInstance()->fullPathForFilename(file);
@@ -61,7 +65,9 @@ void AudioEngine::stopBackgroundMusic() {
     musicFile_.clear();
 }
 
-bool AudioEngine::isBackgroundMusicPlaying() const { return backend_->isMusicPlaying(); }
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    return backend_->isMusicPlaying();
+}
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = std::isnan(volume) ? 0.f : std::clamp(volume, 0.f, 1.f);
@@ -93,8 +99,12 @@ void AudioEngine::stopAllEffects() {
     trace("stop_effects");
 }
 
-void AudioEngine::pauseAll() { backend_->pauseAll(); }
+void AudioEngine::pauseAll() {
+    backend_->pauseAll();
+}
 
-void AudioEngine::resumeAll() { backend_->resumeAll(); }
+void AudioEngine::resumeAll() {
+    backend_->resumeAll();
+}
 
 }  // namespace mt

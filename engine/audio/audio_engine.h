@@ -20,7 +20,7 @@ namespace mt {
 class AudioBackend;
 
 class AudioEngine {
-public:
+  public:
     static AudioEngine* getInstance();
     static void destroyInstance();
     // Must be called before the first getInstance() to take effect (headless runs, tests).
@@ -50,7 +50,7 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-private:
+  private:
     explicit AudioEngine(std::unique_ptr<AudioBackend> backend);
     ~AudioEngine();
 

@@ -47,8 +47,14 @@ void printStderr(const char* format, ...) {
     if (g_stderrSink) g_stderrSink(stripNewline(text));
 }
 
-void setLogSink(LineSink sink) { g_logSink = std::move(sink); }
-void setStderrSink(LineSink sink) { g_stderrSink = std::move(sink); }
-void setLogEcho(bool echo) { g_echo = echo; }
+void setLogSink(LineSink sink) {
+    g_logSink = std::move(sink);
+}
+void setStderrSink(LineSink sink) {
+    g_stderrSink = std::move(sink);
+}
+void setLogEcho(bool echo) {
+    g_echo = echo;
+}
 
 }  // namespace mt

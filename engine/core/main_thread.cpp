@@ -73,7 +73,9 @@ void post(std::function<void()> task) {
     if (void (*wake)() = g_wake.load()) wake();
 }
 
-void setWakeHook(void (*wake)()) { g_wake.store(wake); }
+void setWakeHook(void (*wake)()) {
+    g_wake.store(wake);
+}
 
 int runPending() {
     std::deque<std::function<void()>> batch;
@@ -94,7 +96,9 @@ size_t pendingCount() {
 
 namespace mt::main_thread {
 
-void addFrameEndHook(std::function<void()> hook) { g_frameEndHooks.push_back(std::move(hook)); }
+void addFrameEndHook(std::function<void()> hook) {
+    g_frameEndHooks.push_back(std::move(hook));
+}
 
 void runFrameEndHooks() {
     for (auto& hook : g_frameEndHooks) hook();

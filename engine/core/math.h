@@ -18,8 +18,16 @@ struct Vec2 {
     constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator-() const { return {-x, -y}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     float length() const { return std::sqrt(x * x + y * y); }
 };
@@ -112,8 +120,8 @@ struct Affine {
     constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this * o: apply o first, then this.
     constexpr Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b,          b * o.a + d * o.b,          a * o.c + c * o.d,
-                b * o.c + d * o.d,          a * o.tx + c * o.ty + tx,   b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine inverse() const {
         float det = a * d - b * c;
@@ -127,14 +135,18 @@ struct Affine {
                      apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
         float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
         for (int i = 1; i < 4; ++i) {
-            minX = std::fmin(minX, p[i].x); maxX = std::fmax(maxX, p[i].x);
-            minY = std::fmin(minY, p[i].y); maxY = std::fmax(maxY, p[i].y);
+            minX = std::fmin(minX, p[i].x);
+            maxX = std::fmax(maxX, p[i].x);
+            minY = std::fmin(minY, p[i].y);
+            maxY = std::fmax(maxY, p[i].y);
         }
         return {minX, minY, maxX - minX, maxY - minY};
     }
 };
 
 constexpr float kPi = 3.14159265358979323846f;
-constexpr float degToRad(float deg) { return deg * kPi / 180.f; }
+constexpr float degToRad(float deg) {
+    return deg * kPi / 180.f;
+}
 
 }  // namespace mt

@@ -19,7 +19,7 @@
 namespace mt {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
@@ -34,17 +34,17 @@ public:
     // Liveness token shared with WeakPtr; created on first use.
     std::weak_ptr<void> lifeToken();
 
-protected:
+  protected:
     Ref() = default;
 
-private:
+  private:
     unsigned refCount_ = 1;
     std::shared_ptr<char> life_;
 };
 
 // Releases, at drain time, one reference of every object added to it.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& current();
     void addObject(Ref* object) { objects_.push_back(object); }
     // Called by the director once per frame, after drawing.
@@ -52,14 +52,14 @@ public:
     bool contains(const Ref* object) const;
     size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 // A pointer that reads as null once its object has been destroyed.
 template <class T>
 class WeakPtr {
-public:
+  public:
     WeakPtr() = default;
     WeakPtr(T* object) : ptr_(object) {  // NOLINT: implicit on purpose
         if (object) token_ = static_cast<Ref*>(object)->lifeToken();
@@ -68,7 +68,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     T* operator->() const { return get(); }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<void> token_;
 };
@@ -76,13 +76,20 @@ private:
 // Owning smart pointer over a Ref (retain on copy, release on destruction).
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT: implicit on purpose
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }  // NOLINT: implicit on purpose
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    RefPtr& operator=(RefPtr o) { std::swap(p_, o.p_); return *this; }
-    ~RefPtr() { if (p_) p_->release(); }
+    RefPtr& operator=(RefPtr o) {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
@@ -90,7 +97,7 @@ public:
     void reset() { RefPtr().swap(*this); }
     void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

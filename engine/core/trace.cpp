@@ -5,8 +5,12 @@ namespace {
 TraceSink g_sink;
 }
 
-void setTraceSink(TraceSink sink) { g_sink = std::move(sink); }
-bool hasTraceSink() { return static_cast<bool>(g_sink); }
+void setTraceSink(TraceSink sink) {
+    g_sink = std::move(sink);
+}
+bool hasTraceSink() {
+    return static_cast<bool>(g_sink);
+}
 
 void trace(const char* ev, json_t* fields) {
     if (g_sink) {

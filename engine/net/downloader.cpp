@@ -60,7 +60,9 @@ Downloader::~Downloader() {
     g_totalPending -= units_.size();
 }
 
-size_t Downloader::getTotalPendingCount() { return g_totalPending; }
+size_t Downloader::getTotalPendingCount() {
+    return g_totalPending;
+}
 
 std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std::string& srcUrl,
                                                                        const std::string& storagePath,
@@ -137,9 +139,8 @@ void Downloader::start(const std::shared_ptr<Batch>& batch) {
                 return false;
             }
             unit->received += static_cast<int64_t>(size);
-            post([id, delta = static_cast<int64_t>(size), total = unit->received, expected](Downloader* self) {
-                self->progress(id, delta, total, expected);
-            });
+            post([id, delta = static_cast<int64_t>(size), total = unit->received,
+                  expected](Downloader* self) { self->progress(id, delta, total, expected); });
             return true;
         };
         spec.onDone = [post, id, unit, check = checkFile](const TransferResult& result) {

@@ -49,15 +49,15 @@ struct DownloadUnit {
 };
 
 class Downloader : public std::enable_shared_from_this<Downloader> {
-public:
+  public:
     enum ErrorCode : int {
-        kErrorNetwork = 1,      // no connection, timeout, cut transfer
-        kErrorHttpStatus = 2,   // an answer other than 2xx
-        kErrorTooLarge = 3,     // over the size cap
-        kErrorFile = 4,         // the temporary file could not be written or renamed
-        kErrorInvalidUrl = 5,   // empty URL or a scheme other than http/https
-        kErrorRefused = 6,      // refused: a redirect loop or to another scheme, or `checkFile`
-                                // refused the whole file (the message says which and why)
+        kErrorNetwork = 1,     // no connection, timeout, cut transfer
+        kErrorHttpStatus = 2,  // an answer other than 2xx
+        kErrorTooLarge = 3,    // over the size cap
+        kErrorFile = 4,        // the temporary file could not be written or renamed
+        kErrorInvalidUrl = 5,  // empty URL or a scheme other than http/https
+        kErrorRefused = 6,     // refused: a redirect loop or to another scheme, or `checkFile`
+                               // refused the whole file (the message says which and why)
     };
     static constexpr int64_t kDefaultMaxFileBytes = 8 << 20;
     // A download's whole time, connection included: a picture within the cap takes 10 s on a
@@ -102,7 +102,7 @@ public:
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
 
-private:
+  private:
     struct Batch;
     struct Unit;
     struct Outcome;

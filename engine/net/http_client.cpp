@@ -34,7 +34,9 @@ void HttpClient::destroyInstance() {
     g_instance = nullptr;
 }
 
-size_t HttpClient::pendingCountOfInstance() { return g_instance ? g_instance->getPendingCount() : 0; }
+size_t HttpClient::pendingCountOfInstance() {
+    return g_instance ? g_instance->getPendingCount() : 0;
+}
 
 HttpClient::HttpClient() : transport_(createTransport()), alive_(std::make_shared<bool>(true)) {}
 

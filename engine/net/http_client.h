@@ -33,7 +33,7 @@ class Transport;
 struct TransferResult;
 
 class HttpClient {
-public:
+  public:
     static constexpr size_t kMaxBodyBytes = 1 << 20;
     // The overall deadline of a request unless the game sets another (setTimeoutForRead).
     static constexpr int kDefaultTotalTimeoutSeconds = 10;
@@ -64,7 +64,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-private:
+  private:
     HttpClient();
     ~HttpClient();
     void complete(uint64_t id, const TransferResult& result, std::vector<char> body);

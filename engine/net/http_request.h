@@ -20,7 +20,7 @@ class HttpResponse;
 using HttpResponseHandler = std::function<void(HttpClient* client, HttpResponse* response)>;
 
 class HttpRequest : public Ref {
-public:
+  public:
     enum class Type { GET };
 
     static HttpRequest* create();
@@ -42,7 +42,7 @@ public:
     // True when an owner was given and has been destroyed: the completion is dropped.
     bool isOwnerGone() const { return hasOwner_ && !owner_; }
 
-private:
+  private:
     HttpRequest() = default;
 
     std::string url_;

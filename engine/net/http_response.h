@@ -16,7 +16,7 @@
 namespace mt {
 
 class HttpResponse : public Ref {
-public:
+  public:
     // Retains `request` for the response's lifetime.
     explicit HttpResponse(HttpRequest* request) : request_(request) {}
 
@@ -31,7 +31,7 @@ public:
     void setSucceed(bool succeed) { succeed_ = succeed; }
     void setErrorBuffer(const std::string& error) { error_ = error; }
 
-private:
+  private:
     RefPtr<HttpRequest> request_;
     long code_ = 0;
     std::vector<char> data_;

@@ -10,11 +10,11 @@
 namespace mt {
 
 struct TransferResult {
-    long status = 0;       // HTTP status, 0 without a response
-    bool complete = false; // the whole body arrived and the transport reported no error
-    bool tooLarge = false; // stopped because the body went over maxBytes
-    int transportCode = 0; // the backend's own error code (0 = none)
-    std::string error;     // why it failed, empty on success
+    long status = 0;        // HTTP status, 0 without a response
+    bool complete = false;  // the whole body arrived and the transport reported no error
+    bool tooLarge = false;  // stopped because the body went over maxBytes
+    int transportCode = 0;  // the backend's own error code (0 = none)
+    std::string error;      // why it failed, empty on success
     // Set when the transfer was refused rather than failed: what was refused and why (a redirect
     // loop, a redirect to a scheme other than http or https, a body over maxBytes). Empty for
     // timeouts, cut connections, unreachable servers and successes.
@@ -24,12 +24,12 @@ struct TransferResult {
 struct TransferSpec {
     std::string url;
     long connectTimeoutSeconds = 4;
-    long totalTimeoutSeconds = 0;   // overall deadline from the start, connection included; 0 = none
+    long totalTimeoutSeconds = 0;  // overall deadline from the start, connection included; 0 = none
     // Minimum speed: a transfer slower than minBytesPerSecond on average over speedWindowSeconds
     // (waiting for the answer included, connecting not) is ended. 0 = no minimum.
     long minBytesPerSecond = 0;
     long speedWindowSeconds = 0;
-    int64_t maxBytes = 0;           // 0 = no cap
+    int64_t maxBytes = 0;  // 0 = no cap
     // Worker thread, for each piece of the body; `expected` is the announced length or -1.
     // Return false to abort the transfer (reported as incomplete).
     std::function<bool(const char* data, size_t size, int64_t expected)> onData;
@@ -38,7 +38,7 @@ struct TransferSpec {
 };
 
 class Transport {
-public:
+  public:
     virtual ~Transport() = default;
     // Only http and https URLs are fetched (also on redirects); anything else ends at once with
     // an error through onDone, called on the caller's thread before start returns.

@@ -1,10 +1,10 @@
 #include "engine/particles/embedded_picture.h"
 
-#include "engine/render/image_decoder.h"
-
 #include <zlib.h>
 
 #include <cstring>
+
+#include "engine/render/image_decoder.h"
 
 namespace mt {
 
@@ -76,8 +76,10 @@ std::optional<std::vector<unsigned char>> inflateBytes(const std::vector<unsigne
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) break;
         out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
-        if (out.size() > limit) rc = Z_MEM_ERROR;
-        else if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) rc = Z_DATA_ERROR;  // truncated
+        if (out.size() > limit)
+            rc = Z_MEM_ERROR;
+        else if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
+            rc = Z_DATA_ERROR;  // truncated
     }
     inflateEnd(&zs);
     if (rc != Z_STREAM_END) return std::nullopt;

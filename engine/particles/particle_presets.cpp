@@ -14,7 +14,9 @@ T* createPreset(int n) {
 
 }  // namespace
 
-ParticleExplosion* ParticleExplosion::createWithTotalParticles(int n) { return createPreset<ParticleExplosion>(n); }
+ParticleExplosion* ParticleExplosion::createWithTotalParticles(int n) {
+    return createPreset<ParticleExplosion>(n);
+}
 
 bool ParticleExplosion::initWithTotalParticles(int n) {
     if (!ParticleSystemQuad::initWithTotalParticles(n)) return false;
@@ -41,7 +43,9 @@ bool ParticleExplosion::initWithTotalParticles(int n) {
     return true;
 }
 
-ParticleRain* ParticleRain::createWithTotalParticles(int n) { return createPreset<ParticleRain>(n); }
+ParticleRain* ParticleRain::createWithTotalParticles(int n) {
+    return createPreset<ParticleRain>(n);
+}
 
 bool ParticleRain::initWithTotalParticles(int n) {
     if (!ParticleSystemQuad::initWithTotalParticles(n)) return false;
@@ -72,7 +76,9 @@ bool ParticleRain::initWithTotalParticles(int n) {
     return true;
 }
 
-ParticleSmoke* ParticleSmoke::createWithTotalParticles(int n) { return createPreset<ParticleSmoke>(n); }
+ParticleSmoke* ParticleSmoke::createWithTotalParticles(int n) {
+    return createPreset<ParticleSmoke>(n);
+}
 
 bool ParticleSmoke::initWithTotalParticles(int n) {
     if (!ParticleSystemQuad::initWithTotalParticles(n)) return false;
@@ -100,7 +106,9 @@ bool ParticleSmoke::initWithTotalParticles(int n) {
     return true;
 }
 
-ParticleFlower* ParticleFlower::createWithTotalParticles(int n) { return createPreset<ParticleFlower>(n); }
+ParticleFlower* ParticleFlower::createWithTotalParticles(int n) {
+    return createPreset<ParticleFlower>(n);
+}
 
 bool ParticleFlower::initWithTotalParticles(int n) {
     if (!ParticleSystemQuad::initWithTotalParticles(n)) return false;

@@ -13,25 +13,25 @@
 namespace mt {
 
 class ParticleExplosion : public ParticleSystemQuad {
-public:
+  public:
     static ParticleExplosion* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n);
 };
 
 class ParticleRain : public ParticleSystemQuad {
-public:
+  public:
     static ParticleRain* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n);
 };
 
 class ParticleSmoke : public ParticleSystemQuad {
-public:
+  public:
     static ParticleSmoke* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n);
 };
 
 class ParticleFlower : public ParticleSystemQuad {
-public:
+  public:
     static ParticleFlower* createWithTotalParticles(int n);
     bool initWithTotalParticles(int n);
 };

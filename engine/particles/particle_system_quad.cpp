@@ -29,8 +29,12 @@ uint8_t toByte(float v) {
     return static_cast<uint8_t>(v * 255.f + 0.5f);
 }
 
-Color4F operator+(const Color4F& a, const Color4F& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
-Color4F operator*(const Color4F& a, float s) { return {a.r * s, a.g * s, a.b * s, a.a * s}; }
+Color4F operator+(const Color4F& a, const Color4F& b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
+Color4F operator*(const Color4F& a, float s) {
+    return {a.r * s, a.g * s, a.b * s, a.a * s};
+}
 
 // The largest magnitude a particle file may give any setting (design units, seconds, degrees,
 // colour components, particles per second): a thousand screens, far beyond any real effect, and
@@ -42,13 +46,26 @@ constexpr double kMaxSetting = 1e6;
 bool blendFactorFromFile(double number, BlendFunc::Factor& out) {
     if (!(number >= 0 && number <= 0xffff) || number != std::floor(number)) return false;
     switch (static_cast<int>(number)) {
-        case 0: out = BlendFunc::ZERO; return true;
-        case 1: out = BlendFunc::ONE; return true;
-        case 0x302: out = BlendFunc::SRC_ALPHA; return true;
-        case 0x303: out = BlendFunc::ONE_MINUS_SRC_ALPHA; return true;
-        case 0x306: out = BlendFunc::DST_COLOR; return true;
-        case 0x307: out = BlendFunc::ONE_MINUS_DST_COLOR; return true;
-        default: return false;
+        case 0:
+            out = BlendFunc::ZERO;
+            return true;
+        case 1:
+            out = BlendFunc::ONE;
+            return true;
+        case 0x302:
+            out = BlendFunc::SRC_ALPHA;
+            return true;
+        case 0x303:
+            out = BlendFunc::ONE_MINUS_SRC_ALPHA;
+            return true;
+        case 0x306:
+            out = BlendFunc::DST_COLOR;
+            return true;
+        case 0x307:
+            out = BlendFunc::ONE_MINUS_DST_COLOR;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -59,7 +76,9 @@ std::string directoryOf(const std::string& file) {
 
 }  // namespace
 
-ParticleSystemQuad::ParticleSystemQuad() { setSeed(nextDefaultSeed()); }
+ParticleSystemQuad::ParticleSystemQuad() {
+    setSeed(nextDefaultSeed());
+}
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int n) {
     auto* ps = new ParticleSystemQuad();
@@ -77,9 +96,12 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
     std::string text = path.empty() ? std::string() : files->getStringFromFile(path);
     std::string error;
     std::optional<PlistValue> dict;
-    if (text.empty()) error = "missing or empty file";
-    else if (!(dict = parsePlist(text, &error))) error = "not a property list (" + error + ")";
-    else if (!ps->initWithDictionary(*dict, plistFile)) error = "no particle settings (needs a dict with maxParticles)";
+    if (text.empty())
+        error = "missing or empty file";
+    else if (!(dict = parsePlist(text, &error)))
+        error = "not a property list (" + error + ")";
+    else if (!ps->initWithDictionary(*dict, plistFile))
+        error = "no particle settings (needs a dict with maxParticles)";
     if (!error.empty()) {
         log("particle file %s: %s; using an empty system", plistFile.c_str(), error.c_str());
         ps->initWithTotalParticles(0);
@@ -128,12 +150,14 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     setAngle(num("angle"));
     setAngleVar(num("angleVariance"));
     setDuration(num("duration", kDurationInfinity));
-    setStartColor({num("startColorRed"), num("startColorGreen"), num("startColorBlue"), num("startColorAlpha")});
-    setStartColorVar({num("startColorVarianceRed"), num("startColorVarianceGreen"), num("startColorVarianceBlue"),
-                      num("startColorVarianceAlpha")});
-    setEndColor({num("finishColorRed"), num("finishColorGreen"), num("finishColorBlue"), num("finishColorAlpha")});
-    setEndColorVar({num("finishColorVarianceRed"), num("finishColorVarianceGreen"), num("finishColorVarianceBlue"),
-                    num("finishColorVarianceAlpha")});
+    setStartColor(
+        {num("startColorRed"), num("startColorGreen"), num("startColorBlue"), num("startColorAlpha")});
+    setStartColorVar({num("startColorVarianceRed"), num("startColorVarianceGreen"),
+                      num("startColorVarianceBlue"), num("startColorVarianceAlpha")});
+    setEndColor(
+        {num("finishColorRed"), num("finishColorGreen"), num("finishColorBlue"), num("finishColorAlpha")});
+    setEndColorVar({num("finishColorVarianceRed"), num("finishColorVarianceGreen"),
+                    num("finishColorVarianceBlue"), num("finishColorVarianceAlpha")});
     setStartSize(num("startParticleSize"));
     setStartSizeVar(num("startParticleSizeVariance"));
     setEndSize(num("finishParticleSize", kStartSizeEqualToEndSize));
@@ -160,7 +184,9 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     setRotatePerSecondVar(num("rotatePerSecondVariance"));
     float rate = num("emissionRate", -1.0);
     // No rate: the whole pool over one life (at most the largest rate a file may give).
-    if (rate < 0.f) rate = life_ > 0.f ? static_cast<float>(std::min(static_cast<double>(total_) / life_, kMaxSetting)) : 0.f;
+    if (rate < 0.f)
+        rate = life_ > 0.f ? static_cast<float>(std::min(static_cast<double>(total_) / life_, kMaxSetting))
+                           : 0.f;
     setEmissionRate(rate);
 
     BlendFunc blend = BlendFunc::alphaPremultiplied();
@@ -182,7 +208,8 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     if (!embedded.empty()) {
         std::string error;
         if (auto pixels = decodeEmbeddedPicture(embedded, &error)) {
-            setTexture(Texture2D::createFromPixels(textureName.empty() ? file : textureName, std::move(*pixels)));
+            setTexture(
+                Texture2D::createFromPixels(textureName.empty() ? file : textureName, std::move(*pixels)));
             return true;
         }
         log("particle file %s: embedded picture unusable (%s)", file.c_str(), error.c_str());
@@ -197,7 +224,9 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     return true;
 }
 
-std::string ParticleSystemQuad::getPictureName() const { return texture_ ? texture_->getPath() : std::string(); }
+std::string ParticleSystemQuad::getPictureName() const {
+    return texture_ ? texture_->getPath() : std::string();
+}
 
 void ParticleSystemQuad::setSeed(uint32_t seed) {
     // Any seed, 0 included, gives a non-zero state for the xorshift generator.
@@ -222,9 +251,13 @@ void ParticleSystemQuad::setBlendAdditive(bool additive) {
     blend_ = additive ? BlendFunc::additive() : BlendFunc::alphaPremultiplied();
 }
 
-void ParticleSystemQuad::setTexture(Texture2D* texture) { texture_ = texture; }
+void ParticleSystemQuad::setTexture(Texture2D* texture) {
+    texture_ = texture;
+}
 
-void ParticleSystemQuad::setTexture(const std::string& file) { setTexture(TextureCache::instance().addImage(file)); }
+void ParticleSystemQuad::setTexture(const std::string& file) {
+    setTexture(TextureCache::instance().addImage(file));
+}
 
 void ParticleSystemQuad::stopSystem() {
     active_ = false;
@@ -257,7 +290,8 @@ void ParticleSystemQuad::emitParticle(const Vec2& origin) {
     p.deltaColor = (end + start * -1.f) * inv;
 
     float startSize = std::max(0.f, startSize_ + startSizeVar_ * random11());
-    float endSize = endSize_ == kStartSizeEqualToEndSize ? startSize : std::max(0.f, endSize_ + endSizeVar_ * random11());
+    float endSize =
+        endSize_ == kStartSizeEqualToEndSize ? startSize : std::max(0.f, endSize_ + endSizeVar_ * random11());
     p.size = startSize;
     p.deltaSize = (endSize - startSize) * inv;
 
@@ -271,7 +305,9 @@ void ParticleSystemQuad::emitParticle(const Vec2& origin) {
         // The particle circles the point it was emitted at.
         p.start = p.pos;
         float startRadius = startRadius_ + startRadiusVar_ * random11();
-        float endRadius = endRadius_ == kStartRadiusEqualToEndRadius ? startRadius : endRadius_ + endRadiusVar_ * random11();
+        float endRadius = endRadius_ == kStartRadiusEqualToEndRadius
+                              ? startRadius
+                              : endRadius_ + endRadiusVar_ * random11();
         p.radius = startRadius;
         p.deltaRadius = (endRadius - startRadius) * inv;
         p.angle = a;
@@ -289,7 +325,9 @@ void ParticleSystemQuad::update(float dt) {
             // Counted in a double: a rate set in code may be due more particles than a size_t holds.
             const double due = std::floor(emitCounter_ + 1e-6);
             const size_t room = total_ - count_;
-            const size_t n = !(due > 0.0) ? 0 : due >= static_cast<double>(room) ? room : static_cast<size_t>(due);
+            const size_t n = !(due > 0.0)                       ? 0
+                             : due >= static_cast<double>(room) ? room
+                                                                : static_cast<size_t>(due);
             Vec2 origin = n ? getNodeToParentTransform().apply(sourcePosition_) : Vec2();
             for (size_t i = 0; i < n; ++i) emitParticle(origin);
             // Particles that found the pool full are dropped, not saved up for later.
@@ -344,7 +382,8 @@ void ParticleSystemQuad::visit(DrawList& list, const Affine& parentWorld, uint8_
 void ParticleSystemQuad::draw(DrawList& list, const Affine& /*world*/, uint8_t opacity) {
     if (count_ == 0) return;
     Rect texRect;
-    if (texture_) texRect = Rect(0.f, 0.f, texture_->getContentSize().width, texture_->getContentSize().height);
+    if (texture_)
+        texRect = Rect(0.f, 0.f, texture_->getContentSize().width, texture_->getContentSize().height);
     float nodeAlpha = opacity / 255.f;
     const Affine& w = parentWorld_;
     for (size_t i = 0; i < count_; ++i) {

@@ -32,7 +32,7 @@ namespace mt {
 struct PlistValue;
 
 class ParticleSystemQuad : public Node {
-public:
+  public:
     enum class Mode { GRAVITY, RADIUS };
     // Duration of a system that emits until it is stopped.
     static constexpr float kDurationInfinity = -1.f;
@@ -151,9 +151,9 @@ public:
 
     // One live particle, in the parent's space (for tests and dumps).
     struct Particle {
-        Vec2 pos;             // where it is drawn
-        Vec2 start;           // where it was emitted (centre of its radial motion)
-        Vec2 dir;             // gravity mode: velocity
+        Vec2 pos;    // where it is drawn
+        Vec2 start;  // where it was emitted (centre of its radial motion)
+        Vec2 dir;    // gravity mode: velocity
         float radialAccel, tangentialAccel;
         float angle, degreesPerSecond, radius, deltaRadius;  // radius mode (angle in radians)
         Color4F color, deltaColor;
@@ -162,10 +162,10 @@ public:
     };
     const Particle& getParticle(int i) const { return particles_[static_cast<size_t>(i)]; }
 
-protected:
+  protected:
     ParticleSystemQuad();
 
-private:
+  private:
     // `origin`: the source position in the parent's space.
     void emitParticle(const Vec2& origin);
     float random11();  // uniform in [-1, 1]
@@ -194,7 +194,8 @@ private:
     Vec2 gravity_;
     float speed_ = 0.f, speedVar_ = 0.f;
     float radialAccel_ = 0.f, radialAccelVar_ = 0.f, tangentialAccel_ = 0.f, tangentialAccelVar_ = 0.f;
-    float startRadius_ = 0.f, startRadiusVar_ = 0.f, endRadius_ = kStartRadiusEqualToEndRadius, endRadiusVar_ = 0.f;
+    float startRadius_ = 0.f, startRadiusVar_ = 0.f, endRadius_ = kStartRadiusEqualToEndRadius,
+          endRadiusVar_ = 0.f;
     float rotatePerSecond_ = 0.f, rotatePerSecondVar_ = 0.f;
 };
 

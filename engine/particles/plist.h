@@ -15,10 +15,10 @@ namespace mt {
 struct PlistValue {
     enum class Type { String, Real, Integer, Bool, Dict, Array };
     Type type = Type::String;
-    std::string text;             // String
-    double number = 0.0;          // Real, Integer (and Bool as 0 / 1)
-    std::vector<std::string> keys;    // Dict: keys[i] names items[i]
-    std::vector<PlistValue> items;    // Dict and Array
+    std::string text;               // String
+    double number = 0.0;            // Real, Integer (and Bool as 0 / 1)
+    std::vector<std::string> keys;  // Dict: keys[i] names items[i]
+    std::vector<PlistValue> items;  // Dict and Array
 
     // Dict lookup; null when this is not a dict or the key is missing.
     const PlistValue* find(const std::string& key) const;

@@ -12,14 +12,20 @@ bool JavaBridge::callStaticVoidMethod(const std::string& className, const std::s
     return stand_in::callStaticVoidMethod(className, methodName, arg);
 }
 
-void JavaBridge::setStandIn(StandIn standIn) { stand_in::set(std::move(standIn)); }
+void JavaBridge::setStandIn(StandIn standIn) {
+    stand_in::set(std::move(standIn));
+}
 
 void JavaBridge::keepClass(const std::string& className) {
     jni::keepClass(className);
 }
 
-bool JavaBridge::hasJavaVM() { return jni::javaVM() != nullptr; }
+bool JavaBridge::hasJavaVM() {
+    return jni::javaVM() != nullptr;
+}
 
-std::string JavaBridge::jstringToUtf8(JNIEnv* env, jstring text) { return jni::toUtf8(env, text); }
+std::string JavaBridge::jstringToUtf8(JNIEnv* env, jstring text) {
+    return jni::toUtf8(env, text);
+}
 
 }  // namespace mt

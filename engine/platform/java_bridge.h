@@ -26,7 +26,7 @@ typedef _jstring* jstring;
 namespace mt {
 
 class JavaBridge {
-public:
+  public:
     // (className with '/' separators, methodName, argument) -> true when the method was found.
     using StandIn = std::function<bool(const std::string& className, const std::string& methodName,
                                        const std::string& arg)>;

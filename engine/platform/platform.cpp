@@ -31,12 +31,20 @@ void Platform::exitProcess(int status) {
     std::exit(status);
 }
 
-void Platform::enterBackground() { Settings::getInstance()->flush(); }
+void Platform::enterBackground() {
+    Settings::getInstance()->flush();
+}
 
-void Platform::setHost(PlatformHost* host) { g_host = host; }
+void Platform::setHost(PlatformHost* host) {
+    g_host = host;
+}
 
-PlatformHost* Platform::getHost() { return g_host; }
+PlatformHost* Platform::getHost() {
+    return g_host;
+}
 
-std::string Platform::getWritablePath() { return FileUtils::getInstance()->getWritablePath(); }
+std::string Platform::getWritablePath() {
+    return FileUtils::getInstance()->getWritablePath();
+}
 
 }  // namespace mt

@@ -11,7 +11,7 @@
 namespace mt {
 
 class PlatformHost {
-public:
+  public:
     virtual ~PlatformHost() = default;
     virtual void openURL(const std::string& url) = 0;
     // Asked to end the process with `status` (the host flushes its trace, then exits).
@@ -19,7 +19,7 @@ public:
 };
 
 class Platform {
-public:
+  public:
     // Traces "open_url" {url} and hands the link to the host.
     static void openURL(const std::string& url);
     // Writes the settings store to disk, then asks the host to end the process.

@@ -6,8 +6,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
-#include "engine/core/trace.h"
 #include "engine/core/ref.h"
+#include "engine/core/trace.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/worker_pool.h"

@@ -31,9 +31,12 @@ int maxSideFor(const std::string& path) {
 
 const char* faultName(PictureFault fault) {
     switch (fault) {
-        case PictureFault::Missing: return "missing picture";
-        case PictureFault::Oversized: return "oversized picture";
-        default: return "corrupt picture";
+        case PictureFault::Missing:
+            return "missing picture";
+        case PictureFault::Oversized:
+            return "oversized picture";
+        default:
+            return "corrupt picture";
     }
 }
 
@@ -90,8 +93,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     Texture2D* texture = nullptr;
     const int maxSide = maxSideFor(path);
     // Only the header is read here; a picture refused by it takes no pixel memory.
-    PictureHeader header = path.empty() ? PictureHeader{0, 0, PictureFault::Missing, {}}
-                                        : readPictureHeaderFile(path, maxSide);
+    PictureHeader header =
+        path.empty() ? PictureHeader{0, 0, PictureFault::Missing, {}} : readPictureHeaderFile(path, maxSide);
     if (header.ok()) {
         auto pending = std::make_shared<Texture2D::Pending>();
         texture = Texture2D::createPending(file, header.width, header.height, pending);

@@ -1,7 +1,7 @@
 // A fixed set of worker threads running queued jobs in order of submission (picture decoding,
-// capture encoding), or one job over many items at once (the software renderer's bands). Jobs must not touch Ref objects or anything else main-thread only; they
-// hand results back through main_thread::post or a Texture2D::Pending.
-// The destructor finishes every queued job, then joins the threads.
+// capture encoding), or one job over many items at once (the software renderer's bands). Jobs must not touch
+// Ref objects or anything else main-thread only; they hand results back through main_thread::post or a
+// Texture2D::Pending. The destructor finishes every queued job, then joins the threads.
 #pragma once
 
 #include <condition_variable>

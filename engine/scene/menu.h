@@ -54,8 +54,8 @@ class Menu : public Node {
 
     RefPtr<EventListenerTouchOneByOne> listener_;
     RefPtr<MenuItemImage> selectedItem_;
-    bool tracking_ = false;  // a finger is down on the menu
-    int trackedTouch_ = 0;   // its id
+    bool tracking_ = false;      // a finger is down on the menu
+    int trackedTouch_ = 0;       // its id
     bool pressDropped_ = false;  // that finger's press was taken out of play
     bool enabled_ = true;
 };

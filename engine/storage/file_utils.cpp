@@ -65,7 +65,8 @@ void reportRefusedRead(const std::string& path, size_t maxBytes) {
 
 std::string defaultWritablePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return withSlash(xdg) + "meadowtale/";
-    if (const char* home = std::getenv("HOME"); home && *home) return withSlash(home) + ".local/share/meadowtale/";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return withSlash(home) + ".local/share/meadowtale/";
     return "./meadowtale-data/";
 }
 
@@ -94,7 +95,9 @@ void FileUtils::destroyInstance() {
     g_instance = nullptr;
 }
 
-void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = withSlash(dir); }
+void FileUtils::setAssetRoot(const std::string& dir) {
+    assetRoot_ = withSlash(dir);
+}
 
 void FileUtils::addSearchPath(const std::string& path) {
     std::string p = withSlash(path);
@@ -121,9 +124,13 @@ std::string FileUtils::findFile(const std::string& name) const {
     return "";
 }
 
-void FileUtils::setLookupObserver(LookupObserver observer) { g_lookupObserver = std::move(observer); }
+void FileUtils::setLookupObserver(LookupObserver observer) {
+    g_lookupObserver = std::move(observer);
+}
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 void FileUtils::setWritablePath(const std::string& dir) {
     writablePath_ = absoluteFolder(dir);
@@ -133,7 +140,8 @@ void FileUtils::setWritablePath(const std::string& dir) {
 std::string FileUtils::getWritablePath() const {
     if (writablePath_.empty()) {
         writablePath_ = absoluteFolder(defaultWritablePath());
-        if (!createDirectories(writablePath_)) log("cannot create the writable folder %s", writablePath_.c_str());
+        if (!createDirectories(writablePath_))
+            log("cannot create the writable folder %s", writablePath_.c_str());
     }
     return writablePath_;
 }

@@ -27,7 +27,7 @@
 namespace mt {
 
 class FileUtils {
-public:
+  public:
     static FileUtils* getInstance();
     // Forgets root, search paths and writable folder (tests).
     static void destroyInstance();
@@ -87,7 +87,7 @@ public:
     static bool writeFileAtomically(const std::string& path, const std::string& data);
     static bool createDirectories(const std::string& dir);
 
-private:
+  private:
     std::string findFile(const std::string& name) const;
 
     std::string assetRoot_;

@@ -48,7 +48,8 @@ std::string validUtf8(const std::string& text) {
         if (ok && len > 1) {
             // Reject overlong forms, surrogates and code points past U+10FFFF, as Jansson does.
             uint32_t cp = c & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            for (size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
             static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
             ok = cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
         }
@@ -276,7 +277,9 @@ void Settings::removeStaleTemporaries() const {
         if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path(), ec);
 }
 
-json_t* Settings::find(const std::string& key) const { return json_object_getn(values_, key.data(), key.size()); }
+json_t* Settings::find(const std::string& key) const {
+    return json_object_getn(values_, key.data(), key.size());
+}
 
 void Settings::put(const std::string& key, json_t* value) {
     // Jansson writes such a key but refuses it when reading, so the next launch would throw the
@@ -309,7 +312,8 @@ int Settings::getIntegerForKey(const std::string& key, int def) const {
     json_t* v = find(key);
     if (!json_is_integer(v)) return def;
     json_int_t i = json_integer_value(v);
-    return i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max() ? def : static_cast<int>(i);
+    return i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max() ? def
+                                                                                      : static_cast<int>(i);
 }
 
 float Settings::getFloatForKey(const std::string& key, float def) const {
@@ -326,11 +330,17 @@ std::string Settings::getStringForKey(const std::string& key, const std::string&
     return json_is_string(v) ? std::string(json_string_value(v), json_string_length(v)) : def;
 }
 
-void Settings::setBoolForKey(const std::string& key, bool value) { put(key, json_boolean(value)); }
+void Settings::setBoolForKey(const std::string& key, bool value) {
+    put(key, json_boolean(value));
+}
 
-void Settings::setIntegerForKey(const std::string& key, int value) { put(key, json_integer(value)); }
+void Settings::setIntegerForKey(const std::string& key, int value) {
+    put(key, json_integer(value));
+}
 
-void Settings::setFloatForKey(const std::string& key, float value) { setDoubleForKey(key, value); }
+void Settings::setFloatForKey(const std::string& key, float value) {
+    setDoubleForKey(key, value);
+}
 
 void Settings::setDoubleForKey(const std::string& key, double value) {
     // JSON has no NaN or infinity; storing one would make the whole file unreadable.

@@ -38,7 +38,7 @@
 namespace mt {
 
 class Settings {
-public:
+  public:
     static constexpr const char* kFileName = "settings.json";
     // The largest file a start reads. What the game itself stores stays far below it: its own
     // keys take about a kilobyte, and the two list bodies it keeps ("rulesMetaResponce",
@@ -87,7 +87,7 @@ public:
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-private:
+  private:
     explicit Settings(std::string path);
     ~Settings();
     void load();

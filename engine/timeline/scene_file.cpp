@@ -43,7 +43,8 @@ JsonPtr loadDocument(const std::string& file) {
     if (!json_is_string(format) || std::string(json_string_value(format)) != "meadowtale-scene")
         throw BrokenFile{"\"format\" is not \"meadowtale-scene\""};
     json_t* version = json_object_get(doc.get(), "version");
-    if (!json_is_integer(version) || json_integer_value(version) != 1) throw BrokenFile{"unsupported \"version\""};
+    if (!json_is_integer(version) || json_integer_value(version) != 1)
+        throw BrokenFile{"unsupported \"version\""};
     return doc;
 }
 
@@ -81,7 +82,8 @@ void readChildren(Node* parent, json_t* children, const std::string& where, int 
     json_t* c;
     json_array_foreach(children, i, c) {
         json_t* name = json_is_object(c) ? json_object_get(c, "name") : nullptr;
-        std::string childWhere = where + "/" + (json_is_string(name) ? json_string_value(name) : "#" + std::to_string(i));
+        std::string childWhere =
+            where + "/" + (json_is_string(name) ? json_string_value(name) : "#" + std::to_string(i));
         Node* child = readNode(c, childWhere, depth + 1);
         json_t* z = json_object_get(c, "z");
         if (z && !json_is_integer(z)) broken(childWhere, "\"z\" must be an integer");
@@ -92,9 +94,9 @@ void readChildren(Node* parent, json_t* children, const std::string& where, int 
 Node* readNode(json_t* j, const std::string& where, int depth) {
     if (depth > 32) broken(where, "nested too deeply");
     if (!json_is_object(j)) broken(where, "a node must be an object");
-    static const std::set<std::string> kKeys = {"type",     "name",    "position", "anchor", "size",
-                                                "scale",    "rotation", "opacity", "visible", "file",
-                                                "rect",     "z",       "cascadeOpacity", "children"};
+    static const std::set<std::string> kKeys = {"type",  "name",     "position",       "anchor",  "size",
+                                                "scale", "rotation", "opacity",        "visible", "file",
+                                                "rect",  "z",        "cascadeOpacity", "children"};
     const char* key;
     json_t* value;
     json_object_foreach(j, key, value) {
@@ -113,7 +115,8 @@ Node* readNode(json_t* j, const std::string& where, int depth) {
             if (s[0] < 0 || s[1] < 0) broken(where, "\"size\" must not be negative");
             node->setContentSize(Size(s[0], s[1]));
         }
-        if (json_object_get(j, "file") || json_object_get(j, "rect")) broken(where, "only sprites have \"file\" and \"rect\"");
+        if (json_object_get(j, "file") || json_object_get(j, "rect"))
+            broken(where, "only sprites have \"file\" and \"rect\"");
     } else if (kind == "sprite") {
         json_t* file = json_object_get(j, "file");
         if (!json_is_string(file) || !*json_string_value(file)) broken(where, "a sprite needs a \"file\"");
@@ -144,8 +147,10 @@ Node* readNode(json_t* j, const std::string& where, int depth) {
         node->setAnchorPoint(Vec2(v[0], v[1]));
     }
     if (json_t* s = json_object_get(j, "scale")) {
-        if (json_is_number(s)) v[0] = v[1] = number(s, where, "\"scale\"");
-        else numbers(s, where, "\"scale\"", 2, v);
+        if (json_is_number(s))
+            v[0] = v[1] = number(s, where, "\"scale\"");
+        else
+            numbers(s, where, "\"scale\"", 2, v);
         node->setScale(v[0], v[1]);
     }
     if (json_t* r = json_object_get(j, "rotation")) node->setRotation(number(r, where, "\"rotation\""));
@@ -155,7 +160,8 @@ Node* readNode(json_t* j, const std::string& where, int depth) {
         node->setOpacity(static_cast<uint8_t>(json_integer_value(o)));
     }
     if (json_t* vis = json_object_get(j, "visible")) node->setVisible(boolean(vis, where, "\"visible\""));
-    if (json_t* c = json_object_get(j, "cascadeOpacity")) node->setCascadeOpacityEnabled(boolean(c, where, "\"cascadeOpacity\""));
+    if (json_t* c = json_object_get(j, "cascadeOpacity"))
+        node->setCascadeOpacityEnabled(boolean(c, where, "\"cascadeOpacity\""));
     if (json_t* children = json_object_get(j, "children")) readChildren(node, children, where, depth);
     return node;
 }
@@ -179,7 +185,8 @@ std::shared_ptr<TimelineData> readTimeline(json_t* j) {
         json_array_foreach(animations, i, a) {
             std::string at = where + "/animations/#" + std::to_string(i);
             json_t* name = json_object_get(a, "name");
-            if (!json_is_string(name) || !*json_string_value(name)) broken(at, "an animation needs a \"name\"");
+            if (!json_is_string(name) || !*json_string_value(name))
+                broken(at, "an animation needs a \"name\"");
             TimelineData::Animation anim;
             anim.name = json_string_value(name);
             anim.start = frameNumber(json_object_get(a, "start"), at);
@@ -193,7 +200,8 @@ std::shared_ptr<TimelineData> readTimeline(json_t* j) {
     json_t* tracks = json_object_get(j, "tracks");
     if (tracks) {
         if (!json_is_array(tracks)) broken(where, "\"tracks\" must be an array");
-        static const char* kNames[TimelineData::kPropertyCount] = {"position", "scale", "rotation", "opacity", "visible"};
+        static const char* kNames[TimelineData::kPropertyCount] = {"position", "scale", "rotation", "opacity",
+                                                                   "visible"};
         size_t i;
         json_t* t;
         json_array_foreach(tracks, i, t) {
@@ -209,7 +217,8 @@ std::shared_ptr<TimelineData> readTimeline(json_t* j) {
                 if (std::string(key) == "node") continue;
                 int p = 0;
                 while (p < TimelineData::kPropertyCount && std::string(key) != kNames[p]) ++p;
-                if (p == TimelineData::kPropertyCount) broken(at, std::string("unknown property \"") + key + "\"");
+                if (p == TimelineData::kPropertyCount)
+                    broken(at, std::string("unknown property \"") + key + "\"");
                 std::string pat = at + "/" + key;
                 if (!json_is_array(keys)) broken(pat, "keyframes must be an array");
                 size_t width = (p == TimelineData::kPosition || p == TimelineData::kScale) ? 2 : 1;
@@ -217,7 +226,8 @@ std::shared_ptr<TimelineData> readTimeline(json_t* j) {
                 json_t* kf;
                 json_array_foreach(keys, k, kf) {
                     if (!json_is_array(kf) || json_array_size(kf) != width + 1)
-                        broken(pat, "each keyframe is [frame, " + std::string(width == 2 ? "x, y]" : "value]"));
+                        broken(pat,
+                               "each keyframe is [frame, " + std::string(width == 2 ? "x, y]" : "value]"));
                     TimelineData::Key key1;
                     key1.frame = frameNumber(json_array_get(kf, 0), pat);
                     if (!track.keys[p].empty() && key1.frame <= track.keys[p].back().frame)
@@ -229,7 +239,8 @@ std::shared_ptr<TimelineData> readTimeline(json_t* j) {
                         key1.v[0] = number(v, pat, "opacity");
                         if (key1.v[0] < 0.f || key1.v[0] > 255.f) broken(pat, "opacity runs from 0 to 255");
                     } else {
-                        for (size_t c = 0; c < width; ++c) key1.v[c] = number(json_array_get(kf, c + 1), pat, "a value");
+                        for (size_t c = 0; c < width; ++c)
+                            key1.v[c] = number(json_array_get(kf, c + 1), pat, "a value");
                     }
                     track.keys[p].push_back(key1);
                 }

@@ -15,7 +15,7 @@ class Node;
 class Timeline;
 
 class SceneFile {
-public:
+  public:
     // The file's node tree; its root is a plain node.
     static Node* createNode(const std::string& file);
     // The file's timeline, to run on the root that createNode gave.

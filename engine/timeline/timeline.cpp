@@ -21,7 +21,8 @@ const std::shared_ptr<const TimelineData>& emptyData() {
 
 // Value of a keyed property at `frame` over keys [begin, end): held before the first and after
 // the last key, linear between keys, or stepped (the key at or before the frame).
-void evaluate(const TimelineData::Key* begin, const TimelineData::Key* end, double frame, bool stepped, float out[2]) {
+void evaluate(const TimelineData::Key* begin, const TimelineData::Key* end, double frame, bool stepped,
+              float out[2]) {
     const TimelineData::Key* next = std::upper_bound(
         begin, end, frame + kFrameEpsilon, [](double f, const TimelineData::Key& k) { return f < k.frame; });
     if (next == begin || next == end || stepped) {
@@ -47,14 +48,18 @@ Timeline* Timeline::create(std::shared_ptr<const TimelineData> data) {
     return t;
 }
 
-Action* Timeline::clone() const { return create(data_); }
+Action* Timeline::clone() const {
+    return create(data_);
+}
 
 void Timeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     nodes_.clear();
     for (const TimelineData::Track& track : data_->tracks) {
         Node* node = track.path.empty() ? target : target->getChildByPath(track.path);
-        if (!node) log("timeline: no node \"%s\" under the timeline's root; its keyframes are skipped", track.path.c_str());
+        if (!node)
+            log("timeline: no node \"%s\" under the timeline's root; its keyframes are skipped",
+                track.path.c_str());
         nodes_.emplace_back(node);
     }
     apply();
@@ -100,7 +105,9 @@ void Timeline::play(const std::string& animationName, bool loop) {
     apply();
 }
 
-int Timeline::getCurrentFrame() const { return static_cast<int>(std::floor(frame_ + kFrameEpsilon)); }
+int Timeline::getCurrentFrame() const {
+    return static_cast<int>(std::floor(frame_ + kFrameEpsilon));
+}
 
 bool Timeline::hasAnimation(const std::string& animationName) const {
     return std::any_of(data_->animations.begin(), data_->animations.end(),
@@ -121,19 +128,28 @@ void Timeline::apply() {
                 // Only the keys inside the playing animation's range.
                 auto inRange = [&](const TimelineData::Key& k) { return k.frame >= current_->start; };
                 begin = std::find_if(begin, end, inRange);
-                end = std::find_if(begin, end, [&](const TimelineData::Key& k) { return k.frame > current_->end; });
+                end = std::find_if(begin, end,
+                                   [&](const TimelineData::Key& k) { return k.frame > current_->end; });
             }
             if (begin == end) continue;
             float v[2];
             evaluate(begin, end, frame_, p == TimelineData::kVisible, v);
             switch (p) {
-                case TimelineData::kPosition: node->setPosition(v[0], v[1]); break;
-                case TimelineData::kScale: node->setScale(v[0], v[1]); break;
-                case TimelineData::kRotation: node->setRotation(v[0]); break;
+                case TimelineData::kPosition:
+                    node->setPosition(v[0], v[1]);
+                    break;
+                case TimelineData::kScale:
+                    node->setScale(v[0], v[1]);
+                    break;
+                case TimelineData::kRotation:
+                    node->setRotation(v[0]);
+                    break;
                 case TimelineData::kOpacity:
                     node->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(v[0]), 0l, 255l)));
                     break;
-                case TimelineData::kVisible: node->setVisible(v[0] != 0.f); break;
+                case TimelineData::kVisible:
+                    node->setVisible(v[0] != 0.f);
+                    break;
             }
         }
     }

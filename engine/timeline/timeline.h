@@ -34,7 +34,7 @@ struct TimelineData {
     };
     enum Property { kPosition, kScale, kRotation, kOpacity, kVisible, kPropertyCount };
     struct Track {
-        std::string path;  // from the root, "a/b"; empty: the root itself
+        std::string path;                       // from the root, "a/b"; empty: the root itself
         std::vector<Key> keys[kPropertyCount];  // each sorted by frame, frames distinct
     };
     struct Animation {
@@ -48,7 +48,7 @@ struct TimelineData {
 };
 
 class Timeline : public Action {
-public:
+  public:
     // `data` may be null: an empty timeline without animations.
     static Timeline* create(std::shared_ptr<const TimelineData> data);
 
@@ -73,12 +73,12 @@ public:
     bool hasAnimation(const std::string& animationName) const;
     float getFrameRate() const { return data_->fps; }
 
-private:
+  private:
     Timeline() = default;
     void apply();
 
     std::shared_ptr<const TimelineData> data_;
-    std::vector<WeakPtr<Node>> nodes_;  // one per track, found at start
+    std::vector<WeakPtr<Node>> nodes_;                  // one per track, found at start
     const TimelineData::Animation* current_ = nullptr;  // null: free frame (gotoFrameAndPause)
     double frame_ = 0.0;
     bool playing_ = false;

@@ -14,8 +14,8 @@ TEST(GameApp, AsksForTheContextAttributes) {
     mt::GLView::setGLContextAttrs(mt::GLContextAttrs{1, 1, 1, 1, 1, 1, 0});
     app.initGLContextAttrs();
     const mt::GLContextAttrs attrs = mt::GLView::getGLContextAttrs();
-    EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits,
-                                attrs.stencilBits}),
+    EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
+                                attrs.depthBits, attrs.stencilBits}),
               (std::vector<int>{8, 8, 8, 8, 24, 8}));
 }
 

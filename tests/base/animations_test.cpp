@@ -17,7 +17,7 @@ constexpr double kFrame = 1.0 / 30;
 class Effects : public Animations {};
 
 class Recipes : public ::testing::Test {
-protected:
+  protected:
     Recipes() {
         mt::Scene* scene = mt::Scene::create();
         effects = new Effects();
@@ -49,15 +49,16 @@ protected:
 TEST_F(Recipes, PlayAnimationShowsCountMinusOneFramesForward) {
     effects->playAnimation(sprite, 4, "4th/look1/water/", 0.5f, 1, false);
     EXPECT_EQ(picturesAt({kFrame, 0.5 + kFrame, 1.0 + kFrame, 3.0}),
-              (std::vector<std::string>{"4th/look1/water/1.png", "4th/look1/water/2.png", "4th/look1/water/3.png",
-                                        "4th/look1/water/3.png"}));
+              (std::vector<std::string>{"4th/look1/water/1.png", "4th/look1/water/2.png",
+                                        "4th/look1/water/3.png", "4th/look1/water/3.png"}));
 }
 
 TEST_F(Recipes, PlayAnimationReversedCountsDownToZeroAndRepeats) {
     effects->playAnimation(sprite, 3, "4th/look1/water/", 0.5f, 2, true);
     EXPECT_EQ(picturesAt({kFrame, 0.5 + kFrame, 1.0 + kFrame, 1.5 + kFrame, 2.5 + kFrame, 5.0}),
-              (std::vector<std::string>{"4th/look1/water/2.png", "4th/look1/water/1.png", "4th/look1/water/0.png",
-                                        "4th/look1/water/2.png", "4th/look1/water/0.png", "4th/look1/water/0.png"}));
+              (std::vector<std::string>{"4th/look1/water/2.png", "4th/look1/water/1.png",
+                                        "4th/look1/water/0.png", "4th/look1/water/2.png",
+                                        "4th/look1/water/0.png", "4th/look1/water/0.png"}));
 }
 
 TEST_F(Recipes, SwaysComeBackToTheirStartEveryCycle) {

@@ -13,7 +13,7 @@ namespace {
 class Squeezed : public loadBanner {};
 
 class BannerSqueeze : public ::testing::Test {
-protected:
+  protected:
     explicit BannerSqueeze(float windowHeight = 720.f) : game(window(windowHeight)) {
         mt::Scene* scene = mt::Scene::create();
         layer = new Squeezed();

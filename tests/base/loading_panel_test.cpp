@@ -15,7 +15,7 @@
 namespace {
 
 class PanelScene : public loadAd {
-public:
+  public:
     bool init() override {
         if (!loadAd::init()) return false;
         menu = mt::Menu::create();
@@ -28,7 +28,7 @@ public:
 
 // As a mini-game scene builds it: the panel, then the exit dialog over it.
 class PanelSceneWithDialog : public PanelScene {
-public:
+  public:
     bool init() override {
         if (!PanelScene::init()) return false;
         addChild(exitMenu::createExitMenu(menu, this), 100);
@@ -39,7 +39,7 @@ public:
 const char* const kClose = R"({"calling_method_name":"onCloseReturn"})";
 
 class LoadingPanel : public ::testing::Test {
-protected:
+  protected:
     void start(int useCase = 0) {
         if (useCase) mt::Settings::getInstance()->setIntegerForKey("useCase", useCase);
         game.runScene(createScreenScene<PanelScene>("PanelScene"));
@@ -49,7 +49,8 @@ protected:
     // Game time at which `name` was first sent, or -1.
     double sentAt(const std::string& name) const {
         for (const auto& e : game.bridgeOut())
-            if (e.fields.find("\\\"calling_method_name\\\":\\\"" + name + "\\\"") != std::string::npos) return e.t;
+            if (e.fields.find("\\\"calling_method_name\\\":\\\"" + name + "\\\"") != std::string::npos)
+                return e.t;
         return -1;
     }
     bool panelUp() const { return game.findByPicture("Adloading/bg.png") != nullptr; }
@@ -90,8 +91,8 @@ TEST_F(LoadingPanel, FillsTheBarThenClosesWithTheResetPacing) {
     EXPECT_TRUE(panel->menu->isEnabled());
     EXPECT_EQ(panel->loadingBar, nullptr);
 
-    EXPECT_EQ(game.sentNames(),
-              (std::vector<std::string>{"hideAd", "requestAdMobInterstitial", "loadAdMobInterstitial", "showAd"}));
+    EXPECT_EQ(game.sentNames(), (std::vector<std::string>{"hideAd", "requestAdMobInterstitial",
+                                                          "loadAdMobInterstitial", "showAd"}));
     std::vector<std::string> writes;
     for (const auto& e : game.events("setting"))
         if (GameHarness::field(e, "key") == "isOnLoading") writes.push_back(GameHarness::field(e, "value"));
@@ -216,7 +217,8 @@ TEST_F(LoadingPanel, ClosingUnderTheOpenExitDialogLeavesBannerSqueezeAndMenuToIt
         game.advance(interstitialCloses ? kFrame : 1.5);
         EXPECT_FALSE(panelUp());
         EXPECT_FALSE(onLoading());
-        EXPECT_EQ(game.sentNames(opened + kFrame / 2), std::vector<std::string>{}) << "no showAd under the dialog";
+        EXPECT_EQ(game.sentNames(opened + kFrame / 2), std::vector<std::string>{})
+            << "no showAd under the dialog";
         EXPECT_FLOAT_EQ(scene->getScaleY(), 1.f);
         EXPECT_FALSE(scene->menu->isEnabled()) << "the dialog's plain panel covers the buttons";
 

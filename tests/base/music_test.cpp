@@ -32,7 +32,8 @@ TEST(Music, FlagsReadAtConstructionGateMusicAndEffects) {
         Music music;
         EXPECT_EQ(music.musicOn, c.musicOn) << c.label;
         EXPECT_EQ(music.effectsOn, c.effectsOn) << c.label;
-        EXPECT_FLOAT_EQ(mt::AudioEngine::getInstance()->getBackgroundMusicVolume(), c.musicOn ? 1.f : 0.f) << c.label;
+        EXPECT_FLOAT_EQ(mt::AudioEngine::getInstance()->getBackgroundMusicVolume(), c.musicOn ? 1.f : 0.f)
+            << c.label;
 
         game.clearEvents();
         music.playbackGroundMusic("sounds/bg.mp3");

@@ -48,8 +48,8 @@ TEST(BridgeJson, DecodesEveryKindToText) {
     EXPECT_EQ(v.find("e")->text(), "1e+20");
     EXPECT_EQ(v.find("s")->text(), "x\xc3\xa9");
     EXPECT_TRUE(v.find("n")->isNull());
-    EXPECT_EQ(*v.find("a"), BridgeValue::array({"1", BridgeValue::array({"2"}),
-                                                BridgeValue::dictionary({{"k", "2.5"}})}));
+    EXPECT_EQ(*v.find("a"),
+              BridgeValue::array({"1", BridgeValue::array({"2"}), BridgeValue::dictionary({{"k", "2.5"}})}));
     EXPECT_EQ(v.find("absent"), nullptr);
     EXPECT_TRUE(bridgeValueFromJson(nullptr).isNull());
 }

@@ -49,7 +49,7 @@ std::string quote(const std::string& s) {
 }
 
 class JavaVmBridge : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         const std::string javac = MT_JAVAC;
         ASSERT_FALSE(javac.empty()) << "no JDK found at configure time";
@@ -129,7 +129,8 @@ fs::path* JavaVmBridge::root_ = nullptr;
 
 // The main menu's play button registers "returnFromBanner" before the banner is asked for.
 const std::string kRegister = "register:bannerSel:returnFromBanner";
-const std::string kReport = R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"64"}})";
+const std::string kReport =
+    R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"64"}})";
 
 TEST_F(JavaVmBridge, BannerReportFromJavaIsAnsweredThroughRecieveCppMessage) {
     JavaRun r = run("full", {kReport, kRegister, kReport});
@@ -141,9 +142,10 @@ TEST_F(JavaVmBridge, BannerReportFromJavaIsAnsweredThroughRecieveCppMessage) {
 }
 
 TEST_F(JavaVmBridge, BadMessagesFromJavaAreDroppedWithoutACrash) {
-    JavaRun r = run("full", {kRegister, "null", "{oops", "[1,2]", "42", R"({"calling_method_name":5})", R"({"x":1})",
-                             R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":7}})",
-                             kReport});
+    JavaRun r =
+        run("full", {kRegister, "null", "{oops", "[1,2]", "42", R"({"calling_method_name":5})", R"({"x":1})",
+                     R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":7}})",
+                     kReport});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("error: on line 1: "), std::string::npos) << r.err;
     // Only the good report at the end gets an answer.

@@ -20,7 +20,7 @@ struct Call {
 };
 
 class Bridge : public ::testing::Test {
-protected:
+  protected:
     explicit Bridge(GameHarness::Options options = {}) : game(options) {
         mt::Scene* scene = mt::Scene::create();
         layer = mt::Layer::create();
@@ -97,7 +97,13 @@ TEST_F(Bridge, MalformedAndMisshapenMessagesAreDropped) {
     std::vector<Call> calls;
     NDKHelper::AddSelector("g", "m", recorder(calls), layer);
     const char* const dropped[] = {
-        "[1,2]", "42", "\"m\"", "null", "{}", R"({"calling_method_name":5})", R"({"calling_method_name":null})",
+        "[1,2]",
+        "42",
+        "\"m\"",
+        "null",
+        "{}",
+        R"({"calling_method_name":5})",
+        R"({"calling_method_name":null})",
         R"({"calling_method_name":"m","calling_method_params":{"bundleid":64}})",
     };
     for (const char* text : dropped) game.sendJava(text);
@@ -126,7 +132,7 @@ TEST(BridgeOut, MessagesToAMissingJavaMethodAreDropped) {
 }
 
 class BannerReport : public Bridge {
-protected:
+  protected:
     BannerReport() : Bridge(window720()) {}
     static GameHarness::Options window720() {
         GameHarness::Options o;
@@ -171,8 +177,8 @@ TEST_F(BannerReport, HeightIsTheLeadingDigitsOfTheText) {
     NDKHelper::AddSelector("g", "any", recorder(calls), layer);
     const std::pair<const char*, int> cases[] = {{"100", 100}, {"12px", 12}, {"abc", 0}, {"-5", 0}, {"", 0}};
     for (const auto& [text, height] : cases) {
-        game.sendJava(std::string(R"({"calling_method_name":"any","calling_method_params":{"bundleid":")") + text +
-                      "\"}}");
+        game.sendJava(std::string(R"({"calling_method_name":"any","calling_method_params":{"bundleid":")") +
+                      text + "\"}}");
         EXPECT_EQ(mt::Settings::getInstance()->getIntegerForKey("adData", -1), height) << text;
     }
     // Digits beyond any int saturate (and such a banner is no banner).

@@ -35,7 +35,8 @@ void setUpEngine() {
     if (done) return;
     done = true;
     // In memory where the machine offers it: the settings store syncs every write to disk.
-    std::string pattern = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm/mt-fuzz-XXXXXX" : "/tmp/mt-fuzz-XXXXXX";
+    std::string pattern =
+        access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm/mt-fuzz-XXXXXX" : "/tmp/mt-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern.data());
     if (!made) {
         std::perror("mkdtemp");
@@ -67,7 +68,9 @@ void frames(int count) {
     for (int i = 0; i < count; ++i) director->mainLoop(static_cast<float>(director->getAnimationInterval()));
 }
 
-const std::string& writable() { return writableFolder(); }
+const std::string& writable() {
+    return writableFolder();
+}
 
 std::string writeFile(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = writableFolder() + name;

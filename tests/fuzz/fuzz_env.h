@@ -33,7 +33,7 @@ void clearWritable();
 // Transfers are kept until the harness answers them, one at a time, on the main thread (the
 // clients only ask that callbacks come from somewhere other than inside start()).
 class FakeTransport : public mt::Transport {
-public:
+  public:
     struct Shared {
         std::mutex mutex;
         // Transfers started and not yet answered, with the transport each belongs to.
@@ -46,7 +46,7 @@ public:
     void start(mt::TransferSpec spec) override;
     void cancelAll() override;
 
-private:
+  private:
     std::shared_ptr<Shared> shared_;
 };
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     const bool decoded = mt::decodeImage(data, size, pixels, mt::kMaxOutsidePictureSide, &error);
     // A picture that decodes has the size its header gave.
-    if (decoded && (!header.ok() || pixels.width != header.width || pixels.height != header.height)) __builtin_trap();
+    if (decoded && (!header.ok() || pixels.width != header.width || pixels.height != header.height))
+        __builtin_trap();
     // The check without pixels agrees with the decode.
     if (mt::checkPicture(data, size, mt::kMaxOutsidePictureSide) != decoded) __builtin_trap();
     return 0;

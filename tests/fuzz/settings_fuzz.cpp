@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings->getStringForKey(key);
     }
     settings->setIntegerForKey("adData", 100);
-    settings->setStringForKey("exitList", std::string(reinterpret_cast<const char*>(data), size > 64 ? 64 : size));
+    settings->setStringForKey("exitList",
+                              std::string(reinterpret_cast<const char*>(data), size > 64 ? 64 : size));
     settings->flush();
     mt::Settings::destroyInstance();
     // And read back what was written.

@@ -26,8 +26,8 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <string>
 #include <regex>
+#include <string>
 #include <vector>
 
 #include "support/x_display.h"
@@ -49,7 +49,9 @@ const GoldenRun kRuns[] = {
     {"promo_off", "--promo off --script " MT_SOURCE_DIR "/tests/golden/moments_promo_off.txt"},
 };
 
-void PrintTo(const GoldenRun& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const GoldenRun& r, std::ostream* os) {
+    *os << r.name;
+}
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -65,7 +67,8 @@ bool save(cairo_surface_t* s, const fs::path& path) {
 }
 
 uint32_t* row(cairo_surface_t* s, int y) {
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                       y * cairo_image_surface_get_stride(s));
 }
 
 // Halves a shot by averaging each 2 x 2 block (kept opaque, as shots are).
@@ -143,8 +146,8 @@ int run(const std::string& args, std::string& output, const std::string& environ
 
 // Plays the run (with `extra` flags, in `environment`) and holds every shot against its
 // reference; the program's output is left in `output`.
-void checkShots(const GoldenRun& r, const char* folder, const std::string& extra, const std::string& environment,
-                bool update, std::string& output, double* worst = nullptr) {
+void checkShots(const GoldenRun& r, const char* folder, const std::string& extra,
+                const std::string& environment, bool update, std::string& output, double* worst = nullptr) {
     const fs::path work = fs::path(MT_BINARY_DIR) / folder / r.name;
     const fs::path references = fs::path(MT_SOURCE_DIR) / "tests" / "golden" / r.name;
     std::error_code ignored;
@@ -220,7 +223,7 @@ constexpr bool kSanitized = false;
 #endif
 
 class GoldenGpu : public ::testing::TestWithParam<GoldenRun> {
-protected:
+  protected:
     static void SetUpTestSuite() { display_ = new mt::test::XDisplay(); }
     static void TearDownTestSuite() {
         delete display_;
@@ -247,9 +250,8 @@ TEST_P(GoldenGpu, EveryShotDrawnOnTheGpuMatchesItsReference) {
     checkShots(GetParam(), "golden-gpu", " --gpu", environment, false, output, &worst);
     if (HasFatalFailure()) return;
     std::smatch m;
-    const std::regex gpu(
-        R"(drawn on the GPU \(([^)]*)\): (\d+) picture uploads for (\d+) pictures, )"
-        R"(at most (\d+) draw calls a frame \(([^)]*)\))");
+    const std::regex gpu(R"(drawn on the GPU \(([^)]*)\): (\d+) picture uploads for (\d+) pictures, )"
+                         R"(at most (\d+) draw calls a frame \(([^)]*)\))");
     if (!std::regex_search(output, m, gpu)) {
         if (mt::test::XDisplay::required())
             FAIL() << "SDL made no GPU renderer, and MT_REQUIRE_GL is set: " << output;
@@ -260,14 +262,19 @@ TEST_P(GoldenGpu, EveryShotDrawnOnTheGpuMatchesItsReference) {
     std::printf(
         "%s: drawn through %s; %s pictures, each uploaded once; the heaviest shot (%s) took %s draw calls; "
         "the shots differ from the references by %.3f at most (mean of the worst channel)\n",
-        GetParam().name, m[1].str().c_str(), m[3].str().c_str(), m[5].str().c_str(), m[4].str().c_str(), worst);
+        GetParam().name, m[1].str().c_str(), m[3].str().c_str(), m[5].str().c_str(), m[4].str().c_str(),
+        worst);
     RecordProperty("draw_calls_heaviest_shot", m[4].str());
     RecordProperty("heaviest_shot", m[5].str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(kRuns),
-                         [](const ::testing::TestParamInfo<GoldenRun>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenRun>& test) {
+                             return std::string(test.param.name);
+                         });
 INSTANTIATE_TEST_SUITE_P(Runs, GoldenGpu, ::testing::ValuesIn(kRuns),
-                         [](const ::testing::TestParamInfo<GoldenRun>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenRun>& test) {
+                             return std::string(test.param.name);
+                         });
 
 }  // namespace

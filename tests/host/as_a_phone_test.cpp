@@ -257,7 +257,8 @@ TEST_F(AsAPhone, UnderTheExitDialogTheSceneTakesNoTouch) {
     EXPECT_EQ(run.effects(drink), 1u);
     Json closed(json_load_file((run.dir + "/out/closed.json").c_str(), 0, nullptr));
     ASSERT_TRUE(closed);
-    EXPECT_GT(run.effectAt(drink), Played::num(closed.get(), "t")) << "drunk only after the dialog's last close";
+    EXPECT_GT(run.effectAt(drink), Played::num(closed.get(), "t"))
+        << "drunk only after the dialog's last close";
 }
 
 // Three back presses within 0.2 s on the main menu: the exit dialog is open at the end and play

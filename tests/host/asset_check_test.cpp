@@ -2,6 +2,8 @@
 // played in-process records the engine's file lookups; the sources' file-name literals are read
 // too), the built pack checks clean, and a broken pack gets one line per finding, from the
 // command and, as one summary line, at start-up.
+#include "host/asset_check.h"
+
 #include <gtest/gtest.h>
 #include <jansson.h>
 
@@ -18,7 +20,6 @@
 #include "assets/registry.h"
 #include "engine/render/image_decoder.h"
 #include "engine/storage/file_utils.h"
-#include "host/asset_check.h"
 #include "host/script.h"
 #include "host_fixture.h"
 
@@ -48,7 +49,7 @@ void write(const fs::path& path, const std::string& bytes) {
 
 // The files the game writes into its writable folder and reads back: not part of any pack.
 const std::set<std::string> kWrittenAtRunTime = {"GalleryImageName.png", "exitImage.png", "adImage.png",
-                                                  "newImage.png"};
+                                                 "newImage.png"};
 
 TEST(AssetRegistry, ParsesAndTheBuiltPackChecksClean) {
     ASSERT_EQ(mtgen::registryError(), "");
@@ -78,21 +79,24 @@ TEST_F(AssetRegistryDay, EveryFileTheWholeDayLoadsIsInTheRegistry) {
     std::string error;
     ASSERT_TRUE(runner->setUp(error)) << error;
     ASSERT_TRUE(runner->launch(std::make_unique<GameApp>()));
-    std::optional<host::Script> day = host::parseScript(readAll(MT_SOURCE_DIR "/host/scripts/day.txt"), error);
+    std::optional<host::Script> day =
+        host::parseScript(readAll(MT_SOURCE_DIR "/host/scripts/day.txt"), error);
     ASSERT_TRUE(day) << error;
     runner->run(&*day);
     mt::FileUtils::setLookupObserver(nullptr);
 
     ASSERT_GE(runner->summary().scenesEntered.size(), 13u) << "the day did not get through";
     const std::set<std::string> registry = registryPaths();
-    for (const std::string& file : loaded) EXPECT_TRUE(registry.count(file)) << file << " is loaded but not listed";
+    for (const std::string& file : loaded)
+        EXPECT_TRUE(registry.count(file)) << file << " is loaded but not listed";
     // A particle file's picture is looked for beside the file first ("particles/star.png"), then
     // by its own name.
     auto besideAParticleFile = [&](const std::string& name) {
         return registry.count(fs::path(name).filename().string()) > 0;
     };
     for (const std::string& name : notFound)
-        EXPECT_TRUE(kWrittenAtRunTime.count(name) || besideAParticleFile(name)) << name << " is asked for but is in no pack";
+        EXPECT_TRUE(kWrittenAtRunTime.count(name) || besideAParticleFile(name))
+            << name << " is asked for but is in no pack";
     EXPECT_GT(loaded.size(), 200u);
 }
 
@@ -124,7 +128,7 @@ TEST(AssetRegistry, EveryFileNameInTheSourcesIsInTheRegistry) {
 
 // A copy of the built pack to break.
 class BrokenPack : public ::testing::Test {
-protected:
+  protected:
     BrokenPack() { fs::copy(MT_TEST_ASSETS, dir, fs::copy_options::recursive); }
     fs::path at(const std::string& name) const { return fs::path(dir) / name; }
     // Every finding line that starts with `start`.
@@ -143,7 +147,8 @@ protected:
 
 TEST_F(BrokenPack, EachFaultIsOneLineAndNearMissesAreSuggestedNotRenamed) {
     fs::remove(at("Main/sky.png"));
-    fs::rename(at("4th/look1/towal.png"), at("4th/look1/towel.png"));  // "towal" is the name the game asks for
+    fs::rename(at("4th/look1/towal.png"),
+               at("4th/look1/towel.png"));  // "towal" is the name the game asks for
     fs::rename(at("sounds/bg.mp3"), at("sounds/BG.mp3"));
     fs::rename(at("sounds/camera.mp3"), at("sounds/camera.ogg"));
     write(at("2nd/bg.png"), "");
@@ -169,9 +174,11 @@ TEST_F(BrokenPack, EachFaultIsOneLineAndNearMissesAreSuggestedNotRenamed) {
         return lines.empty() ? std::string() : lines[0];
     };
     EXPECT_EQ(only("missing: Main/sky.png"), "missing: Main/sky.png");
-    EXPECT_NE(only("missing: 4th/look1/towal.png").find("4th/look1/towel.png is one letter away"), std::string::npos);
+    EXPECT_NE(only("missing: 4th/look1/towal.png").find("4th/look1/towel.png is one letter away"),
+              std::string::npos);
     EXPECT_NE(only("missing: sounds/bg.mp3").find("sounds/BG.mp3 differs in case"), std::string::npos);
-    EXPECT_NE(only("missing: sounds/camera.mp3").find("sounds/camera.ogg has another extension"), std::string::npos);
+    EXPECT_NE(only("missing: sounds/camera.mp3").find("sounds/camera.ogg has another extension"),
+              std::string::npos);
     EXPECT_NE(only("unreadable: 2nd/bg.png").find("empty file"), std::string::npos);
     EXPECT_NE(only("unreadable: 2nd/door.png").find("100000 x 100000"), std::string::npos);
     EXPECT_NE(only("unreadable: Main/bg.png").find("JPEG"), std::string::npos);
@@ -188,7 +195,8 @@ TEST_F(BrokenPack, EachFaultIsOneLineAndNearMissesAreSuggestedNotRenamed) {
     EXPECT_EQ(linesStarting(text, "checked ").size(), 1u);
     EXPECT_EQ(linesStarting(text, "checked ")[0],
               "checked " + dir + ": " + std::to_string(report.expected) + " files expected, " +
-                  std::to_string(report.expected - 4) + " found; 4 missing, 6 unreadable, 1 picture of another size, "
+                  std::to_string(report.expected - 4) +
+                  " found; 4 missing, 6 unreadable, 1 picture of another size, "
                   "1 unused file");
 }
 
@@ -252,7 +260,8 @@ TEST_F(BrokenPack, EachPlantedMistakeGetsOneLineThatNamesTheFix) {
     } cases[] = {
         {"a folder in another case is one rename",
          [](const fs::path& p) { fs::rename(p / "Main", p / "main"); }, false,
-         "missing: Main/: 8 files the game asks for under Main/ are in main/, which differs in case: rename folder "
+         "missing: Main/: 8 files the game asks for under Main/ are in main/, which differs in case: rename "
+         "folder "
          "main to Main",
          true, Sev::Error, 1},
         {"a search folder in another case",
@@ -261,7 +270,8 @@ TEST_F(BrokenPack, EachPlantedMistakeGetsOneLineThatNamesTheFix) {
              fs::rename(p / "mainAd.csb", p / "Scenes/mainAd.csb");
          },
          false,
-         "missing: scenes/: 1 file the game asks for under scenes/ is in Scenes/, which differs in case: rename folder "
+         "missing: scenes/: 1 file the game asks for under scenes/ is in Scenes/, which differs in case: "
+         "rename folder "
          "Scenes to scenes",
          true, Sev::Error, 1},
         {"a file in another case",
@@ -269,33 +279,42 @@ TEST_F(BrokenPack, EachPlantedMistakeGetsOneLineThatNamesTheFix) {
          "missing: Main/play-btn.png: Main/Play-btn.png differs in case: rename Main/Play-btn.png to "
          "Main/play-btn.png (the game asks for the name as listed)",
          true, Sev::Error, 1},
-        {"a JPEG named .png", [](const fs::path& p) { write(p / "Main/bg.png", "\xff\xd8\xff\xe0\x00\x10JFIF"); },
-         false, "unreadable: Main/bg.png: a JPEG picture, not a PNG: convert to PNG", true, Sev::Error, 1},
-        {"a GIF named .png", [](const fs::path& p) { write(p / "star.png", "GIF89a\x01\x00\x01\x00"); }, false,
-         "unreadable: star.png: a GIF picture, not a PNG: convert to PNG", true, Sev::Error, 1},
+        {"a JPEG named .png",
+         [](const fs::path& p) { write(p / "Main/bg.png", "\xff\xd8\xff\xe0\x00\x10JFIF"); }, false,
+         "unreadable: Main/bg.png: a JPEG picture, not a PNG: convert to PNG", true, Sev::Error, 1},
+        {"a GIF named .png", [](const fs::path& p) { write(p / "star.png", "GIF89a\x01\x00\x01\x00"); },
+         false, "unreadable: star.png: a GIF picture, not a PNG: convert to PNG", true, Sev::Error, 1},
         {"one side off is enough", [](const fs::path& p) { claimSize(p / "back_btn.png", 94, 50); }, false,
          "size: back_btn.png: 94 x 50, the layouts expect 94 x 94 (docs/assets.md): resize to 94 x 94", true,
          Sev::Warning, 0},
-        {"twice the size is still a warning", [](const fs::path& p) { claimSize(p / "back_btn.png", 94, 188); }, false,
+        {"twice the size is still a warning",
+         [](const fs::path& p) { claimSize(p / "back_btn.png", 94, 188); }, false,
          "size: back_btn.png: 94 x 188, the layouts expect 94 x 94 (docs/assets.md): resize to 94 x 94", true,
          Sev::Warning, 0},
-        {"more than twice on one side is an error", [](const fs::path& p) { claimSize(p / "back_btn.png", 94, 189); },
-         false,
-         "size: back_btn.png: 94 x 189, the layouts expect 94 x 94, more than twice that (docs/assets.md): resize to "
+        {"more than twice on one side is an error",
+         [](const fs::path& p) { claimSize(p / "back_btn.png", 94, 189); }, false,
+         "size: back_btn.png: 94 x 189, the layouts expect 94 x 94, more than twice that (docs/assets.md): "
+         "resize to "
          "94 x 94 (or --allow-size)",
          true, Sev::Error, 1},
-        {"a picture covering the scene", [](const fs::path& p) { claimSize(p / "Main/sky.png", 5000, 5000); }, false,
-         "size: Main/sky.png: 5000 x 5000, the layouts expect 960 x 640, more than twice that", false, Sev::Error, 1},
-        {"--allow-size lets it pass", [](const fs::path& p) { claimSize(p / "Main/sky.png", 5000, 5000); }, true,
-         "size: Main/sky.png: 5000 x 5000, the layouts expect 960 x 640, more than twice that (docs/assets.md): "
+        {"a picture covering the scene", [](const fs::path& p) { claimSize(p / "Main/sky.png", 5000, 5000); },
+         false, "size: Main/sky.png: 5000 x 5000, the layouts expect 960 x 640, more than twice that", false,
+         Sev::Error, 1},
+        {"--allow-size lets it pass", [](const fs::path& p) { claimSize(p / "Main/sky.png", 5000, 5000); },
+         true,
+         "size: Main/sky.png: 5000 x 5000, the layouts expect 960 x 640, more than twice that "
+         "(docs/assets.md): "
          "resize to 960 x 640",
          true, Sev::Warning, 0},
-        {"the engine's limit itself is allowed", [](const fs::path& p) { claimSize(p / "star.png", 16384, 1); }, true,
+        {"the engine's limit itself is allowed",
+         [](const fs::path& p) { claimSize(p / "star.png", 16384, 1); }, true,
          "size: star.png: 16384 x 1, the layouts expect", false, Sev::Warning, 0},
         {"past the engine's limit", [](const fs::path& p) { claimSize(p / "star.png", 16385, 1); }, true,
-         "unreadable: star.png: its header claims 16385 x 1 pixels (at most 16384 a side)", true, Sev::Error, 1},
+         "unreadable: star.png: its header claims 16385 x 1 pixels (at most 16384 a side)", true, Sev::Error,
+         1},
         {"a sound that is none", [](const fs::path& p) { write(p / "sounds/bg.mp3", "just text"); }, false,
-         "unreadable: sounds/bg.mp3: not a sound SDL_mixer can open (no WAV, OGG, MP3 or FLAC header): convert to "
+         "unreadable: sounds/bg.mp3: not a sound SDL_mixer can open (no WAV, OGG, MP3 or FLAC header): "
+         "convert to "
          "MP3, OGG, WAV or FLAC",
          true, Sev::Error, 1},
         {"a file the game does not load", [](const fs::path& p) { write(p / "notes.txt", "x"); }, false,
@@ -313,8 +332,10 @@ TEST_F(BrokenPack, EachPlantedMistakeGetsOneLineThatNamesTheFix) {
         EXPECT_EQ(report.findings.size(), 1u) << host::reportText(report);
         if (report.findings.size() != 1) continue;  // the next case still tells its own
         const std::string line = host::reportText(report).substr(0, host::reportText(report).find('\n'));
-        if (c.whole) EXPECT_EQ(line, c.line);
-        else EXPECT_EQ(line.substr(0, c.line.size()), c.line);
+        if (c.whole)
+            EXPECT_EQ(line, c.line);
+        else
+            EXPECT_EQ(line.substr(0, c.line.size()), c.line);
         EXPECT_EQ(report.findings[0].severity, c.severity);
         EXPECT_EQ(report.failed() ? 1 : 0, c.status);
     }
@@ -348,18 +369,20 @@ TEST_F(BrokenPack, TheJsonReportGivesSeveritiesFixesAndSizesAsNumbers) {
         seen[str("path")] = summary;
     }
     json_decref(j);
-    EXPECT_EQ(seen, (std::map<std::string, std::string>{
-                        {"Main/sky.png", "error | resize to 960 x 640 (or --allow-size) | 5000 5000 / 960 640"},
-                        {"back_btn.png", "warning | resize to 94 x 94 | 94 50 / 94 94"},
-                        {"Main/bg.png", "error | convert to PNG"},
-                    }));
+    EXPECT_EQ(seen,
+              (std::map<std::string, std::string>{
+                  {"Main/sky.png", "error | resize to 960 x 640 (or --allow-size) | 5000 5000 / 960 640"},
+                  {"back_btn.png", "warning | resize to 94 x 94 | 94 50 / 94 94"},
+                  {"Main/bg.png", "error | convert to PNG"},
+              }));
     // Allowed sizes leave the JPEG the only error.
     write(at("Main/bg.png"), readAll(at("Main/sky.png")));
     claimSize(at("Main/bg.png"), 960, 640);
     EXPECT_EQ(runBinary("--check-assets " + dir + " --allow-size", &output), 0) << output;
     EXPECT_NE(output.find("2 pictures of another size"), std::string::npos) << output;
     EXPECT_EQ(runBinary("--check-assets " + dir, &output), 1) << output;
-    EXPECT_NE(output.find("1 picture more than twice its size, 1 picture of another size"), std::string::npos) << output;
+    EXPECT_NE(output.find("1 picture more than twice its size, 1 picture of another size"), std::string::npos)
+        << output;
 }
 
 TEST_F(BrokenPack, TheGameSaysOnceAtStartUpWhatIsWrongAndRunsOn) {
@@ -372,12 +395,15 @@ TEST_F(BrokenPack, TheGameSaysOnceAtStartUpWhatIsWrongAndRunsOn) {
     write(at("Main/girl.png"), "");
     ASSERT_EQ(runBinary(run + dir, &output), 0) << output;
     EXPECT_EQ(linesStarting(output, "meadowtale: ").size(), 2u) << output;  // that line and the run's summary
-    EXPECT_NE(output.find("meadowtale: the asset pack " + dir + " has 1 missing, 1 unreadable (meadowtale "
-                          "--check-assets " + dir + " lists them); the game runs on\n"),
+    EXPECT_NE(output.find("meadowtale: the asset pack " + dir +
+                          " has 1 missing, 1 unreadable (meadowtale "
+                          "--check-assets " +
+                          dir + " lists them); the game runs on\n"),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("MainMenu"), std::string::npos) << "the game ran on: " << output;
-    EXPECT_NE(readAll(base + "/trace.jsonl").find("\"ev\":\"log\",\"text\":\"the asset pack " + dir + " has 1 missing"),
+    EXPECT_NE(readAll(base + "/trace.jsonl")
+                  .find("\"ev\":\"log\",\"text\":\"the asset pack " + dir + " has 1 missing"),
               std::string::npos);
 }
 

@@ -15,9 +15,10 @@
 namespace {
 
 class Binary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale")) << "build the meadowtale target first";
+        ASSERT_TRUE(std::filesystem::exists(MT_BINARY_DIR "/meadowtale"))
+            << "build the meadowtale target first";
     }
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = dir + "/" + name;
@@ -59,7 +60,8 @@ TEST_F(Binary, UsageAndScriptErrorsExitWithStatusTwoAndSayWhy) {
         {"--headless --promo ftp://x", 2, "--promo needs off, embedded"},
         {"--headless --script " + bad, 2, bad + ": line 3: tap needs X Y"},
         {"--headless --script " + dir + "/missing.txt", 2, "cannot read the script " + dir + "/missing.txt"},
-        {"--headless --promo off --trace " + bad + "/t.jsonl", 2, "cannot write the trace file " + bad + "/t.jsonl"},
+        {"--headless --promo off --trace " + bad + "/t.jsonl", 2,
+         "cannot write the trace file " + bad + "/t.jsonl"},
         // A flag without the one it belongs to: refused with the usage, before any window.
         {"--json", 2, "meadowtale: --json goes with --check-assets\nusage: meadowtale"},
         {"--prefix-events 4", 2, "meadowtale: --prefix-events goes with --autoplay\nusage: meadowtale"},
@@ -85,19 +87,23 @@ TEST_F(Binary, AWindowWhereThereIsNoDisplayIsRefused) {
         EXPECT_EQ(output, "meadowtale: no display: run with --headless\n");
         EXPECT_EQ(runBinary("--headless --promo off --seconds 1", &output), 0) << output;
     }
-    if (before) setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
-    else unsetenv("SDL_VIDEODRIVER");
+    if (before)
+        setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 }
 
 // --scene: the start-up as always, then the screen asked for through the game's change of
 // scene, as the play button leaves the main menu; the script begins at that screen.
 TEST_F(Binary, ARunStartsAtTheSceneAskedForOnceTheStartUpHasRun) {
     const std::string trace = dir + "/trace.jsonl";
-    const std::string script = write("spa.txt", "expect scene GamePlaySceneSpa\nwait 1\nexpect scene GamePlaySceneSpa\n");
+    const std::string script =
+        write("spa.txt", "expect scene GamePlaySceneSpa\nwait 1\nexpect scene GamePlaySceneSpa\n");
     std::string output;
-    ASSERT_EQ(runBinary("--headless --promo off --scene GamePlaySceneSpa --script " + script + " --trace " + trace,
-                        &output),
-              0)
+    ASSERT_EQ(
+        runBinary("--headless --promo off --scene GamePlaySceneSpa --script " + script + " --trace " + trace,
+                  &output),
+        0)
         << output;
     std::vector<std::string> lines, scenes;
     events(trace, &lines);
@@ -110,8 +116,9 @@ TEST_F(Binary, ARunStartsAtTheSceneAskedForOnceTheStartUpHasRun) {
             EXPECT_TRUE(offTheMenu) << "left as the main menu leaves it";
         }
     }
-    EXPECT_EQ(scenes, (std::vector<std::string>{"\"class\":\"Policy\"}", "\"class\":\"Splash\"}",
-                                                 "\"class\":\"MainMenu\"}", "\"class\":\"GamePlaySceneSpa\"}"}));
+    EXPECT_EQ(scenes,
+              (std::vector<std::string>{"\"class\":\"Policy\"}", "\"class\":\"Splash\"}",
+                                        "\"class\":\"MainMenu\"}", "\"class\":\"GamePlaySceneSpa\"}"}));
 }
 
 // The library a phone loads says its version as the program does (one version, from the build).
@@ -125,7 +132,8 @@ TEST_F(Binary, TheShippedLibraryHoldsTheProgramsVersionLine) {
 TEST_F(Binary, AHeadlessStartUpWritesATraceWithThePromotionFetched) {
     const std::string trace = dir + "/out/trace.jsonl";  // its folder does not exist yet
     std::string output;
-    ASSERT_EQ(runBinary("--headless --seconds 7.5 --trace " + trace + " --out " + dir + "/out", &output), 0) << output;
+    ASSERT_EQ(runBinary("--headless --seconds 7.5 --trace " + trace + " --out " + dir + "/out", &output), 0)
+        << output;
     EXPECT_NE(output.find("225 frames"), std::string::npos) << output;
     EXPECT_NE(output.find("scenes entered (Policy, Splash, MainMenu)"), std::string::npos) << output;
     std::vector<std::string> lines;
@@ -134,7 +142,8 @@ TEST_F(Binary, AHeadlessStartUpWritesATraceWithThePromotionFetched) {
     EXPECT_EQ(lines.front().rfind("{\"t\":0.000,\"ev\":", 0), 0u) << lines.front();
     int downloadsOk = 0, scenes = 0;
     for (const std::string& line : lines) {
-        if (line.find("\"ev\":\"download_done\"") != std::string::npos && line.find("\"ok\":true") != std::string::npos)
+        if (line.find("\"ev\":\"download_done\"") != std::string::npos &&
+            line.find("\"ok\":true") != std::string::npos)
             ++downloadsOk;
         if (line.find("\"ev\":\"entered\"") != std::string::npos) ++scenes;
     }
@@ -145,8 +154,12 @@ TEST_F(Binary, AHeadlessStartUpWritesATraceWithThePromotionFetched) {
 
 TEST_F(Binary, TheScriptReadsFromStandardInputAndTheTraceGoesToStandardOutput) {
     std::string output;
-    ASSERT_EQ(runBinary("--headless --promo off --script - --trace - < " + write("s.txt", "wait 0.5\nquit\nwait 9\n"), &output), 0);
-    EXPECT_NE(output.find("{\"t\":0.000,\"ev\":\"scene\",\"class\":\"Policy\"}"), std::string::npos) << output;
+    ASSERT_EQ(runBinary("--headless --promo off --script - --trace - < " +
+                            write("s.txt", "wait 0.5\nquit\nwait 9\n"),
+                        &output),
+              0);
+    EXPECT_NE(output.find("{\"t\":0.000,\"ev\":\"scene\",\"class\":\"Policy\"}"), std::string::npos)
+        << output;
     EXPECT_NE(output.find("meadowtale: 15 frames"), std::string::npos) << output;
 }
 
@@ -187,11 +200,13 @@ namespace {
 TEST_F(Binary, TheGameEndingItselfThroughItsExitDialogLeavesACompleteTrace) {
     const std::string trace = dir + "/trace.jsonl";
     const std::string script = write("exit.txt",
-                                     "wait 8\ntap 780 530\nwait 1\n"  // the advertisement's cross
+                                     "wait 8\ntap 780 530\nwait 1\n"      // the advertisement's cross
                                      "key back\nwait 1.5\ntap 300 110\n"  // the dialog, then yes
                                      "wait 5\nshot never\n");
     std::string output;
-    ASSERT_EQ(runBinary("--headless --script " + script + " --trace " + trace + " --out " + dir + "/out", &output), 0)
+    ASSERT_EQ(
+        runBinary("--headless --script " + script + " --trace " + trace + " --out " + dir + "/out", &output),
+        0)
         << output;
     EXPECT_NE(output.find("the game exited with status 0"), std::string::npos) << output;
     std::vector<std::string> lines;

@@ -38,7 +38,7 @@ struct DayCase {
 };
 
 class WholeDay : public ::testing::TestWithParam<DayCase> {
-protected:
+  protected:
     // The entered classes in order, and the runs of the scenes handed to the director.
     void read(const std::string& trace) {
         std::ifstream in(trace);
@@ -99,11 +99,12 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
         << output;
     read(trace);
 
-    EXPECT_EQ(entered, (std::vector<std::string>{
-                           "Policy", "Splash", "MainMenu", "GamePlayScenePostComes", "GamePlaySceneGrowing",
-                           "GamePlaySceneSpa", "GamePlaySceneCuttingCrop", "GamePlaySceneEating",
-                           "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket", "GamePlaySceneMarketDelivery",
-                           "GamePlaySceneDressing", "GamePlaySceneSnapShot", "MainMenu"}));
+    EXPECT_EQ(entered,
+              (std::vector<std::string>{
+                  "Policy", "Splash", "MainMenu", "GamePlayScenePostComes", "GamePlaySceneGrowing",
+                  "GamePlaySceneSpa", "GamePlaySceneCuttingCrop", "GamePlaySceneEating",
+                  "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket", "GamePlaySceneMarketDelivery",
+                  "GamePlaySceneDressing", "GamePlaySceneSnapShot", "MainMenu"}));
 
     // The sound each mini-game makes at its end, and how often it is heard by then: the planting
     // finale's is the girl's line after the wall, packing ends with the seventh basket loaded,
@@ -126,10 +127,12 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(count(r->effects, cue.first), cue.second) << cue.first;
         // Played as squeezed (or not) as the flags make it.
-        if (GetParam().squeeze) EXPECT_GE(count(r->logs, GetParam().squeeze), 1u);
-        else EXPECT_EQ(std::count_if(r->logs.begin(), r->logs.end(),
-                                     [](const std::string& l) { return l.rfind("scale of scene", 0) == 0; }),
-                       0);
+        if (GetParam().squeeze)
+            EXPECT_GE(count(r->logs, GetParam().squeeze), 1u);
+        else
+            EXPECT_EQ(std::count_if(r->logs.begin(), r->logs.end(),
+                                    [](const std::string& l) { return l.rfind("scale of scene", 0) == 0; }),
+                      0);
     }
     // Planting worked every hole: 15 dug, 15 sown.
     const SceneRun* planting = run("GamePlaySceneGrowing");
@@ -191,8 +194,9 @@ TEST(DayScript, StopsAtTheFirstSceneThatDoesNotLeadOn) {
     for (std::string line; std::getline(lines, line);)
         if (line.find("expected") != std::string::npos) expectLines.push_back(line);
     ASSERT_EQ(expectLines.size(), 1u) << output;
-    EXPECT_NE(expectLines[0].find("expected scene GamePlayScenePostComes within 2 s, but the scene is MainMenu"),
-              std::string::npos)
+    EXPECT_NE(
+        expectLines[0].find("expected scene GamePlayScenePostComes within 2 s, but the scene is MainMenu"),
+        std::string::npos)
         << expectLines[0];
     EXPECT_FALSE(std::filesystem::exists(tmp.str() + "/out/letter_end.png")) << "the run stopped there";
 }

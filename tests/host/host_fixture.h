@@ -24,7 +24,7 @@ class Scene;
 
 // Counts its lifecycle hooks; launching runs `makeScene()`.
 class TinyApp : public mt::Application {
-public:
+  public:
     explicit TinyApp(std::function<mt::Scene*()> makeScene) : makeScene_(std::move(makeScene)) {}
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
@@ -33,7 +33,7 @@ public:
     int backgrounds = 0;
     int foregrounds = 0;
 
-private:
+  private:
     std::function<mt::Scene*()> makeScene_;
 };
 
@@ -41,7 +41,7 @@ private:
 mt::Scene* sceneWithLayer(const std::string& className, mt::Layer** layerOut = nullptr);
 
 class HostTest : public ::testing::Test {
-protected:
+  protected:
     HostTest();
     ~HostTest() override;
 
@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<host::Runner> runner;
     TinyApp* app = nullptr;
 
-private:
+  private:
     std::vector<json_t*> parsed_;
 };
 

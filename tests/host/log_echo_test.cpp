@@ -35,8 +35,10 @@ TEST_P(LogEcho, TheLogReachesTheTerminalOnlyInAVerboseWindow) {
     options.writableDir = dir + "/writable";
     std::string error;
     std::unique_ptr<host::Screen> screen;
-    if (c.window) screen = host::WindowScreen::open(480, 320, error);
-    else screen = std::make_unique<host::HeadlessScreen>(480, 320);
+    if (c.window)
+        screen = host::WindowScreen::open(480, 320, error);
+    else
+        screen = std::make_unique<host::HeadlessScreen>(480, 320);
     ASSERT_TRUE(screen) << error;
     std::string printed;
     {
@@ -71,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, LogEcho,
                                            EchoCase{"HeadlessVerbose", false, true, false},
                                            EchoCase{"Window", true, false, false},
                                            EchoCase{"WindowVerbose", true, true, true}),
-                         [](const ::testing::TestParamInfo<EchoCase>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<EchoCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST(MonkeyOption, SeedAndEventCount) {
         long events;
     };
     const Case cases[] = {
-        {"7", true, 7, 2000},  {"7:15", true, 7, 15}, {"0:0", true, 0, 0}, {"x", false, 0, 0},
-        {"7:", false, 0, 0},   {":5", false, 0, 0},   {"-1", false, 0, 0}, {"3:-2", false, 0, 0},
+        {"7", true, 7, 2000},   {"7:15", true, 7, 15}, {"0:0", true, 0, 0}, {"x", false, 0, 0},
+        {"7:", false, 0, 0},    {":5", false, 0, 0},   {"-1", false, 0, 0}, {"3:-2", false, 0, 0},
         {"3:4:5", false, 0, 0}, {"1.5", false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -59,7 +59,7 @@ TEST(MonkeyOption, SeedAndEventCount) {
 }
 
 class MonkeyTest : public HostTest {
-protected:
+  protected:
     // A screen with the exit panel's "yes" over most of the middle, a "no" beside it (so the
     // screen has a way on) and a listener that records where every touch begins.
     void startPanelScreen(bool withNo) {
@@ -82,7 +82,7 @@ protected:
                 return true;
             };
             mt::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches,
-                                                                                                       layer);
+                                                                                                      layer);
             return scene;
         });
     }
@@ -121,7 +121,8 @@ TEST_F(MonkeyTest, AScreenWithNoWayOnFailsTheRun) {
     const std::vector<json_t*> acts = trace("monkey");
     ASSERT_FALSE(acts.empty());
     EXPECT_EQ(text(acts[acts.size() - 2], "did"), "key back");
-    EXPECT_GE(std::count_if(acts.begin(), acts.end(), [](json_t* a) { return text(a, "did") == "key back"; }), 4);
+    EXPECT_GE(std::count_if(acts.begin(), acts.end(), [](json_t* a) { return text(a, "did") == "key back"; }),
+              4);
 }
 
 // The end check counts only a button a child can see: one that is hidden, in a hidden menu,
@@ -184,15 +185,16 @@ std::vector<std::string> eventsBeforeCapture(const std::string& path) {
 }
 
 size_t count(const std::vector<std::string>& lines, const std::string& part) {
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
 }
 
 TEST(MonkeyReplay, TheMonkeyLinesOfARunPlayedAsAScriptGiveTheSameRun) {
     const mt::test::TempDir tmp("mt-monkey");
     const std::string& dir = tmp.str();
     std::string output;
-    ASSERT_EQ(runBinary("--headless --promo off --monkey 17 --trace " + dir + "/monkey.jsonl --out " + dir, &output),
+    ASSERT_EQ(runBinary("--headless --promo off --monkey 17 --trace " + dir + "/monkey.jsonl --out " + dir,
+                        &output),
               0)
         << output;
 

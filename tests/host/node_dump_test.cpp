@@ -84,9 +84,12 @@ TEST_F(HostTest, DumpsASmallSceneNodeByNode) {
         const char* name;
         const char* picture;
     } order[] = {
-        {"0", "layer", "TinyScreen", ""},   {"0/0", "sprite", "back", "Main/sky.png"},
-        {"0/1", "particles", "", ""},        {"0/2", "sprite", "front", "Main/play-btn.png"},
-        {"0/2/0", "progress", "", "Main/eye.png"}, {"0/3", "menu", "", ""},
+        {"0", "layer", "TinyScreen", ""},
+        {"0/0", "sprite", "back", "Main/sky.png"},
+        {"0/1", "particles", "", ""},
+        {"0/2", "sprite", "front", "Main/play-btn.png"},
+        {"0/2/0", "progress", "", "Main/eye.png"},
+        {"0/3", "menu", "", ""},
         {"0/3/0", "menu_item", "", "Main/more-fun.png"},
     };
     for (size_t i = 0; i < std::size(order); ++i) {
@@ -99,11 +102,12 @@ TEST_F(HostTest, DumpsASmallSceneNodeByNode) {
     }
 
     // Every field of one sprite, in the order the dump writes them.
-    EXPECT_EQ(compact(json_array_get(nodes, 3)),
-              R"({"path":"0/2","type":"sprite","name":"front","picture":"Main/play-btn.png",)"
-              R"("pos":[200.0,100.0],"anchor":[0.5,0.5],"size":[200.0,200.0],"scale":[1.0,1.0],"rotation":0.0,)"
-              R"("visible":true,"opacity":128,"z":2,"box":[100.0,0.0,200.0,200.0],)"
-              R"("world_box":[150.0,50.0,100.0,100.0],"running_actions":1})");
+    EXPECT_EQ(
+        compact(json_array_get(nodes, 3)),
+        R"({"path":"0/2","type":"sprite","name":"front","picture":"Main/play-btn.png",)"
+        R"("pos":[200.0,100.0],"anchor":[0.5,0.5],"size":[200.0,200.0],"scale":[1.0,1.0],"rotation":0.0,)"
+        R"("visible":true,"opacity":128,"z":2,"box":[100.0,0.0,200.0,200.0],)"
+        R"("world_box":[150.0,50.0,100.0,100.0],"running_actions":1})");
     json_t* hidden = json_array_get(nodes, 1);
     EXPECT_TRUE(json_is_false(json_object_get(hidden, "visible")));
     EXPECT_EQ(json_integer_value(json_object_get(hidden, "z")), -1);

@@ -29,9 +29,30 @@ TEST(Options, DefaultsAndEveryFlag) {
     EXPECT_FALSE(d->seconds);
     EXPECT_FALSE(d->drawEveryFrame);
 
-    auto o = parse({"--headless", "--script", "-", "--seconds", "12.5", "--trace", "-", "--out", "shots", "--assets",
-                    "/a", "--writable", "/w", "--screen", "1280x720", "--promo", "http://127.0.0.1:8080/",
-                    "--banner", "0", "--interstitial", "never", "--seed", "-7", "--draw-every-frame"},
+    auto o = parse({"--headless",
+                    "--script",
+                    "-",
+                    "--seconds",
+                    "12.5",
+                    "--trace",
+                    "-",
+                    "--out",
+                    "shots",
+                    "--assets",
+                    "/a",
+                    "--writable",
+                    "/w",
+                    "--screen",
+                    "1280x720",
+                    "--promo",
+                    "http://127.0.0.1:8080/",
+                    "--banner",
+                    "0",
+                    "--interstitial",
+                    "never",
+                    "--seed",
+                    "-7",
+                    "--draw-every-frame"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -56,10 +77,10 @@ TEST(Options, PromotionAddresses) {
         const char* value;
         bool ok;
     } cases[] = {
-        {"off", true},           {"embedded", true},        {"http://example.org", true},
+        {"off", true},           {"embedded", true},          {"http://example.org", true},
         {"https://h:443", true}, {"http://[::1]:9000", true}, {"http://h/prefix", true},
-        {"ftp://h", false},      {"http://", false},        {"http://:80", false},
-        {"http://h:", false},    {"http://h:80x", false},   {"http://h?q=1", false},
+        {"ftp://h", false},      {"http://", false},          {"http://:80", false},
+        {"http://h:", false},    {"http://h:80x", false},     {"http://h?q=1", false},
         {"example.org", false},  {"Embedded", false},
     };
     for (const auto& c : cases) {
@@ -84,7 +105,8 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         {{"--interstitial", "2s"}, "--interstitial needs seconds or never, not \"2s\""},
         {{"--seed", "x"}, "--seed needs an integer, not \"x\""},
         {{"--scene", "Spa"},
-         "--scene needs one of Policy Splash MainMenu GamePlayScenePostComes GamePlaySceneGrowing GamePlaySceneSpa "
+         "--scene needs one of Policy Splash MainMenu GamePlayScenePostComes GamePlaySceneGrowing "
+         "GamePlaySceneSpa "
          "GamePlaySceneCuttingCrop GamePlaySceneEating GamePlaySceneGrownVegis GamePlaySceneGoingToMarket "
          "GamePlaySceneMarketDelivery GamePlaySceneDressing GamePlaySceneSnapShot, not \"Spa\""},
     };
@@ -109,9 +131,12 @@ TEST(Options, AFlagWithoutTheOneItBelongsToIsRefused) {
         {{"--prefix-events", "0"}, "--prefix-events goes with --autoplay"},
         {{"--draw-every-frame"}, "--draw-every-frame goes with --headless"},
         {{"--monkey", "3", "--prefix-events", "5"}, "--prefix-events goes with --autoplay"},
-        {{"--check-assets", "p", "--script", "day.txt"}, "--script belongs to a run: --check-assets only checks the folder"},
-        {{"--assets", "p", "--check-assets", "p"}, "--assets belongs to a run: --check-assets only checks the folder"},
-        {{"--check-assets", "p", "--autoplay"}, "--autoplay belongs to a run: --check-assets only checks the folder"},
+        {{"--check-assets", "p", "--script", "day.txt"},
+         "--script belongs to a run: --check-assets only checks the folder"},
+        {{"--assets", "p", "--check-assets", "p"},
+         "--assets belongs to a run: --check-assets only checks the folder"},
+        {{"--check-assets", "p", "--autoplay"},
+         "--autoplay belongs to a run: --check-assets only checks the folder"},
         {{"--check-assets", "p", "--scene", "MainMenu"},
          "--scene belongs to a run: --check-assets only checks the folder"},
         {{"--check-assets", "p", "--json", "--allow-size"}, ""},

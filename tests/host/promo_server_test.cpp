@@ -19,7 +19,8 @@ std::pair<int, int> pngSize(const std::string& png) {
 std::string between(const std::string& s, const std::string& open, const std::string& close) {
     size_t b = s.find(open);
     size_t e = s.find(close, b);
-    return b == std::string::npos || e == std::string::npos ? "" : s.substr(b + open.size(), e - b - open.size());
+    return b == std::string::npos || e == std::string::npos ? ""
+                                                            : s.substr(b + open.size(), e - b - open.size());
 }
 
 TEST(PromoServer, ServesBothListsAndTheirPicturesOverHttp) {

@@ -40,7 +40,7 @@ struct Seen {
 
 // A layer whose listener records every touch and key it gets.
 class RecordingTest : public HostTest {
-protected:
+  protected:
     void startRecording() {
         start([this] {
             mt::Layer* layer = nullptr;
@@ -81,8 +81,9 @@ TEST_F(RecordingTest, TouchesGoFromDesignPointsThroughWindowPixelsBackToDesignPo
     options.screenWidth = 1280;
     options.screenHeight = 720;
     startRecording();
-    play("tap 480 320\n"
-         "drag 96 64 864 576 4\n");
+    play(
+        "tap 480 320\n"
+        "drag 96 64 864 576 4\n");
     // The design area stretched over 1280 x 720: x * 4/3, y * 9/8 from the top.
     const struct {
         const char* phase;
@@ -90,10 +91,10 @@ TEST_F(RecordingTest, TouchesGoFromDesignPointsThroughWindowPixelsBackToDesignPo
         mt::Vec2 pixels;
         int frame;
     } want[] = {
-        {"began", {480, 320}, {640, 360}, 0},  {"ended", {480, 320}, {640, 360}, 1},
-        {"began", {96, 64}, {128, 648}, 1},    {"moved", {288, 192}, {384, 504}, 2},
-        {"moved", {480, 320}, {640, 360}, 3},  {"moved", {672, 448}, {896, 216}, 4},
-        {"moved", {864, 576}, {1152, 72}, 5},  {"ended", {864, 576}, {1152, 72}, 6},
+        {"began", {480, 320}, {640, 360}, 0}, {"ended", {480, 320}, {640, 360}, 1},
+        {"began", {96, 64}, {128, 648}, 1},   {"moved", {288, 192}, {384, 504}, 2},
+        {"moved", {480, 320}, {640, 360}, 3}, {"moved", {672, 448}, {896, 216}, 4},
+        {"moved", {864, 576}, {1152, 72}, 5}, {"ended", {864, 576}, {1152, 72}, 6},
     };
     ASSERT_EQ(seen.size(), std::size(want));
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -112,17 +113,19 @@ TEST_F(RecordingTest, LayerSpacePointsLandWhereTheLayerDrawsThem) {
     startRecording();
     recordingLayer->setAnchorPoint(mt::Vec2(0.f, 0.f));
     recordingLayer->setScaleY(0.5f);
-    play("space layer\n"
-         "tap 480 320\n"
-         "down 100 600\n"
-         "wait 0.0333\n");
+    play(
+        "space layer\n"
+        "tap 480 320\n"
+        "down 100 600\n"
+        "wait 0.0333\n");
     recordingLayer->setScaleY(0.25f);
-    play("up 100 600\n"
-         "drag 0 400 200 400 1\n"
-         "space design\n"
-         "tap 480 320\n");
-    const mt::Vec2 want[] = {{480, 160}, {480, 160}, {100, 300}, {100, 150},
-                             {0, 100},   {200, 100}, {200, 100}, {480, 320}, {480, 320}};
+    play(
+        "up 100 600\n"
+        "drag 0 400 200 400 1\n"
+        "space design\n"
+        "tap 480 320\n");
+    const mt::Vec2 want[] = {{480, 160}, {480, 160}, {100, 300}, {100, 150}, {0, 100},
+                             {200, 100}, {200, 100}, {480, 320}, {480, 320}};
     ASSERT_EQ(seen.size(), std::size(want));
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(i);
@@ -132,19 +135,21 @@ TEST_F(RecordingTest, LayerSpacePointsLandWhereTheLayerDrawsThem) {
 
 TEST_F(RecordingTest, OnlyWaitTapAndDragStepTheClock) {
     startRecording();
-    play("wait 0.5\n"
-         "down 10 20\nmove 30 40\nup 50 60\n"
-         "key back\nkey backspace\nkey other\n"
-         "dump now\nshot now\n"
-         "java {\"calling_method_name\":\"nobodyListens\"}\n"
-         "wait 0.01\n");  // rounds to no frame at all
+    play(
+        "wait 0.5\n"
+        "down 10 20\nmove 30 40\nup 50 60\n"
+        "key back\nkey backspace\nkey other\n"
+        "dump now\nshot now\n"
+        "java {\"calling_method_name\":\"nobodyListens\"}\n"
+        "wait 0.01\n");  // rounds to no frame at all
     EXPECT_EQ(runner->summary().frames, 15u);
     ASSERT_EQ(seen.size(), 3u);
     for (const Seen& s : seen) EXPECT_NEAR(s.t, 0.5, 1e-6);
     expectNear(seen[2].design, {50, 60});
     const std::vector<std::pair<mt::KeyCode, bool>> wantKeys = {
-        {mt::KeyCode::KEY_BACK, true},      {mt::KeyCode::KEY_BACK, false},  {mt::KeyCode::KEY_BACKSPACE, true},
-        {mt::KeyCode::KEY_BACKSPACE, false}, {mt::KeyCode::KEY_OTHER, true}, {mt::KeyCode::KEY_OTHER, false}};
+        {mt::KeyCode::KEY_BACK, true},      {mt::KeyCode::KEY_BACK, false},
+        {mt::KeyCode::KEY_BACKSPACE, true}, {mt::KeyCode::KEY_BACKSPACE, false},
+        {mt::KeyCode::KEY_OTHER, true},     {mt::KeyCode::KEY_OTHER, false}};
     EXPECT_EQ(keys, wantKeys);
     // A shot waits for the next frame; without one the frame as it stands is taken at the end.
     EXPECT_FALSE(std::filesystem::exists(options.outDir + "/now.png"));
@@ -242,9 +247,10 @@ TEST_F(RecordingTest, TheShownBannerStripTakesTheTouchesThatBeginInIt) {
     options.screenHeight = 720;
     startRecording();
     SendMessageWithParams("showAd");
-    play("tap 480 560\n"
-         "drag 480 555 480 300 2\n"
-         "drag 480 300 480 620 2\n");
+    play(
+        "tap 480 560\n"
+        "drag 480 555 480 300 2\n"
+        "drag 480 300 480 620 2\n");
     ASSERT_EQ(seen.size(), 4u) << "only the drag that began below the strip";
     expectNear(seen[0].design, {480, 300});
     EXPECT_EQ(seen[0].phase, "began");
@@ -311,9 +317,11 @@ TEST_F(HostTest, SceneEventsNameTheLayerAndFollowTheFade) {
     for (json_t* line : trace()) {
         const std::string ev = text(line, "ev");
         if (ev == "scene" || ev == "entered")
-            got.push_back(ev + " " + text(line, "class") + " " + std::to_string(std::lround(timeOf(line) * 30)));
+            got.push_back(ev + " " + text(line, "class") + " " +
+                          std::to_string(std::lround(timeOf(line) * 30)));
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"scene First 0", "entered First 0", "scene Second 30", "entered Second 45"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"scene First 0", "entered First 0", "scene Second 30",
+                                             "entered Second 45"}));
     EXPECT_EQ(runner->summary().scenesEntered, (std::vector<std::string>{"First", "Second"}));
 }
 
@@ -399,7 +407,8 @@ TEST_F(HostTest, JavaLinesReachTheNativeEntryOnce) {
     start([&] {
         mt::Layer* layer = nullptr;
         mt::Scene* scene = sceneWithLayer("Bridge", &layer);
-        NDKHelper::AddSelector("test", "onCloseReturn", [&](mt::Node*, const BridgeValue&) { ++calls; }, layer);
+        NDKHelper::AddSelector(
+            "test", "onCloseReturn", [&](mt::Node*, const BridgeValue&) { ++calls; }, layer);
         return scene;
     });
     play("java {\"calling_method_name\":\"onCloseReturn\"}\nwait 0.1\n");
@@ -460,8 +469,10 @@ TEST_F(HostTest, AShotIsTheNextFrameAtTheWindowsSize) {
         EXPECT_EQ(pngSize(path), std::make_pair(480, 270));
     }
     // The first shot waited for the frame in which the button had moved.
-    std::ifstream a(options.outDir + "/first.png", std::ios::binary), b(options.outDir + "/second.png", std::ios::binary);
-    std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
+    std::ifstream a(options.outDir + "/first.png", std::ios::binary),
+        b(options.outDir + "/second.png", std::ios::binary);
+    std::string first((std::istreambuf_iterator<char>(a)), {}),
+        second((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(first, second);
 }
 

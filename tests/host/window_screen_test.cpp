@@ -8,13 +8,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-
 #include "bridge/ndk_helper.h"
-#include "engine/platform/sdl/front_end.h"
 #include "engine/director/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch.h"
+#include "engine/platform/sdl/front_end.h"
 #include "engine/render/capture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
@@ -24,7 +23,7 @@
 namespace {
 
 class WindowScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -64,7 +63,8 @@ protected:
         screen.reset();
     }
     static std::string at(mt::Touch* t) {
-        return std::to_string(std::lround(t->getLocation().x)) + "," + std::to_string(std::lround(t->getLocation().y));
+        return std::to_string(std::lround(t->getLocation().x)) + "," +
+               std::to_string(std::lround(t->getLocation().y));
     }
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     static void mouse(Uint32 type, int x, int y) {
@@ -97,7 +97,8 @@ protected:
         mt::PixelBuffer frame;
         EXPECT_TRUE(screen->renderer().readPixels(frame));
         const uint32_t p = frame.rgba[static_cast<size_t>(y) * frame.width + x];
-        return {static_cast<int>(p & 0xff), static_cast<int>(p >> 8 & 0xff), static_cast<int>(p >> 16 & 0xff)};
+        return {static_cast<int>(p & 0xff), static_cast<int>(p >> 8 & 0xff),
+                static_cast<int>(p >> 16 & 0xff)};
     }
 
     mt::test::TempDir tmp_{"mt-window"};  // owns the folder
@@ -125,8 +126,8 @@ TEST_F(WindowScreenTest, TheMouseIsOneFingerAndTheKeysAndWindowEventsReachTheGam
     screen->pollInput(*runner);
     // 480 x 320 pixels over the 960 x 640 design area: twice the pixel, y up.
     EXPECT_EQ(seen, (std::vector<std::string>{"began 240,480", "moved 480,320", "ended 720,160"}));
-    EXPECT_EQ(released,
-              (std::vector<mt::KeyCode>{mt::KeyCode::KEY_BACK, mt::KeyCode::KEY_BACKSPACE, mt::KeyCode::KEY_OTHER}));
+    EXPECT_EQ(released, (std::vector<mt::KeyCode>{mt::KeyCode::KEY_BACK, mt::KeyCode::KEY_BACKSPACE,
+                                                  mt::KeyCode::KEY_OTHER}));
     EXPECT_EQ(app->backgrounds, 1);
     EXPECT_EQ(app->foregrounds, 1);
     EXPECT_FALSE(runner->isStopped());
@@ -147,7 +148,8 @@ TEST_F(WindowScreenTest, AfterTheWindowChangesSizeTouchesAndScriptedPointsLandWh
     screen->pollInput(*runner);
     runner->touchAt(host::Runner::TouchPhase::Began, {240, 160});  // a script's point
     runner->touchAt(host::Runner::TouchPhase::Ended, {240, 160});
-    EXPECT_EQ(seen, (std::vector<std::string>{"began 720,480", "ended 720,480", "began 240,160", "ended 240,160"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"began 720,480", "ended 720,480", "began 240,160", "ended 240,160"}));
     screen->renderer().render(mt::DrawList());
     EXPECT_EQ(screen->renderer().pixelWidth(), 960);
     EXPECT_EQ(screen->renderer().pixelHeight(), 400);
@@ -155,7 +157,8 @@ TEST_F(WindowScreenTest, AfterTheWindowChangesSizeTouchesAndScriptedPointsLandWh
 
 TEST_F(WindowScreenTest, TheBannerAndTheInterstitialAreDrawnOverTheGameButNotIntoCaptures) {
     const mt::DrawList black;
-    const std::vector<int> strip = {46, 46, 52}, inner = {230, 186, 60}, card = {70, 130, 200}, none = {0, 0, 0};
+    const std::vector<int> strip = {46, 46, 52}, inner = {230, 186, 60}, card = {70, 130, 200},
+                           none = {0, 0, 0};
     screen->renderer().render(black);
     EXPECT_EQ(pixel(240, 20), none);
 
@@ -172,7 +175,8 @@ TEST_F(WindowScreenTest, TheBannerAndTheInterstitialAreDrawnOverTheGameButNotInt
 
     // So is the frame a screen capture takes.
     bool captured = false;
-    mt::capture::captureScreen(nullptr, [&](bool, const std::string&) { captured = true; }, dir_ + "/capture.png");
+    mt::capture::captureScreen(
+        nullptr, [&](bool, const std::string&) { captured = true; }, dir_ + "/capture.png");
     screen->renderer().render(black);
     EXPECT_EQ(pixel(240, 20), none);
     mt::capture::frameDrawn(screen->renderer());

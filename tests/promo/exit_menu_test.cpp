@@ -18,9 +18,11 @@ namespace {
 using Names = std::vector<std::string>;
 
 class ExitMenuTest : public PanelTest {
-protected:
+  protected:
     void openScreen() {
-        runScreen([this](mt::Menu* menu, mt::Layer* layer) { return dialog = exitMenu::createExitMenu(menu, layer); }, 100);
+        runScreen([this](mt::Menu* menu,
+                         mt::Layer* layer) { return dialog = exitMenu::createExitMenu(menu, layer); },
+                  100);
     }
     bool panelOnScreen() const { return centreOf(dialog->exitPart.exitPanel).y < 640; }
     bool touchFlag() const { return mt::Settings::getInstance()->getBoolForKey("touchState", true); }
@@ -80,7 +82,7 @@ TEST_F(ExitMenuTest, BackTwiceOpensAndClosesWithBannerSqueezeAndMenu) {
 TEST_F(ExitMenuTest, OnlyBackEscapeAndBackspaceOpenThePanel) {
     openScreen();
     const std::pair<mt::KeyCode, bool> keys[] = {
-        {mt::KeyCode::KEY_OTHER, false}, {mt::KeyCode::KEY_NONE, false}, {mt::KeyCode::KEY_BACK, true},
+        {mt::KeyCode::KEY_OTHER, false}, {mt::KeyCode::KEY_NONE, false},     {mt::KeyCode::KEY_BACK, true},
         {mt::KeyCode::KEY_ESCAPE, true}, {mt::KeyCode::KEY_BACKSPACE, true},
     };
     for (const auto& [code, acts] : keys) {
@@ -147,7 +149,8 @@ TEST_F(ExitMenuTest, RateUsOpensOwnPageAndIdsThatAreNoPackageNamesOpenNothing) {
         tapOn(column == 0 ? dialog->exitPart.exitAdTile0 : dialog->exitPart.exitAdTile1);
         game.advance(0.6);
         EXPECT_FALSE(panelOnScreen());
-        EXPECT_TRUE(game.logged(std::string("not a store id, nothing opened: \"") + ids[row * 2 + column] + "\""));
+        EXPECT_TRUE(
+            game.logged(std::string("not a store id, nothing opened: \"") + ids[row * 2 + column] + "\""));
     }
     EXPECT_EQ(platform.urls.size(), 1u);
 }

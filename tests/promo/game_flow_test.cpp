@@ -14,7 +14,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class GameFlowTest : public PanelTest {
-protected:
+  protected:
     GameFlowTest() {
         Promotion::setServerAddress("");  // no promotion server: the plain panels
         game.launch();

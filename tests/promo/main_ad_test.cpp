@@ -17,7 +17,7 @@ std::string promotionList(const char* first, const char* second) {
 }
 
 class MainAdTest : public PanelTest {
-protected:
+  protected:
     MainAdTest() { store()->setBoolForKey("isOnMain", true); }
 
     static mt::Settings* store() { return mt::Settings::getInstance(); }
@@ -36,7 +36,9 @@ protected:
         }
     }
     void openMenu() {
-        runScreen([this](mt::Menu* menu, mt::Layer* layer) { return panel = mainAd::createmainAd(menu, layer); }, 30);
+        runScreen(
+            [this](mt::Menu* menu, mt::Layer* layer) { return panel = mainAd::createmainAd(menu, layer); },
+            30);
         settleHttp();
     }
     bool privacyPanelUp() const { return panel->policyLink->convertToWorldSpace(mt::Vec2()).y < 640; }
@@ -207,8 +209,10 @@ TEST_F(MainAdTest, AClosedPrivacyPanelAnswersNoTap) {
         ASSERT_TRUE(privacyPanelUp());
         const mt::Rect cross = panel->policyCloseButton->getBoundingBox();
         const mt::Rect ok = panel->policyOkButton->getBoundingBox();
-        if (byKey) pressBack();
-        else game.tap(cross.getMidX(), cross.getMidY());
+        if (byKey)
+            pressBack();
+        else
+            game.tap(cross.getMidX(), cross.getMidY());
         game.advance(0.6);
         ASSERT_FALSE(privacyPanelUp());
         ASSERT_TRUE(sceneMenu->isEnabled());

@@ -18,7 +18,8 @@ PanelTest::PanelTest() {
     mt::Platform::setHost(&platform);
     Promotion::setServerAddress("http://127.0.0.1:" + std::to_string(server.port()));
     mt::Settings* s = mt::Settings::getInstance();
-    for (const char* key : {"rulesExitMetaResponce", "rulesMetaResponce", "exitImagePath", "adImagePath", "newImagePath"})
+    for (const char* key :
+         {"rulesExitMetaResponce", "rulesMetaResponce", "exitImagePath", "adImagePath", "newImagePath"})
         s->setStringForKey(key, "NULL");
     // The exit list is not asked for again while these tests run: its picture counts as there
     // or its request is never answered.
@@ -55,11 +56,14 @@ void PanelTest::runScreen(const std::function<mt::Node*(mt::Menu*, mt::Layer*)>&
     mt::Scene* scene = mt::Scene::create();
     sceneLayer = mt::Layer::create();
     scene->addChild(sceneLayer);
-    sceneMenu = mt::Menu::createWithItems({mt::MenuItemImage::create("back_btn.png", "back_btn.png", [](mt::Ref*) {})});
+    sceneMenu = mt::Menu::createWithItems(
+        {mt::MenuItemImage::create("back_btn.png", "back_btn.png", [](mt::Ref*) {})});
     sceneLayer->addChild(sceneMenu, 5);
     sceneLayer->addChild(attach(sceneMenu, sceneLayer), z);
-    if (director->getRunningScene()) director->replaceScene(scene);
-    else game.runScene(scene);
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        game.runScene(scene);
     game.advance(1.0 / 30);
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/platform/platform.h"
 #include "support/game_harness.h"
 #include "support/http_server.h"
-#include "engine/platform/platform.h"
 
 namespace mt {
 class Layer;
@@ -22,7 +22,7 @@ class Node;
 }  // namespace mt
 
 class RecordingPlatform : public mt::PlatformHost {
-public:
+  public:
     void openURL(const std::string& url) override { urls.push_back(url); }
     void exitProcess(int status) override { exitStatus = status; }
     std::vector<std::string> urls;
@@ -30,7 +30,7 @@ public:
 };
 
 class PanelTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* kExitList =
         "<ids>com.tile.one,com.tile.two,com.tile.three,com.tile.four</ids><img>http://x/e.png</img>";
 

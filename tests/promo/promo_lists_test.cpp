@@ -15,7 +15,8 @@ struct ExitCase {
 TEST(ExitListDecoding, Table) {
     const ExitCase cases[] = {
         {"<ids>a.one,b.two,c.three,d.four</ids><img>http://h/x.png</img>",
-         {"a.one", "b.two", "c.three", "d.four"}, "http://h/x.png"},
+         {"a.one", "b.two", "c.three", "d.four"},
+         "http://h/x.png"},
         // A trailing newline after the closing tag is not part of the URL.
         {"<ids>a,b,c,d</ids>\n<img>http://h/x.png</img>\n", {"a", "b", "c", "d"}, "http://h/x.png"},
         // Everything up to the last "<ids>" goes; the whole piece when it holds none.
@@ -55,7 +56,15 @@ TEST(PromotionListDecoding, Table) {
     const std::nullopt_t none = std::nullopt;
     const PromoCase cases[] = {
         {"a=on|b=on|c=3|d=7|e=2|f=p.a,p.b,p.c,p.d|g=http://h/t.png|h=com.ad|i=http://h/a.png",
-         true, true, 3, 7, 2, {"p.a", "p.b", "p.c", "p.d"}, "http://h/t.png", "com.ad", "http://h/a.png"},
+         true,
+         true,
+         3,
+         7,
+         2,
+         {"p.a", "p.b", "p.c", "p.d"},
+         "http://h/t.png",
+         "com.ad",
+         "http://h/a.png"},
         // Only exactly "on" switches on; a value holds the text after the last "=".
         {"a=On|b=on |c=x=4|d= -5|e=+6|f=|g=|h=|i=", false, false, 4, -5, 6, {"", "", "", ""}, "", "", ""},
         // A number followed by letters reads the number; no leading number leaves the value unset.
@@ -66,8 +75,16 @@ TEST(PromotionListDecoding, Table) {
         {"|||||f=a,b|||", false, false, none, none, none, {"a", "", "", "b"}, "", "", ""},
         {"|||||f=a|||", false, false, none, none, none, {"", "", "", "a"}, "", "", ""},
         // More than four ids or nine fields: the extra ones are ignored.
-        {"|||||f=a,b,c,d,e,f|||i=u|j=extra|k=more", false, false, none, none, none,
-         {"a", "b", "c", "d"}, "", "", "u"},
+        {"|||||f=a,b,c,d,e,f|||i=u|j=extra|k=more",
+         false,
+         false,
+         none,
+         none,
+         none,
+         {"a", "b", "c", "d"},
+         "",
+         "",
+         "u"},
         // Shorter than the format: missing fields are empty.
         {"a=on|b=on|c=1", true, true, 1, none, none, {}, "", "", ""},
         {"", false, false, none, none, none, {}, "", "", ""},
@@ -91,8 +108,13 @@ TEST(PromotionListDecoding, Table) {
 
 TEST(PromotionLinks, OnlyPackageIdsMakeStoreLinks) {
     const std::pair<const char*, bool> ids[] = {
-        {"com.orchardwix.Meadowtale", true}, {"a_b.C9", true}, {"", false},
-        {"com.x&referrer=y", false}, {"com x", false}, {"../x", false}, {"com.x/y", false},
+        {"com.orchardwix.Meadowtale", true},
+        {"a_b.C9", true},
+        {"", false},
+        {"com.x&referrer=y", false},
+        {"com x", false},
+        {"../x", false},
+        {"com.x/y", false},
         {"caf\xc3\xa9", false},
     };
     for (const auto& [id, ok] : ids) {

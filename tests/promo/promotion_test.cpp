@@ -43,10 +43,11 @@ const std::string kExitPath = Promotion::kExitListPath;
 const std::string kPromoPath = Promotion::kPromotionListPath;
 
 class PromotionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("promo-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("promo-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         mt::FileUtils::getInstance()->setWritablePath(dir.string());
         Settings::destroyInstance();
@@ -54,9 +55,11 @@ protected:
         Promotion::setServerAddress("http://127.0.0.1:" + std::to_string(server->port()));
         // What the splash screen leaves at every launch.
         Settings* s = store();
-        for (const char* key : {"rulesExitMetaResponce", "rulesMetaResponce", "exitImagePath", "adImagePath", "newImagePath"})
+        for (const char* key :
+             {"rulesExitMetaResponce", "rulesMetaResponce", "exitImagePath", "adImagePath", "newImagePath"})
             s->setStringForKey(key, "NULL");
-        for (const char* key : {"downloadExitImageComplete", "downloadAdImageComplete", "downloadThumbImageComplete"})
+        for (const char* key :
+             {"downloadExitImageComplete", "downloadAdImageComplete", "downloadThumbImageComplete"})
             s->setBoolForKey(key, false);
         s->setBoolForKey("laodingImages", true);
     }
@@ -90,8 +93,8 @@ protected:
     // Runs completions until no request, download or handed-over task is left.
     static bool settle() {
         return mt::test::pumpMainThreadUntil([] {
-            return mt::HttpClient::pendingCountOfInstance() == 0 && mt::Downloader::getTotalPendingCount() == 0 &&
-                   mt::main_thread::pendingCount() == 0;
+            return mt::HttpClient::pendingCountOfInstance() == 0 &&
+                   mt::Downloader::getTotalPendingCount() == 0 && mt::main_thread::pendingCount() == 0;
         });
     }
 
@@ -111,14 +114,15 @@ TEST_F(PromotionTest, FetchesListsAndPicturesOnceThenAsksNothing) {
 
     Settings* s = store();
     EXPECT_EQ(s->getStringForKey("rulesExitMetaResponce"), exitList(server->url("/exit.png")));
-    EXPECT_EQ(s->getStringForKey("rulesMetaResponce"), promotionList(server->url("/thumb.png"), server->url("/ad.png")));
+    EXPECT_EQ(s->getStringForKey("rulesMetaResponce"),
+              promotionList(server->url("/thumb.png"), server->url("/ad.png")));
     EXPECT_EQ(s->getIntegerForKey("useCase"), 3);
     EXPECT_EQ(s->getIntegerForKey("load"), 7);
     EXPECT_EQ(s->getIntegerForKey("show"), 4);
     const std::string folder = mt::FileUtils::getInstance()->getWritablePath();
-    const std::pair<const char*, const char*> pictures[] = {
-        {"downloadExitImageComplete", "exitImagePath"}, {"downloadAdImageComplete", "adImagePath"},
-        {"downloadThumbImageComplete", "newImagePath"}};
+    const std::pair<const char*, const char*> pictures[] = {{"downloadExitImageComplete", "exitImagePath"},
+                                                            {"downloadAdImageComplete", "adImagePath"},
+                                                            {"downloadThumbImageComplete", "newImagePath"}};
     const char* files[] = {"exitImage.png", "adImage.png", "newImage.png"};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(s->getBoolForKey(pictures[i].first)) << pictures[i].first;
@@ -140,7 +144,8 @@ TEST_F(PromotionTest, FetchesListsAndPicturesOnceThenAsksNothing) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(server->requestCount(kExitPath), 2);
     EXPECT_EQ(server->requestCount(kPromoPath), 2);
-    for (const char* picture : {"/exit.png", "/thumb.png", "/ad.png"}) EXPECT_EQ(server->requestCount(picture), 1) << picture;
+    for (const char* picture : {"/exit.png", "/thumb.png", "/ad.png"})
+        EXPECT_EQ(server->requestCount(picture), 1) << picture;
 }
 
 // How a picture is served, and what is left of its batch's keys.
@@ -177,16 +182,31 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
         auto urlFor = [&](Serve serve, const std::string& name) -> std::string {
             const std::string path = "/" + name;
             switch (serve) {
-            case Serve::Picture: server->addRoute(path, 200, png, "image/png"); break;
-            case Serve::NotFound: break;
-            case Serve::Cut: server->addCutRoute(path, png + std::string(4000, 'x')); break;
-            case Serve::ErrorPage: server->addRoute(path, 200, "<html>busy</html>", "text/html"); break;
-            case Serve::Oversized: server->addRoute(path, 200, mt::test::pngHeaderOnly(100000, 100000), "image/png"); break;
-            case Serve::Wide: server->addRoute(path, 200, pngBytes(mt::kMaxOutsidePictureSide + 1, 1), "image/png"); break;
-            case Serve::OtherFormat: server->addRoute(path, 200, mt::test::gifHeader(), "image/gif"); break;
-            case Serve::FileUrl: return "file://" + mt::FileUtils::getInstance()->getWritablePath() + "settings.json";
-            case Serve::None:
-            case Serve::EmptyUrl: return "";
+                case Serve::Picture:
+                    server->addRoute(path, 200, png, "image/png");
+                    break;
+                case Serve::NotFound:
+                    break;
+                case Serve::Cut:
+                    server->addCutRoute(path, png + std::string(4000, 'x'));
+                    break;
+                case Serve::ErrorPage:
+                    server->addRoute(path, 200, "<html>busy</html>", "text/html");
+                    break;
+                case Serve::Oversized:
+                    server->addRoute(path, 200, mt::test::pngHeaderOnly(100000, 100000), "image/png");
+                    break;
+                case Serve::Wide:
+                    server->addRoute(path, 200, pngBytes(mt::kMaxOutsidePictureSide + 1, 1), "image/png");
+                    break;
+                case Serve::OtherFormat:
+                    server->addRoute(path, 200, mt::test::gifHeader(), "image/gif");
+                    break;
+                case Serve::FileUrl:
+                    return "file://" + mt::FileUtils::getInstance()->getWritablePath() + "settings.json";
+                case Serve::None:
+                case Serve::EmptyUrl:
+                    return "";
             }
             return server->url(path);
         };
@@ -223,9 +243,9 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
                                  {c.ad, adUrl, "adImage.png"}};
         for (const Served& p : served) {
             SCOPED_TRACE(p.file);
-            const bool refused = p.serve == Serve::ErrorPage || p.serve == Serve::Oversized || p.serve == Serve::Wide ||
-                                 p.serve == Serve::OtherFormat || p.serve == Serve::FileUrl ||
-                                 p.serve == Serve::EmptyUrl;
+            const bool refused = p.serve == Serve::ErrorPage || p.serve == Serve::Oversized ||
+                                 p.serve == Serve::Wide || p.serve == Serve::OtherFormat ||
+                                 p.serve == Serve::FileUrl || p.serve == Serve::EmptyUrl;
             const bool failed = p.serve == Serve::NotFound || p.serve == Serve::Cut;
             auto said = [&](const char* verb) {
                 const std::string line = "promotion picture " + p.url + " " + verb + ": ";
@@ -252,10 +272,12 @@ TEST_F(PromotionTest, AFailedPictureClearsOnlyItsOwnBatch) {
 
         Settings* s = store();
         EXPECT_EQ(s->getBoolForKey("downloadExitImageComplete"), c.exit == Serve::Picture);
-        EXPECT_EQ(s->getStringForKey("rulesExitMetaResponce"), c.exit == Serve::Picture ? exitList(exitUrl) : "NULL");
+        EXPECT_EQ(s->getStringForKey("rulesExitMetaResponce"),
+                  c.exit == Serve::Picture ? exitList(exitUrl) : "NULL");
         EXPECT_EQ(s->getBoolForKey("downloadAdImageComplete"), c.ad == Serve::Picture);
         const bool adFailed = c.ad != Serve::Picture && c.ad != Serve::None;
-        EXPECT_EQ(s->getStringForKey("rulesMetaResponce"), adFailed ? "NULL" : promotionList(thumbUrl, adUrl));
+        EXPECT_EQ(s->getStringForKey("rulesMetaResponce"),
+                  adFailed ? "NULL" : promotionList(thumbUrl, adUrl));
         EXPECT_EQ(s->getBoolForKey("downloadThumbImageComplete"), c.thumb == Serve::Picture);
         // The exit list always starts its download, even with an empty URL; an empty field 7 or
         // 9 starts none and leaves the path unset.
@@ -356,7 +378,8 @@ TEST_F(PromotionTest, PacingValuesThatAreNoNumbersKeepTheirSettings) {
 TEST_F(PromotionTest, AListRequestCarriesItsConnectTimeout) {
     mt::test::FakeNetwork network;
     mt::HttpClient::getInstance()->setTimeoutForConnect(30);
-    Promotion::requestList(Promotion::instance(), Promotion::kExitListPath, [](mt::HttpClient*, mt::HttpResponse*) {});
+    Promotion::requestList(Promotion::instance(), Promotion::kExitListPath,
+                           [](mt::HttpClient*, mt::HttpResponse*) {});
     ASSERT_EQ(network.pendingCount(), 1u);
     EXPECT_EQ(network.pending().connectTimeoutSeconds, 4);
     network.answer(404, "");

@@ -84,7 +84,8 @@ TEST_F(CuttingScene, BuildsTheFieldAndSpeaksTheStart) {
     EXPECT_TRUE(handNear(kAway));
     EXPECT_NE(scene->steps.waiting(), Crop::kCutter);
     EXPECT_NE(scene->steps.waiting(), Crop::kGrass);
-    EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/4rth-a-scene-cropscutt/speaking/start.mp3"});
+    EXPECT_EQ(game.effectsSince(0),
+              std::vector<std::string>{"sounds/4rth-a-scene-cropscutt/speaking/start.mp3"});
 
     // cloudA comes straight back; cloudB waits 15 s out of sight first.
     game.advance(15.0 + 2 * kFrame);
@@ -139,7 +140,8 @@ TEST_F(CuttingScene, PlayedToItsEndByThreeTaps) {
 
     t = game.now();
     tapAt(kGrass);
-    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
+    EXPECT_EQ(game.effectsSince(t),
+              (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
     EXPECT_NE(scene->steps.waiting(), Crop::kGrass);
     EXPECT_TRUE(scene->cutGrass->isVisible());
     EXPECT_FALSE(scene->tallGrass->isVisible());
@@ -185,7 +187,8 @@ TEST_F(CuttingScene, GrassCountsByItsWholeBoxWhateverIsShown) {
     ASSERT_EQ(scene->steps.waiting(), Crop::kGrass);
     const double t = game.now();
     tapAt({101.f, 438.f});  // the top corner, above the 30 % still shown
-    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
+    EXPECT_EQ(game.effectsSince(t),
+              (std::vector<std::string>{"sounds/selection.mp3", "sounds/completion.mp3"}));
 }
 
 // After a banner has been reported, the scene is squeezed below it: taps count where the

@@ -52,7 +52,7 @@ const ItemCase kItems[] = {
 };
 
 class DressUpScene : public ::testing::Test {
-protected:
+  protected:
     DressUpScene() {
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
         mt::Director::getInstance()->setRenderer(renderer.get());
@@ -67,8 +67,10 @@ protected:
     std::vector<std::string> soundsSince(double from) const {
         std::vector<std::string> out;
         for (const auto& e : game.events())
-            if (e.t + 1e-9 >= from && e.ev == "effect") out.push_back(GameHarness::field(e, "file"));
-            else if (e.t + 1e-9 >= from && e.ev == "stop_effects") out.push_back("stop");
+            if (e.t + 1e-9 >= from && e.ev == "effect")
+                out.push_back(GameHarness::field(e, "file"));
+            else if (e.t + 1e-9 >= from && e.ev == "stop_effects")
+                out.push_back("stop");
         return out;
     }
     std::vector<std::string> sceneChanges() const {
@@ -162,7 +164,9 @@ TEST_F(DressUpScene, BuildsThePictureAndOpensOnThePickersFirstPage) {
     }
     // Decorations lie 1, 3, 2, 4 from the back, all behind the stage.
     const auto& children = scene->getChildren();
-    auto place = [&](mt::Node* n) { return std::find(children.begin(), children.end(), n) - children.begin(); };
+    auto place = [&](mt::Node* n) {
+        return std::find(children.begin(), children.end(), n) - children.begin();
+    };
     EXPECT_LT(place(scene->background), place(decoration(1)));
     EXPECT_LT(place(decoration(1)), place(decoration(3)));
     EXPECT_LT(place(decoration(3)), place(decoration(2)));
@@ -172,7 +176,8 @@ TEST_F(DressUpScene, BuildsThePictureAndOpensOnThePickersFirstPage) {
     // Entering shows page 0 and the opening line is heard: it starts after the page's stop.
     EXPECT_EQ(shownItems(), (std::vector<int>{1, 2}));
     EXPECT_EQ(scene->pickerPage, 0);
-    EXPECT_EQ(soundsSince(0), (std::vector<std::string>{"stop", "stop", "sounds/8th-scene-dressup/speaking/start.mp3"}));
+    EXPECT_EQ(soundsSince(0),
+              (std::vector<std::string>{"stop", "stop", "sounds/8th-scene-dressup/speaking/start.mp3"}));
 }
 
 TEST_F(DressUpScene, PickerItemsSayTheirLinesAndDecorateForGood) {
@@ -190,7 +195,8 @@ TEST_F(DressUpScene, PickerItemsSayTheirLinesAndDecorateForGood) {
         tapAt(c.slot);
         EXPECT_EQ(soundsSince(t), std::vector<std::string>{c.line});
         EXPECT_TRUE(scene->celebrationBurst->isActive());
-        for (int other = 1; other <= 4; ++other) EXPECT_EQ(decoration(other)->isVisible(), other <= item) << other;
+        for (int other = 1; other <= 4; ++other)
+            EXPECT_EQ(decoration(other)->isVisible(), other <= item) << other;
     }
     // Tapping an item again replays its line; its decoration stays.
     const double t = game.now();
@@ -222,7 +228,8 @@ TEST_F(DressUpScene, TouchesBesideThePickersPartsDoNothing) {
     start();
     const double t = game.now();
     // Between the two slots, beside the arrows, on the girl.
-    for (mt::Vec2 p : {mt::Vec2(250, 228), mt::Vec2(180, 400), mt::Vec2(477, 238), mt::Vec2(250, 87.5f)}) tapAt(p);
+    for (mt::Vec2 p : {mt::Vec2(250, 228), mt::Vec2(180, 400), mt::Vec2(477, 238), mt::Vec2(250, 87.5f)})
+        tapAt(p);
     EXPECT_TRUE(soundsSince(t).empty());
     EXPECT_EQ(scene->pickerPage, 0);
     for (int item = 1; item <= 4; ++item) EXPECT_FALSE(decoration(item)->isVisible());

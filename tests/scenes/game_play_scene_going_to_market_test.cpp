@@ -35,7 +35,7 @@ const std::string kHammerSound = "sounds/4rth-scene-spa-hen/house-making/Hammer.
 const std::string kPetrol = "sounds/7th-scene-car-engine/petrol-fillling.mp3";
 
 class TractorScene : public ::testing::Test {
-protected:
+  protected:
     TractorScene() {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
@@ -101,7 +101,8 @@ TEST_F(TractorScene, BuildsTheLoadedTractorOnTheRoad) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->backItem->getPosition(), mt::Vec2(80.f, 490.f));
     EXPECT_EQ(scene->nextItem->getPosition(), mt::Vec2(880.f, 490.f));
-    EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3"});
+    EXPECT_EQ(game.effectsSince(0),
+              std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3"});
     EXPECT_EQ(scene->steps.waiting(), Tractor::kStart);
     EXPECT_EQ(scene->engineRect, mt::Rect(733.f, 184.f, 152.f, 40.5f));
 
@@ -116,9 +117,9 @@ TEST_F(TractorScene, BuildsTheLoadedTractorOnTheRoad) {
         bool shown;
     };
     const Child children[] = {
-        {scene->engineDamage, {809, 196}, 0, false},    {scene->tractorBack, {243, 201}, -2, true},
-        {scene->tractorShadow, {448, 29}, -2, true},    {scene->tractorWheels[0], {848, 69}, 0, true},
-        {scene->tractorWheels[3], {70, 69}, 0, true},   {scene->engineSmoke, {800, 285}, -1, true},
+        {scene->engineDamage, {809, 196}, 0, false},  {scene->tractorBack, {243, 201}, -2, true},
+        {scene->tractorShadow, {448, 29}, -2, true},  {scene->tractorWheels[0], {848, 69}, 0, true},
+        {scene->tractorWheels[3], {70, 69}, 0, true}, {scene->engineSmoke, {800, 285}, -1, true},
     };
     for (const Child& c : children) {
         EXPECT_EQ(c.node->getParent(), scene->tractor);
@@ -218,8 +219,9 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     EXPECT_EQ(stops(), stopsPouring + 1);
     EXPECT_EQ(scene->steps.waiting(), Tractor::kDrive);
     EXPECT_FLOAT_EQ(scene->fuelGauge->getPercentage(), 100.f);
-    for (mt::Node* parked : {static_cast<mt::Node*>(scene->fuelTube), static_cast<mt::Node*>(scene->fuelGauge),
-                             static_cast<mt::Node*>(scene->petrolCan)})
+    for (mt::Node* parked :
+         {static_cast<mt::Node*>(scene->fuelTube), static_cast<mt::Node*>(scene->fuelGauge),
+          static_cast<mt::Node*>(scene->petrolCan)})
         EXPECT_EQ(parked->getPosition(), kAway);
     EXPECT_TRUE(handAt({478, 274}));
 
@@ -236,9 +238,10 @@ TEST_F(TractorScene, PlayedToItsEndByTapsAndADrag) {
     EXPECT_TRUE(scene->celebrationBurst->isActive());
     EXPECT_EQ(scene->nextItem->getNumberOfRunningActions(), 1u);
 
-    EXPECT_EQ(game.effectsSince(0), (std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3", kTruck,
-                                                         kEngineGas, kPick, kHammerSound, kPick, kPetrol, kPick,
-                                                         "sounds/completion.mp3"}));
+    EXPECT_EQ(
+        game.effectsSince(0),
+        (std::vector<std::string>{"sounds/7th-scene-car-engine/speaking/start.mp3", kTruck, kEngineGas, kPick,
+                                  kHammerSound, kPick, kPetrol, kPick, "sounds/completion.mp3"}));
 }
 
 TEST_F(TractorScene, TapsOnTheTractorCountOnlyWhenItWaits) {
@@ -260,7 +263,8 @@ TEST_F(TractorScene, TapsOnTheTractorCountOnlyWhenItWaits) {
     game.advance(1.0);
     game.tap(480, 130);  // pouring
     game.tap(381, 60);   // the can, a second time
-    EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{kEngineGas, kPick, kHammerSound, kPick, kPetrol}));
+    EXPECT_EQ(game.effectsSince(t),
+              (std::vector<std::string>{kEngineGas, kPick, kHammerSound, kPick, kPetrol}));
     EXPECT_NEAR(scene->tractor->getPositionX(), 522.f, 1e-3f);
 }
 

@@ -28,12 +28,12 @@ struct GroupCase {
     mt::Vec2 handNext;
 };
 const GroupCase kGroups[] = {
-    {{1, 2, 3}, 3, {192, 391}}, {{4, 5, 6}, 4, {349, 399}},     {{7, 8, 9}, 8, {481, 418}},
+    {{1, 2, 3}, 3, {192, 391}}, {{4, 5, 6}, 4, {349, 399}},    {{7, 8, 9}, 8, {481, 418}},
     {{10, 11}, 11, {639, 439}}, {{12, 13}, 12, {747, 458.5f}}, {{14}, 14, {870, 438}},
     {{15}, 15, kAway}};
 
 class PackingScene : public ::testing::Test {
-protected:
+  protected:
     PackingScene() {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
@@ -70,7 +70,8 @@ TEST_F(PackingScene, BuildsTheFieldAndTheEmptyTrolley) {
     EXPECT_EQ(scene->backItem->getPosition(), mt::Vec2(80.f, 60.f));
     EXPECT_EQ(scene->nextItem->getPosition(), mt::Vec2(250.f, 60.f));
     EXPECT_TRUE(scene->nextItem->isVisible());
-    EXPECT_EQ(game.effectsSince(0), std::vector<std::string>{"sounds/6th-scene-packing-all-items/speaking/start.mp3"});
+    EXPECT_EQ(game.effectsSince(0),
+              std::vector<std::string>{"sounds/6th-scene-packing-all-items/speaking/start.mp3"});
     for (int n = 1; n <= GamePlaySceneGrownVegis::kCropCount; ++n) {
         EXPECT_EQ(crop(n)->getPictureName(), "6th/field/" + std::to_string(n) + ".png");
         EXPECT_EQ(crop(n)->getOpacity(), 0) << n;
@@ -135,13 +136,14 @@ TEST_F(PackingScene, OnlyAHeapOfTheOpenGroupCounts) {
     tapCrop(1);
     EXPECT_TRUE(game.effectsSince(0.1).empty());
     EXPECT_TRUE(crop(1)->isVisible());
-    EXPECT_EQ(scene->touchSparkle->getPosition(), crop(1)->getPosition()) << "the sparkle follows every touch";
+    EXPECT_EQ(scene->touchSparkle->getPosition(), crop(1)->getPosition())
+        << "the sparkle follows every touch";
 
     game.advance(0.1);
     ASSERT_EQ(scene->steps.waiting(), 0);
     double t = game.now();
-    tapCrop(4);   // a later group
-    tapCrop(15);  // the last one
+    tapCrop(4);          // a later group
+    tapCrop(15);         // the last one
     game.tap(480, 600);  // the sky
     EXPECT_TRUE(game.effectsSince(t).empty());
     EXPECT_EQ(scene->steps.waiting(), 0);

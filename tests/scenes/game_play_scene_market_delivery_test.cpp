@@ -29,7 +29,7 @@ const std::string kGoodsSound = "sounds/6th-a-scene-market-reached/selection-thi
 const mt::Vec2 kTrolley(700, 200), kGoods(384, 217);
 
 class MarketScene : public ::testing::Test {
-protected:
+  protected:
     MarketScene() {
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
         // The quick close: the loading panel, under which nothing of the scene answers, is gone
@@ -50,7 +50,8 @@ protected:
         for (mt::Sprite* wheel : scene->tractorWheels) before.push_back(wheel->getRotation());
         game.advance(kFrame);
         bool all = true;
-        for (size_t i = 0; i < before.size(); ++i) all = all && scene->tractorWheels[i]->getRotation() > before[i];
+        for (size_t i = 0; i < before.size(); ++i)
+            all = all && scene->tractorWheels[i]->getRotation() > before[i];
         return all;
     }
     bool wheelsStill() const {
@@ -85,7 +86,8 @@ TEST_F(MarketScene, BuildsTheStallAndTheFullTractorOutsideTheLeftEdge) {
         EXPECT_TRUE(load->isVisible());
     }
     for (size_t n = 1; n <= 4; ++n) {
-        EXPECT_EQ(scene->tractorWheels[n - 1]->getPictureName(), "6th/Market/troly/" + std::to_string(n) + ".png");
+        EXPECT_EQ(scene->tractorWheels[n - 1]->getPictureName(),
+                  "6th/Market/troly/" + std::to_string(n) + ".png");
         EXPECT_EQ(scene->tractorWheels[n - 1]->getPosition(), scene->wheelPositions[n - 1]);
     }
     struct Hidden {
@@ -193,7 +195,8 @@ TEST_F(MarketScene, TheTrolleyIsHitByItsFixedAreaAndTheGoodsByTheirPicture) {
     game.advance(1.3 + kFrame);
     ASSERT_EQ(scene->steps.waiting(), Market::kDisplay);
     // The goods span x 284..484, y 157..277.
-    for (mt::Vec2 miss : {mt::Vec2(283, 217), mt::Vec2(485, 217), mt::Vec2(384, 156), mt::Vec2(384, 278)}) tapAt(miss);
+    for (mt::Vec2 miss : {mt::Vec2(283, 217), mt::Vec2(485, 217), mt::Vec2(384, 156), mt::Vec2(384, 278)})
+        tapAt(miss);
     EXPECT_EQ(scene->steps.waiting(), Market::kDisplay);
     tapAt({484, 277});
     EXPECT_NE(scene->steps.waiting(), Market::kDisplay);

@@ -34,7 +34,7 @@ constexpr double kFrame = 1.0 / 30;
 constexpr uint32_t kPhotoPixel = 0xff1ec80au;
 
 class PhotoScene : public ::testing::Test {
-protected:
+  protected:
     // `bannerPx`: the height of a banner reported before the scene is built (0: none).
     explicit PhotoScene(int bannerPx = 0) {
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
@@ -116,14 +116,16 @@ TEST_F(PhotoScene, SaveCapturesWithoutTheButtonsAndAsksToKeepThePhotoEachTime) {
         const double t = game.now();
         tapSave();
         EXPECT_FALSE(scene->buttonMenu->isVisible());
-        EXPECT_EQ(game.effectsSince(t), (std::vector<std::string>{"sounds/selection.mp3", "sounds/camera.mp3"}));
+        EXPECT_EQ(game.effectsSince(t),
+                  (std::vector<std::string>{"sounds/selection.mp3", "sounds/camera.mp3"}));
         tapSave();  // the hidden button takes no second press
         EXPECT_EQ(mt::capture::pendingCount(), 1u);
         EXPECT_TRUE(game.sentNames(t).empty()) << "nothing is sent before the photo is written";
 
         finishCapture();
         EXPECT_EQ(game.sentNames(t), std::vector<std::string>{"savePhoto"});
-        EXPECT_EQ(GameHarness::field(game.bridgeOut().back(), "json"), R"({"calling_method_name":"savePhoto"})");
+        EXPECT_EQ(GameHarness::field(game.bridgeOut().back(), "json"),
+                  R"({"calling_method_name":"savePhoto"})");
         EXPECT_TRUE(scene->buttonMenu->isVisible());
     }
     // The capture replaced the file with the screen as drawn: the photo alone, where the
@@ -132,11 +134,12 @@ TEST_F(PhotoScene, SaveCapturesWithoutTheButtonsAndAsksToKeepThePhotoEachTime) {
     ASSERT_EQ(saved.width, 960);
     ASSERT_EQ(saved.height, 640);
     for (mt::Vec2 button : {scene->homeItem->getPosition(), scene->saveItem->getPosition()})
-        EXPECT_EQ(saved.rgba[static_cast<size_t>(640 - button.y) * 960 + static_cast<size_t>(button.x)], kPhotoPixel);
+        EXPECT_EQ(saved.rgba[static_cast<size_t>(640 - button.y) * 960 + static_cast<size_t>(button.x)],
+                  kPhotoPixel);
 }
 
 class PhotoSceneUnderABanner : public PhotoScene {
-protected:
+  protected:
     PhotoSceneUnderABanner() : PhotoScene(100) {}
 };
 

@@ -82,7 +82,8 @@ class SpaScene : public ::testing::Test {
     // Touches where the layer's point `p` is drawn (lower once the scene is squeezed below the
     // banner), through the same input path as a real one.
     mt::Vec2 pixels(mt::Vec2 p) const {
-        return mt::Director::getInstance()->getOpenGLView()->convertToView(game.layer()->convertToWorldSpace(p));
+        return mt::Director::getInstance()->getOpenGLView()->convertToView(
+            game.layer()->convertToWorldSpace(p));
     }
     static mt::EventDispatcher* dispatcher() { return mt::Director::getInstance()->getEventDispatcher(); }
     void down(mt::Vec2 p) { dispatcher()->dispatchTouchBegan(1, pixels(p)); }
@@ -727,19 +728,18 @@ TEST_P(SpaSceneLeaving, ButtonLeadsOnAtAnyStepAndEndsTheSoundsOnce) {
     EXPECT_EQ(std::count(after.begin(), after.end(), "sounds/completion.mp3"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, SpaSceneLeaving,
-                         ::testing::Values(LeaveCase{0, {870, 490}, "GamePlaySceneCuttingCrop"},
-                                           LeaveCase{0, {80, 490}, "GamePlaySceneGrowing"},
-                                           LeaveCase{kBucket, {80, 490}, "GamePlaySceneGrowing"},
-                                           LeaveCase{kSecondHammer, {870, 490}, "GamePlaySceneCuttingCrop"},
-                                           // Between the hammer's drop and its first blow.
-                                           LeaveCase{
-                                               kFirstHammer, {870, 490}, "GamePlaySceneCuttingCrop", true},
-                                           // Just before piece 5's voice line (2 s after its drop).
-                                           LeaveCase{kPiece5, {80, 490}, "GamePlaySceneGrowing", true, 1.8},
-                                           // Just before the paint brush's completion (4.1 s after
-                                           // the last stroke).
-                                           LeaveCase{kSecondPaint, {870, 490}, "GamePlaySceneCuttingCrop",
-                                                     true, 3.9}));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SpaSceneLeaving,
+    ::testing::Values(LeaveCase{0, {870, 490}, "GamePlaySceneCuttingCrop"},
+                      LeaveCase{0, {80, 490}, "GamePlaySceneGrowing"},
+                      LeaveCase{kBucket, {80, 490}, "GamePlaySceneGrowing"},
+                      LeaveCase{kSecondHammer, {870, 490}, "GamePlaySceneCuttingCrop"},
+                      // Between the hammer's drop and its first blow.
+                      LeaveCase{kFirstHammer, {870, 490}, "GamePlaySceneCuttingCrop", true},
+                      // Just before piece 5's voice line (2 s after its drop).
+                      LeaveCase{kPiece5, {80, 490}, "GamePlaySceneGrowing", true, 1.8},
+                      // Just before the paint brush's completion (4.1 s after
+                      // the last stroke).
+                      LeaveCase{kSecondPaint, {870, 490}, "GamePlaySceneCuttingCrop", true, 3.9}));
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The letter scene played headless: taps at its targets, the sounds, the hand and the timing of
 // each step, and the edge cases a child finds first.
-#include "scenes/game_play_scene_post_comes.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/sprite.h"
 #include "engine/storage/settings.h"
+#include "scenes/game_play_scene_post_comes.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -21,7 +20,7 @@ constexpr double kFrame = 1.0 / 30;
 const mt::Vec2 kAway(1100.f, 1100.f);
 
 class LetterScene : public ::testing::Test {
-protected:
+  protected:
     LetterScene() {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
@@ -196,7 +195,8 @@ TEST_F(LetterScene, PlayedToItsEndByTapsAtTheTargets) {
 
     t = game.now();
     tapAt({448, 323.5f});
-    EXPECT_EQ(game.effectsSince(t), std::vector<std::string>{"sounds/2nd-scene-letter/speaking/letter-note.mp3"});
+    EXPECT_EQ(game.effectsSince(t),
+              std::vector<std::string>{"sounds/2nd-scene-letter/speaking/letter-note.mp3"});
     EXPECT_FALSE(scene->girlLetter->isVisible());
     game.advance(1.0);
     EXPECT_FLOAT_EQ(scene->openLetter->getScale(), 1.f);
@@ -230,7 +230,8 @@ TEST_F(LetterScene, LetterBoxIsHitByItsFixedRectangle) {
     playSteps(1);
     ASSERT_EQ(scene->steps.waiting(), GamePlayScenePostComes::kLetterbox);
     const double t = game.now();
-    for (mt::Vec2 outside : {mt::Vec2(251.f, 300.f), mt::Vec2(332.f, 300.f), mt::Vec2(300.f, 401.f)}) tapAt(outside);
+    for (mt::Vec2 outside : {mt::Vec2(251.f, 300.f), mt::Vec2(332.f, 300.f), mt::Vec2(300.f, 401.f)})
+        tapAt(outside);
     EXPECT_TRUE(game.effectsSince(t).empty());
     EXPECT_EQ(scene->steps.waiting(), GamePlayScenePostComes::kLetterbox);
     tapAt({331, 400});  // the far corner counts
@@ -267,7 +268,9 @@ struct PendingStep {
     const char* sound;  // started by the sequence's last call
 };
 
-void PrintTo(const PendingStep& step, std::ostream* os) { *os << step.name; }
+void PrintTo(const PendingStep& step, std::ostream* os) {
+    *os << step.name;
+}
 
 class LetterSceneLeftMidStep : public LetterScene, public ::testing::WithParamInterface<PendingStep> {};
 
@@ -286,10 +289,12 @@ TEST_P(LetterSceneLeftMidStep, NothingOfTheStepStartsDuringTheFade) {
         EXPECT_FALSE(e.t >= pressed && GameHarness::field(e, "file") == step.sound) << "at " << e.t - pressed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, LetterSceneLeftMidStep,
-                         ::testing::Values(PendingStep{"LetterBox", 1, {290, 300}, 2.2, "sounds/2nd-scene-letter/knocking-Sound.mp3"},
-                                           PendingStep{"Girl", 4, {448, 323.5f}, 3.4, "sounds/completion.mp3"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LetterSceneLeftMidStep,
+    ::testing::Values(
+        PendingStep{"LetterBox", 1, {290, 300}, 2.2, "sounds/2nd-scene-letter/knocking-Sound.mp3"},
+        PendingStep{"Girl", 4, {448, 323.5f}, 3.4, "sounds/completion.mp3"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LetterScene, BackEndsTheKnockingAndLeadsToAFreshMainMenu) {
     playSteps(2);  // knocking

@@ -20,7 +20,7 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 
 class FrameScene : public loadAd, public SceneFrame {
-public:
+  public:
     bool init() override {
         if (!loadAd::init()) return false;
         buildFrame(this, [this](mt::Ref* sender) { eventHandler(sender); });
@@ -36,7 +36,7 @@ public:
 };
 
 class CommonFrame : public ::testing::Test {
-protected:
+  protected:
     void start() {
         game.runScene(FrameScene::createScene());
         scene = game.layerAs<FrameScene>();
@@ -94,7 +94,6 @@ TEST_F(CommonFrame, BuildsTheSharedNodesInOrderOnASqueezedScene) {
     EXPECT_EQ(children[3].second, 100);
     EXPECT_EQ(children[4], std::make_pair<mt::Node*>(scene->celebrationBurst, 10));
     EXPECT_EQ(children[5], std::make_pair<mt::Node*>(scene->touchSparkle, 10));
-
 }
 
 TEST_F(CommonFrame, SharedParticleSystemsComeStoppedWithTheirSettings) {
@@ -106,11 +105,16 @@ TEST_F(CommonFrame, SharedParticleSystemsComeStoppedWithTheirSettings) {
     EXPECT_EQ(burst->getPosition(), mt::Vec2(480.f, 320.f));
     EXPECT_EQ(burst->getPictureName(), "star.png");
     const std::pair<float, float> values[] = {
-        {burst->getRadialAccel(), -460.f}, {burst->getRadialAccelVar(), 740.f},
-        {burst->getSpeed(), 250.f},        {burst->getSpeedVar(), 445.f},
-        {burst->getTangentialAccel(), -460.f}, {burst->getLife(), 0.5f},
-        {burst->getLifeVar(), 0.5f},       {burst->getStartSize(), 70.f},
-        {burst->getStartSizeVar(), 30.f},  {burst->getEndSize(), 50.f},
+        {burst->getRadialAccel(), -460.f},
+        {burst->getRadialAccelVar(), 740.f},
+        {burst->getSpeed(), 250.f},
+        {burst->getSpeedVar(), 445.f},
+        {burst->getTangentialAccel(), -460.f},
+        {burst->getLife(), 0.5f},
+        {burst->getLifeVar(), 0.5f},
+        {burst->getStartSize(), 70.f},
+        {burst->getStartSizeVar(), 30.f},
+        {burst->getEndSize(), 50.f},
         {burst->getEndSizeVar(), 30.f},
     };
     for (size_t i = 0; i < std::size(values); ++i) EXPECT_FLOAT_EQ(values[i].first, values[i].second) << i;

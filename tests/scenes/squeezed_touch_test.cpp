@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "scenes/scene_frame.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
 #include "engine/input/event_dispatcher.h"
@@ -28,6 +27,7 @@
 #include "scenes/game_play_scene_market_delivery.h"
 #include "scenes/game_play_scene_post_comes.h"
 #include "scenes/game_play_scene_spa.h"
+#include "scenes/scene_frame.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -36,16 +36,22 @@ constexpr double kFrame = 1.0 / 30;
 constexpr float kSqueeze = 1.f - 100.f / 640.f;
 
 // Where a point of the layer is drawn now, in design coordinates.
-mt::Vec2 drawn(mt::Layer* layer, mt::Vec2 p) { return layer->convertToWorldSpace(p); }
+mt::Vec2 drawn(mt::Layer* layer, mt::Vec2 p) {
+    return layer->convertToWorldSpace(p);
+}
 
-mt::Vec2 view(mt::Vec2 design) { return mt::Director::getInstance()->getOpenGLView()->convertToView(design); }
+mt::Vec2 view(mt::Vec2 design) {
+    return mt::Director::getInstance()->getOpenGLView()->convertToView(design);
+}
 
 void tapLayer(GameHarness& game, mt::Layer* layer, mt::Vec2 p) {
     const mt::Vec2 at = drawn(layer, p);
     game.tap(at.x, at.y);
 }
 
-mt::Vec2 centre(const mt::Rect& r) { return {r.getMidX(), r.getMidY()}; }
+mt::Vec2 centre(const mt::Rect& r) {
+    return {r.getMidX(), r.getMidY()};
+}
 
 template <class T>
 T* as(mt::Layer* layer) {
@@ -53,7 +59,7 @@ T* as(mt::Layer* layer) {
 }
 
 class Squeezed : public ::testing::Test {
-protected:
+  protected:
     Squeezed() {
         mt::Settings::getInstance()->setBoolForKey("soundState", true);
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
@@ -72,14 +78,17 @@ struct TapCase {
     std::function<mt::Rect(mt::Layer*)> target;
 };
 
-void waitFor(GameHarness& game, double seconds) { game.advance(seconds); }
+void waitFor(GameHarness& game, double seconds) {
+    game.advance(seconds);
+}
 
 // Packing: past the introduction, taps on the drawn crops numbered (from 1) in `crops`.
 std::function<void(GameHarness&, mt::Layer*)> collectCrops(std::vector<int> crops) {
     return [crops](GameHarness& g, mt::Layer* l) {
         g.advance(7.5 + kFrame);
         for (int n : crops) {
-            tapLayer(g, l, as<GamePlaySceneGrownVegis>(l)->fieldCrops[static_cast<size_t>(n - 1)]->getPosition());
+            tapLayer(g, l,
+                     as<GamePlaySceneGrownVegis>(l)->fieldCrops[static_cast<size_t>(n - 1)]->getPosition());
             g.advance(0.5);
         }
     };
@@ -111,16 +120,21 @@ const TapCase kTapCases[] = {
      [](mt::Layer* l) { return as<GamePlaySceneEating>(l)->glass->getBoundingBox(); }},
     // Groups 5 to 7 lie highest on the field: each is reached by collecting the groups before.
     {"PackingGroupFive", &GamePlaySceneGrownVegis::createScene, collectCrops({3, 4, 8, 11}), crop(12)},
-    {"PackingGroupSeven", &GamePlaySceneGrownVegis::createScene, collectCrops({3, 4, 8, 11, 12, 14}), crop(15)},
-    {"TractorStart", &GamePlaySceneGoingToMarket::createScene, [](GameHarness& g, mt::Layer*) { waitFor(g, 6.5); },
+    {"PackingGroupSeven", &GamePlaySceneGrownVegis::createScene, collectCrops({3, 4, 8, 11, 12, 14}),
+     crop(15)},
+    {"TractorStart", &GamePlaySceneGoingToMarket::createScene,
+     [](GameHarness& g, mt::Layer*) { waitFor(g, 6.5); },
      [](mt::Layer* l) { return as<GamePlaySceneGoingToMarket>(l)->tractor->getBoundingBox(); }},
-    {"MarketTrolley", &GamePlaySceneMarketDelivery::createScene, [](GameHarness& g, mt::Layer*) { waitFor(g, 9); },
+    {"MarketTrolley", &GamePlaySceneMarketDelivery::createScene,
+     [](GameHarness& g, mt::Layer*) { waitFor(g, 9); },
      [](mt::Layer* l) { return as<GamePlaySceneMarketDelivery>(l)->trolleyArea; }},
     {"DressUpArrow", &GamePlaySceneDressing::createScene, [](GameHarness& g, mt::Layer*) { waitFor(g, 6.5); },
      [](mt::Layer* l) { return as<GamePlaySceneDressing>(l)->pageUp->getBoundingBox(); }},
 };
 
-void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SqueezedTap : public Squeezed, public ::testing::WithParamInterface<TapCase> {};
 
@@ -154,7 +168,9 @@ TEST_P(SqueezedTap, TheDrawnTargetAnswersAndThePointJustBesideDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SqueezedTap, ::testing::ValuesIn(kTapCases),
-                         [](const ::testing::TestParamInfo<TapCase>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<TapCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 // A scene, the steps that bring the thing up, the thing, and where it is dragged (layer space).
 struct DragCase {
@@ -166,25 +182,34 @@ struct DragCase {
 };
 
 const DragCase kDragCases[] = {
-    {"EatingGlass", &GamePlaySceneEating::createScene, [](GameHarness& g, mt::Layer*) { waitFor(g, 6.5); },
-     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneEating>(l)->glass; }, {420.f, 280.f}},
-    {"SpaBrush", &GamePlaySceneSpa::createScene,
+    {"EatingGlass",
+     &GamePlaySceneEating::createScene,
+     [](GameHarness& g, mt::Layer*) { waitFor(g, 6.5); },
+     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneEating>(l)->glass; },
+     {420.f, 280.f}},
+    {"SpaBrush",
+     &GamePlaySceneSpa::createScene,
      [](GameHarness& g, mt::Layer* l) {
          waitFor(g, 6.5);
          tapLayer(g, l, as<GamePlaySceneSpa>(l)->brushButton->getPosition());
          g.advance(0.7);
      },
-     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneSpa>(l)->brush; }, {300.f, 500.f}},
-    {"TractorHammer", &GamePlaySceneGoingToMarket::createScene,
+     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneSpa>(l)->brush; },
+     {300.f, 500.f}},
+    {"TractorHammer",
+     &GamePlaySceneGoingToMarket::createScene,
      [](GameHarness& g, mt::Layer* l) {
          waitFor(g, 6.5);
          tapLayer(g, l, {462.f, 130.f});
          g.advance(6.3 + kFrame);
      },
-     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneGoingToMarket>(l)->hammer; }, {600.f, 300.f}},
+     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneGoingToMarket>(l)->hammer; },
+     {600.f, 300.f}},
 };
 
-void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SqueezedDrag : public Squeezed, public ::testing::WithParamInterface<DragCase> {};
 
@@ -211,7 +236,9 @@ TEST_P(SqueezedDrag, TheThingStaysUnderTheFinger) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SqueezedDrag, ::testing::ValuesIn(kDragCases),
-                         [](const ::testing::TestParamInfo<DragCase>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<DragCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 // On a phone the strip above the squeezed scene is the banner's: a finger may move over it, but
 // a thing it drags stays below it, where it can be touched again. The watering pipe, which
@@ -220,14 +247,16 @@ const DragCase kIntoTheStripCases[] = {
     kDragCases[0],
     kDragCases[1],
     kDragCases[2],
-    {"PlantingPipe", &GamePlaySceneGrowing::createScene,
+    {"PlantingPipe",
+     &GamePlaySceneGrowing::createScene,
      [](GameHarness& g, mt::Layer* l) {
          waitFor(g, 6.5);
          auto* planting = as<GamePlaySceneGrowing>(l);
          planting->wateringPipe->setPosition(360.f, 358.f);
          planting->steps.arm(GamePlaySceneGrowing::kWatering);
      },
-     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneGrowing>(l)->wateringPipe; }, {360.f, 700.f}},
+     [](mt::Layer* l) -> mt::Node* { return as<GamePlaySceneGrowing>(l)->wateringPipe; },
+     {360.f, 700.f}},
 };
 
 class SqueezedDragIntoTheStrip : public SqueezedDrag {};

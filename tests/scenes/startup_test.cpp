@@ -6,9 +6,9 @@
 
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
-#include "engine/storage/file_utils.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item_image.h"
+#include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
 #include "scenes/main_menu.h"
 #include "support/game_harness.h"
@@ -18,7 +18,8 @@ namespace {
 constexpr double kFrame = 1.0 / 30;
 
 // "key=value" of each setting written between `from` and `to`, in order.
-std::vector<std::string> settingsWritten(const std::vector<GameHarness::Event>& events, double from, double to) {
+std::vector<std::string> settingsWritten(const std::vector<GameHarness::Event>& events, double from,
+                                         double to) {
     std::vector<std::string> written;
     for (const auto& e : events)
         if (e.ev == "setting" && e.t >= from - 1e-9 && e.t <= to + 1e-9)
@@ -69,15 +70,23 @@ TEST(StartUp, PolicySplashAndMainMenuInTime) {
 
     const std::vector<std::string> policyTable = {
         "touchState=true",  // every screen's effects base sets it when built
-        "scaleY=false", "adData=0", "totalCoins=20", "currentLevel=0", "soundState=true", "effectState=true",
-        "touchState=true", "bannerAllowed=false", "scene_0=true", "scene_1=false", "scene_2=false", "scene_3=false",
-        "scene_4=false", "scene_5=false", "scene_6=false", "scene_7=false", "scene_8=false", "scene_9=false",
-        "useCase=2", "load=5", "show=1"};
+        "scaleY=false",    "adData=0",         "totalCoins=20",   "currentLevel=0",
+        "soundState=true", "effectState=true", "touchState=true", "bannerAllowed=false",
+        "scene_0=true",    "scene_1=false",    "scene_2=false",   "scene_3=false",
+        "scene_4=false",   "scene_5=false",    "scene_6=false",   "scene_7=false",
+        "scene_8=false",   "scene_9=false",    "useCase=2",       "load=5",
+        "show=1"};
     EXPECT_EQ(settingsWritten(events, 0, 0), policyTable);
-    const std::vector<std::string> splashTable = {
-        "touchState=true", "rulesMetaResponce=NULL", "rulesExitMetaResponce=NULL", "exitImagePath=NULL",
-        "adImagePath=NULL", "newImagePath=NULL", "laodingImages=true", "downloadAdImageComplete=false",
-        "downloadExitImageComplete=false", "downloadThumbImageComplete=false"};
+    const std::vector<std::string> splashTable = {"touchState=true",
+                                                  "rulesMetaResponce=NULL",
+                                                  "rulesExitMetaResponce=NULL",
+                                                  "exitImagePath=NULL",
+                                                  "adImagePath=NULL",
+                                                  "newImagePath=NULL",
+                                                  "laodingImages=true",
+                                                  "downloadAdImageComplete=false",
+                                                  "downloadExitImageComplete=false",
+                                                  "downloadThumbImageComplete=false"};
     std::vector<std::string> atSplash = settingsWritten(events, scenes[1].second, scenes[1].second);
     atSplash.resize(std::min(atSplash.size(), splashTable.size()));
     EXPECT_EQ(atSplash, splashTable);
@@ -100,7 +109,7 @@ TEST(StartUp, PolicySplashAndMainMenuInTime) {
 }
 
 class MainMenuScreen : public ::testing::Test {
-protected:
+  protected:
     MainMenuScreen() {
         mt::Settings::getInstance()->setBoolForKey("effectState", true);
         game.runScene(MainMenu::createScene());
@@ -151,7 +160,8 @@ TEST_F(MainMenuScreen, BuildsItsNodesInOrderAndThenHidesTheBanner) {
         EXPECT_EQ(nodes[i]->getAnchorPoint(), rows[i].anchor);
     }
     EXPECT_EQ(nodes[8], menu->mainMenuButtons);
-    EXPECT_EQ(menu->mainMenuButtons->getChildren(), (std::vector<mt::Node*>{menu->moreFunItem, menu->playItem}));
+    EXPECT_EQ(menu->mainMenuButtons->getChildren(),
+              (std::vector<mt::Node*>{menu->moreFunItem, menu->playItem}));
     EXPECT_EQ(menu->playItem->getPosition(), mt::Vec2(453.f, 272.5f));
     EXPECT_EQ(menu->moreFunItem->getPosition(), mt::Vec2(477.f, 40.5f));
     EXPECT_EQ(nodes[9]->getScaleX(), 9.8f);
@@ -169,7 +179,8 @@ TEST_F(MainMenuScreen, BuildsItsNodesInOrderAndThenHidesTheBanner) {
     EXPECT_EQ(written[0], "effectState=true");  // the fixture's
     EXPECT_EQ(written[1], "bannerAllowed=true");
     EXPECT_EQ(std::vector<std::string>(written.end() - 3, written.end()),
-              (std::vector<std::string>{"isAdShowing=false", "isOnMain=true", R"({"calling_method_name":"hideAd"})"}));
+              (std::vector<std::string>{"isAdShowing=false", "isOnMain=true",
+                                        R"({"calling_method_name":"hideAd"})"}));
 }
 
 TEST_F(MainMenuScreen, PlayTappedTwiceChangesTheSceneOnce) {
@@ -187,7 +198,8 @@ TEST_F(MainMenuScreen, PlayTappedTwiceChangesTheSceneOnce) {
     EXPECT_EQ(sent[0], "loadAdMobBanner") << "no banner height known yet";
     std::vector<std::string> sounds;
     for (const auto& e : game.events("effect")) sounds.push_back(GameHarness::field(e, "file"));
-    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "sounds/selection.mp3"), 1) << "the second tap reaches nothing";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "sounds/selection.mp3"), 1)
+        << "the second tap reaches nothing";
     game.advance(0.6);
     EXPECT_EQ(game.screen(), "GamePlayScenePostComes");
 }

@@ -17,7 +17,7 @@ struct FakeNetwork::State {
 namespace {
 
 class FakeTransport : public Transport {
-public:
+  public:
     explicit FakeTransport(std::shared_ptr<FakeNetwork::State> state) : state_(std::move(state)) {}
     ~FakeTransport() override { cancelAll(); }
 
@@ -29,7 +29,7 @@ public:
         std::erase_if(state_->pending, [this](const auto& e) { return e.owner == this; });
     }
 
-private:
+  private:
     std::shared_ptr<FakeNetwork::State> state_;
 };
 
@@ -39,16 +39,22 @@ FakeNetwork::FakeNetwork() : state_(std::make_shared<State>()) {
     setTransportFactory([s = state_] { return std::make_unique<FakeTransport>(s); });
 }
 
-FakeNetwork::~FakeNetwork() { setTransportFactory(nullptr); }
+FakeNetwork::~FakeNetwork() {
+    setTransportFactory(nullptr);
+}
 
-size_t FakeNetwork::pendingCount() const { return state_->pending.size(); }
+size_t FakeNetwork::pendingCount() const {
+    return state_->pending.size();
+}
 
 const TransferSpec& FakeNetwork::pending(size_t index) const {
     if (index >= state_->pending.size()) throw std::out_of_range("no such pending transfer");
     return state_->pending[index].spec;
 }
 
-const std::vector<std::string>& FakeNetwork::startedUrls() const { return state_->started; }
+const std::vector<std::string>& FakeNetwork::startedUrls() const {
+    return state_->started;
+}
 
 void FakeNetwork::answer(long status, const std::string& body) {
     TransferResult result;

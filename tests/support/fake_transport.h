@@ -15,7 +15,7 @@
 namespace mt::test {
 
 class FakeNetwork {
-public:
+  public:
     // Installs the fake backend; the destructor restores the real one.
     FakeNetwork();
     ~FakeNetwork();
@@ -36,7 +36,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

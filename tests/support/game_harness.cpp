@@ -10,11 +10,11 @@
 #include "engine/core/trace.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
+#include "engine/director/transition_fade.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/java_bridge.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
-#include "engine/director/transition_fade.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
 
@@ -45,7 +45,9 @@ GameHarness::GameHarness(const Options& options) {
     session_ = std::make_unique<GameSession>(GameSession::Config{});
 
     mt::setLogEcho(false);
-    mt::setTraceSink([this](const char* ev, json_t* fields) { events_.push_back({now(), ev, compact(fields)}); });
+    mt::setTraceSink([this](const char* ev, json_t* fields) {
+        events_.push_back({now(), ev, compact(fields)});
+    });
     mt::setLogSink([this](const std::string& line) {
         json_t* f = json_pack("{s:s}", "text", line.c_str());
         events_.push_back({now(), "log", compact(f)});
@@ -92,7 +94,9 @@ void GameHarness::launch() {
     app.applicationDidFinishLaunching();
 }
 
-void GameHarness::runScene(mt::Scene* scene) { mt::Director::getInstance()->runWithScene(scene); }
+void GameHarness::runScene(mt::Scene* scene) {
+    mt::Director::getInstance()->runWithScene(scene);
+}
 
 void GameHarness::advance(double seconds) {
     mt::Director* director = mt::Director::getInstance();
@@ -115,9 +119,13 @@ void GameHarness::key(mt::KeyCode code) {
     dispatcher->dispatchKey(code, false);
 }
 
-void GameHarness::sendJava(const std::string& json) { GameSession::deliverJavaMessage(json); }
+void GameHarness::sendJava(const std::string& json) {
+    GameSession::deliverJavaMessage(json);
+}
 
-double GameHarness::now() const { return mt::Director::getInstance()->getTotalTime(); }
+double GameHarness::now() const {
+    return mt::Director::getInstance()->getTotalTime();
+}
 
 mt::Scene* GameHarness::scene() const {
     mt::Scene* running = mt::Director::getInstance()->getRunningScene();
@@ -158,8 +166,10 @@ std::string GameHarness::field(const Event& event, const char* key) {
     json_t* fields = json_loads(event.fields.c_str(), 0, nullptr);
     json_t* value = json_object_get(fields, key);
     std::string out;
-    if (json_is_string(value)) out = json_string_value(value);
-    else if (value) out = compact(value);
+    if (json_is_string(value))
+        out = json_string_value(value);
+    else if (value)
+        out = compact(value);
     json_decref(fields);
     return out;
 }

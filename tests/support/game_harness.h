@@ -28,7 +28,7 @@ class Scene;
 }  // namespace mt
 
 class GameHarness {
-public:
+  public:
     struct Event {
         double t;
         std::string ev;
@@ -68,7 +68,9 @@ public:
     mt::Layer* layer() const;
     std::string screen() const;
     template <class T>
-    T* layerAs() const { return dynamic_cast<T*>(layer()); }
+    T* layerAs() const {
+        return dynamic_cast<T*>(layer());
+    }
 
     // First node of the running screen's tree (depth first) showing `picture`, or null.
     mt::Node* findByPicture(const std::string& picture) const;
@@ -91,7 +93,7 @@ public:
     bool logged(const std::string& text) const;
     void clearEvents() { events_.clear(); }
 
-private:
+  private:
     std::unique_ptr<GameSession> session_;
     mt::test::TempDir folder_{"mt-game"};  // the writable folder
     std::string writable_ = folder_.str() + "/";

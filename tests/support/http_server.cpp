@@ -44,7 +44,9 @@ HttpServer::~HttpServer() {
     impl_->thread.join();
 }
 
-int HttpServer::port() const { return impl_->port; }
+int HttpServer::port() const {
+    return impl_->port;
+}
 
 std::string HttpServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(impl_->port) + path;
@@ -52,11 +54,12 @@ std::string HttpServer::url(const std::string& path) const {
 
 void HttpServer::addRoute(const std::string& path, int status, const std::string& body,
                           const std::string& contentType) {
-    impl_->server.Get(path, [this, path, status, body, contentType](const httplib::Request&, httplib::Response& res) {
-        impl_->count(path);
-        res.status = status;
-        res.set_content(body, contentType.c_str());
-    });
+    impl_->server.Get(
+        path, [this, path, status, body, contentType](const httplib::Request&, httplib::Response& res) {
+            impl_->count(path);
+            res.status = status;
+            res.set_content(body, contentType.c_str());
+        });
 }
 
 void HttpServer::addSilentRoute(const std::string& path) {

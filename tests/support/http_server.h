@@ -14,7 +14,7 @@
 namespace mt::test {
 
 class HttpServer {
-public:
+  public:
     HttpServer();
     // Stops listening; requests held by silent routes are let go first.
     ~HttpServer();
@@ -39,7 +39,7 @@ public:
     // Requests received on `path` so far (any thread).
     int requestCount(const std::string& path) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -4,7 +4,7 @@ namespace mt {
 namespace {
 
 class NullAudioBackend : public AudioBackend {
-public:
+  public:
     const char* name() const override { return "null"; }
     bool playMusic(const std::string&, bool) override {
         musicPlaying_ = true;
@@ -18,12 +18,14 @@ public:
     void pauseAll() override {}
     void resumeAll() override {}
 
-private:
+  private:
     bool musicPlaying_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> createNullAudioBackend() { return std::make_unique<NullAudioBackend>(); }
+std::unique_ptr<AudioBackend> createNullAudioBackend() {
+    return std::make_unique<NullAudioBackend>();
+}
 
 }  // namespace mt

@@ -20,10 +20,12 @@ namespace {
 
 constexpr int kChannels = 32;
 
-int toMixerVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
+int toMixerVolume(float v) {
+    return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f);
+}
 
 class SdlAudioBackend : public AudioBackend {
-public:
+  public:
     ~SdlAudioBackend() override {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -80,7 +82,7 @@ public:
         Mix_ResumeMusic();
     }
 
-private:
+  private:
     Mix_Chunk* load(const std::string& path) {
         auto it = chunks_.find(path);
         if (it != chunks_.end()) return it->second;

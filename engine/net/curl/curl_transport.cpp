@@ -54,7 +54,9 @@ TransportFactory& transportFactory() {
 
 }  // namespace
 
-void setTransportFactory(TransportFactory factory) { transportFactory() = std::move(factory); }
+void setTransportFactory(TransportFactory factory) {
+    transportFactory() = std::move(factory);
+}
 
 std::unique_ptr<Transport> createTransport() {
     if (transportFactory()) return transportFactory()();
@@ -138,7 +140,8 @@ void CurlTransport::run() {
                 curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, job->spec.minBytesPerSecond);
                 curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, job->spec.speedWindowSeconds);
             }
-            if (job->spec.maxBytes > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->spec.maxBytes));
+            if (job->spec.maxBytes > 0)
+                curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->spec.maxBytes));
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
             curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
             curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->error);

@@ -12,7 +12,7 @@
 namespace mt {
 
 class CurlTransport : public Transport {
-public:
+  public:
     CurlTransport();
     ~CurlTransport() override;
 
@@ -22,7 +22,7 @@ public:
     // The worker's state of one transfer.
     struct Job;
 
-private:
+  private:
     void run();
 
     void* multi_ = nullptr;  // CURLM*

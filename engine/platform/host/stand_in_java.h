@@ -7,6 +7,7 @@ namespace mt::stand_in {
 
 void set(JavaBridge::StandIn standIn);
 // False when no stand-in is installed or it does not know the method.
-bool callStaticVoidMethod(const std::string& className, const std::string& methodName, const std::string& arg);
+bool callStaticVoidMethod(const std::string& className, const std::string& methodName,
+                          const std::string& arg);
 
 }  // namespace mt::stand_in

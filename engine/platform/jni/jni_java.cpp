@@ -58,7 +58,8 @@ std::vector<jchar> utf8ToUtf16(const std::string& text) {
         for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
         if (ok) {
             cp = len == 1 ? c : c & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            for (size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
             static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
             if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
             i += len;
@@ -108,7 +109,9 @@ JNIEnv* currentEnv() {
 
 }  // namespace
 
-JavaVM* javaVM() { return g_vm.load(); }
+JavaVM* javaVM() {
+    return g_vm.load();
+}
 
 void keepClass(const std::string& className) {
     std::lock_guard<std::mutex> lock(g_classesMutex);
@@ -128,7 +131,8 @@ void resolveKeptClasses(JavaVM* vm) {
         if (!kept.global) resolve(env, kept);
 }
 
-bool callStaticVoidMethod(const std::string& className, const std::string& methodName, const std::string& arg) {
+bool callStaticVoidMethod(const std::string& className, const std::string& methodName,
+                          const std::string& arg) {
     JNIEnv* env = currentEnv();
     if (!env) return false;
     // A kept class is the app's own, whatever thread calls; any other is looked up from here.
@@ -166,7 +170,8 @@ std::string toUtf8(JNIEnv* env, jstring text) {
     out.reserve(utf16.size());
     for (size_t i = 0; i < utf16.size(); ++i) {
         uint32_t cp = utf16[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[++i] - 0xDC00);
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;  // a lone surrogate has no UTF-8 form

@@ -11,7 +11,8 @@ namespace mt::jni {
 
 // The VM that loaded the library, or null.
 JavaVM* javaVM();
-bool callStaticVoidMethod(const std::string& className, const std::string& methodName, const std::string& arg);
+bool callStaticVoidMethod(const std::string& className, const std::string& methodName,
+                          const std::string& arg);
 void keepClass(const std::string& className);
 // JNI_OnLoad's part: resolves every kept class on the loading thread.
 void resolveKeptClasses(JavaVM* vm);

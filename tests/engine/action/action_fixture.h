@@ -11,7 +11,7 @@
 namespace mt::test {
 
 class ActionTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.f / 30.f;
 
     void SetUp() override {

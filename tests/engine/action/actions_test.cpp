@@ -40,13 +40,23 @@ TEST_F(ActionsTest, ToActionsInterpolateFromTheStartValue) {
          [](Node* n) { return n->getScaleX() + 10.f * n->getScaleY(); }, 7.f, 3.f},
         {"rotate to: plain, not the short way", [](Node* n) { n->setRotation(350.f); },
          [] { return RotateTo::create(1.f, 10.f); }, [](Node* n) { return n->getRotation(); }, 180.f, 10.f},
-        {"rotate to in 2D leaves the x and y turns", [](Node* n) { n->setRotation3D({20.f, 40.f, 0.f}); },
+        {"rotate to in 2D leaves the x and y turns",
+         [](Node* n) {
+             n->setRotation3D({20.f, 40.f, 0.f});
+         },
          [] { return RotateTo::create(1.f, 60.f); },
-         [](Node* n) { return n->getRotation3D().x + 100.f * n->getRotation3D().y + 1000.f * n->getRotation(); },
+         [](Node* n) {
+             return n->getRotation3D().x + 100.f * n->getRotation3D().y + 1000.f * n->getRotation();
+         },
          20.f + 4000.f + 30000.f, 20.f + 4000.f + 60000.f},
-        {"rotate to about three axes", [](Node* n) { n->setRotation3D({20.f, 40.f, 10.f}); },
+        {"rotate to about three axes",
+         [](Node* n) {
+             n->setRotation3D({20.f, 40.f, 10.f});
+         },
          [] { return RotateTo::create(1.f, Vec3(0.f, 90.f, -30.f)); },
-         [](Node* n) { return n->getRotation3D().x + 100.f * n->getRotation3D().y + 1000.f * n->getRotation(); },
+         [](Node* n) {
+             return n->getRotation3D().x + 100.f * n->getRotation3D().y + 1000.f * n->getRotation();
+         },
          10.f + 6500.f - 10000.f, 0.f + 9000.f - 30000.f},
         {"skew to", [](Node* n) { n->setSkewX(10.f); }, [] { return SkewTo::create(1.f, 30.f, -20.f); },
          [](Node* n) { return n->getSkewX() + 1000.f * n->getSkewY(); }, 20.f - 10000.f, 30.f - 20000.f},
@@ -158,7 +168,7 @@ TEST_F(ActionsTest, ClonesRunIndependently) {
 }
 
 class PictureActionsTest : public ActionTest {
-protected:
+  protected:
     void SetUp() override {
         ActionTest::SetUp();
         FileUtils::getInstance()->setAssetRoot(MT_TEST_ASSETS);

@@ -64,8 +64,8 @@ TEST_F(TimingTest, ForeverLoopDoesNotDriftOverTenMinutes) {
         };
         // A cloud crossing the sky in 15 s and starting over.
         Node* cloud = addNode({960, 500});
-        cloud->runAction(
-            RepeatForever::create(Sequence::create({MoveTo::create(15.f, {0, 500}), Place::create({960, 500})})));
+        cloud->runAction(RepeatForever::create(
+            Sequence::create({MoveTo::create(15.f, {0, 500}), Place::create({960, 500})})));
         // A pointing hand bobbing by a "by" action, one round a second.
         Node* hand = addNode({300, 200});
         hand->runAction(RepeatForever::create(

@@ -23,8 +23,12 @@ namespace fs = std::filesystem;
 std::string wavBytes() {
     const uint32_t rate = 8000, samples = 800;
     std::string out;
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i)); };
-    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) out += static_cast<char>(v >> (8 * i)); };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+    };
+    auto put16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) out += static_cast<char>(v >> (8 * i));
+    };
     out += "RIFF";
     put32(36 + samples * 2);
     out += "WAVEfmt ";
@@ -43,7 +47,7 @@ std::string wavBytes() {
 
 // Runs each test once with the null backend and once with SDL_mixer on SDL's dummy device.
 class AudioEngineTest : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(root / "sounds");
         // Placeholder sounds keep their ".mp3" names whatever their format.
@@ -79,9 +83,10 @@ TEST_P(AudioEngineTest, EffectsGetIncreasingIdsAndMissingFilesGiveZero) {
     EXPECT_EQ(audio->playEffect(""), 0u);
     EXPECT_EQ(audio->playEffect("sounds/tone.mp3", true, 1.f, -1.f, 0.5f), 2u);
     audio->stopAllEffects();
-    EXPECT_EQ(events, (std::vector<std::string>{"effect {\"file\":\"tone.mp3\",\"id\":1,\"loop\":false}",
-                                               "effect {\"file\":\"sounds/tone.mp3\",\"id\":2,\"loop\":true}",
-                                               "stop_effects {}"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"effect {\"file\":\"tone.mp3\",\"id\":1,\"loop\":false}",
+                                        "effect {\"file\":\"sounds/tone.mp3\",\"id\":2,\"loop\":true}",
+                                        "stop_effects {}"}));
 }
 
 TEST_P(AudioEngineTest, BackgroundMusicAndVolume) {

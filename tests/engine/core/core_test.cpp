@@ -29,7 +29,7 @@ struct Probe : Ref {
 };
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         AutoreleasePool::current().clear();
         main_thread::runPending();
@@ -175,9 +175,12 @@ TEST(RectTest, EdgesCountAsInside) {
         Vec2 p;
         bool inside;
     } cases[] = {
-        {"bottom-left corner", {10, 20}, true},  {"top-right corner", {40, 60}, true},
-        {"left edge", {10, 35}, true},           {"top edge", {25, 60}, true},
-        {"just left of it", {below, 35}, false}, {"just right of it", {above, 35}, false},
+        {"bottom-left corner", {10, 20}, true},
+        {"top-right corner", {40, 60}, true},
+        {"left edge", {10, 35}, true},
+        {"top edge", {25, 60}, true},
+        {"just left of it", {below, 35}, false},
+        {"just right of it", {above, 35}, false},
         {"just above it", {25, std::nextafter(60.f, 100.f)}, false},
         {"just below it", {25, std::nextafter(20.f, 0.f)}, false},
     };

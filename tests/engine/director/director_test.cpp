@@ -260,7 +260,8 @@ TEST_F(DirectorTest, AFadeFreezesTheOutgoingSceneWhileStillDrawingIt) {
     ticker->scheduleUpdate();
     std::vector<std::string> calls;
     picture->runAction(MoveBy::create(1.f, Vec2(300.f, 0.f)));
-    old->runAction(Sequence::create({DelayTime::create(0.2f), CallFunc::create([&] { calls.push_back("layer"); })}));
+    old->runAction(
+        Sequence::create({DelayTime::create(0.2f), CallFunc::create([&] { calls.push_back("layer"); })}));
     frames(3);
     const int ticksBefore = ticker->ticks;
 

@@ -28,7 +28,7 @@ std::string readFile(const fs::path& path) {
 }
 
 class DownloaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         server.addRoute("/picture.png", 200, picture, "image/png");
         server.addRoute("/second.png", 200, "second", "image/png");
@@ -39,7 +39,9 @@ protected:
         server.addDripRoute("/drip.png", picture);
 
         downloader = std::make_shared<Downloader>();
-        downloader->onFileTaskSuccess = [this](const DownloadTask& t) { log.push_back("ok " + t.identifier); };
+        downloader->onFileTaskSuccess = [this](const DownloadTask& t) {
+            log.push_back("ok " + t.identifier);
+        };
         downloader->onTaskError = [this](const DownloadTask& t, int code, int internal, const std::string&) {
             log.push_back("error " + t.identifier + " " + t.requestURL + " " + std::to_string(code) + "/" +
                           std::to_string(internal));
@@ -74,9 +76,10 @@ TEST_F(DownloaderTest, BatchSuccessReportsEachFileThenTheBatchId) {
         traced.push_back(text);
         std::free(text);
     });
-    downloader->batchDownloadAsync({{server.url("/picture.png"), dir / "exitImage.png", server.url("/picture.png")},
-                                    {server.url("/second.png"), dir / "second.png", "two"}},
-                                   "exitLoader");
+    downloader->batchDownloadAsync(
+        {{server.url("/picture.png"), dir / "exitImage.png", server.url("/picture.png")},
+         {server.url("/second.png"), dir / "second.png", "two"}},
+        "exitLoader");
     EXPECT_EQ(Downloader::getTotalPendingCount(), 2u);
     ASSERT_TRUE(pumpMainThreadUntil([&] { return settled(); }));
     ASSERT_EQ(log.size(), 3u);
@@ -128,7 +131,7 @@ TEST_F(DownloaderTest, ADownloadThatDripsFailsItsBatchAtTheMinimumSpeedsWindow) 
               std::chrono::seconds(Downloader::kSpeedWindowSeconds + 3));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].substr(0, log[0].rfind('/')), "error promotionLoader " + server.url("/drip.png") + " " +
-                                                         std::to_string(Downloader::kErrorNetwork));
+                                                       std::to_string(Downloader::kErrorNetwork));
     EXPECT_TRUE(filesInDir().empty());
 }
 
@@ -159,7 +162,8 @@ TEST_F(DownloaderTest, FileRefusedByTheCheckFailsItsUnitAndIsRemoved) {
     EXPECT_EQ(checked, (std::vector<std::string>{"second", picture.substr(0, 6)}));
     EXPECT_FALSE(onMainThread);
     std::sort(log.begin(), log.end());
-    EXPECT_EQ(log, (std::vector<std::string>{"error exitLoader " + std::to_string(Downloader::kErrorRefused), "ok one"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"error exitLoader " + std::to_string(Downloader::kErrorRefused),
+                                             "ok one"}));
     EXPECT_EQ(message, "not a picture");
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"exitImage.png"});
 }
@@ -182,7 +186,7 @@ TEST_F(DownloaderTest, SingleFileTaskReportsOnceUnderItsIdentifier) {
 // The same downloader on the fake transport: the moments between arrival and hand-over, without
 // a socket or waiting.
 class DownloaderOnFakeNetwork : public DownloaderTest {
-protected:
+  protected:
     test::FakeNetwork network;
 };
 

@@ -35,7 +35,7 @@ struct Outcome {
 };
 
 class HttpClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         server.addRoute("/ok", 200, "hello");
         server.addRoute("/missing", 404, "no such page");
@@ -57,15 +57,16 @@ protected:
     }
 
     // Sends a GET and waits for its completion (or gives up after `limit`).
-    std::optional<Outcome> get(const std::string& url, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    std::optional<Outcome> get(const std::string& url,
+                               std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         std::optional<Outcome> out;
         HttpRequest* request = HttpRequest::create();
         request->setUrl(url);
         request->setTag("Get Response");
         request->setResponseCallback(nullptr, [&out](HttpClient*, HttpResponse* response) {
             const auto* data = response->getResponseData();
-            out = Outcome{response->getResponseCode(), response->isSucceed(), std::string(data->begin(), data->end()),
-                          response->getHttpRequest()->getTag()};
+            out = Outcome{response->getResponseCode(), response->isSucceed(),
+                          std::string(data->begin(), data->end()), response->getHttpRequest()->getTag()};
         });
         HttpClient::getInstance()->send(request);
         pumpMainThreadUntil([&] { return out.has_value(); }, limit);
@@ -158,7 +159,8 @@ TEST_F(HttpClientTest, AURLThatCanNeverBeFetchedFailsAtTheNextHandOverWithoutATr
         std::optional<long> code;
         HttpRequest* request = HttpRequest::create();
         request->setUrl(url);
-        request->setResponseCallback(nullptr, [&code](HttpClient*, HttpResponse* r) { code = r->getResponseCode(); });
+        request->setResponseCallback(nullptr,
+                                     [&code](HttpClient*, HttpResponse* r) { code = r->getResponseCode(); });
         HttpClient::getInstance()->send(request);
         EXPECT_FALSE(code.has_value());
         // Already queued for the main thread when send returns: the next frame hands it over.
@@ -233,7 +235,7 @@ TEST_F(HttpClientTest, ShutdownAbortsAHangingTransferAtOnceAndALaterClientWorks)
 
 // What the client does with an answer, on the fake transport: no socket, no waiting.
 class HttpClientAnswerTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         HttpClient::destroyInstance();
         main_thread::runPending();
@@ -245,8 +247,8 @@ protected:
         request->setTag("Get Response");
         request->setResponseCallback(owner, [&out](HttpClient*, HttpResponse* response) {
             const auto* data = response->getResponseData();
-            out = Outcome{response->getResponseCode(), response->isSucceed(), std::string(data->begin(), data->end()),
-                          response->getHttpRequest()->getTag()};
+            out = Outcome{response->getResponseCode(), response->isSucceed(),
+                          std::string(data->begin(), data->end()), response->getHttpRequest()->getTag()};
         });
         HttpClient::getInstance()->send(request);
         return request;
@@ -363,7 +365,7 @@ TEST_F(HttpClientAnswerTest, TracesSendAndCompletion) {
     setTraceSink(nullptr);
     const std::string url = "http://promo.invalid/missing";
     EXPECT_EQ(events, (std::vector<std::string>{"http {\"tag\":\"Get Response\",\"url\":\"" + url + "\"}",
-                                               "http_done {\"status\":404,\"url\":\"" + url + "\"}"}));
+                                                "http_done {\"status\":404,\"url\":\"" + url + "\"}"}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr float kFrame = 1.f / 30.f;
 
 // A scratch asset root (or the built placeholder pack) and the log lines written meanwhile.
 class ParticleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FileUtils::getInstance()->setAssetRoot(dir_);
         setLogEcho(false);
@@ -68,7 +68,8 @@ protected:
 };
 
 std::string plistWith(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
+           "</dict>\n</plist>\n";
 }
 
 std::string base64(const std::string& bytes) {
@@ -76,15 +77,16 @@ std::string base64(const std::string& bytes) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                     static_cast<unsigned char>(bytes[i + 2]);
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                     static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
         for (int k = 18; k >= 0; k -= 6) out += digits[(v >> k) & 63];
     }
     if (i + 1 == bytes.size()) {
         unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
         out += std::string{digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
     } else if (i + 2 == bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1])
+                                                                      << 8;
         out += std::string{digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
     }
     return out;
@@ -124,7 +126,8 @@ TEST_F(ParticleTest, PlistReaderKeepsEveryValueKindAndKeyOrder) {
     auto v = parsePlist(
         "<?xml version=\"1.0\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\"><!-- a designer's file -->\n"
         "<dict><key>b</key><real> -1.5e1 </real><key>a</key><integer>42</integer>"
-        "<key>on</key><true/><key>off</key><false></false><key>name</key><string>fish &amp; &lt;chips&gt; &#65;</string>"
+        "<key>on</key><true/><key>off</key><false></false><key>name</key><string>fish &amp; &lt;chips&gt; "
+        "&#65;</string>"
         "<key>empty</key><string/><key>list</key><array><integer>1</integer><dict/></array></dict></plist>",
         nullptr);
     ASSERT_TRUE(v);
@@ -149,10 +152,10 @@ TEST_F(ParticleTest, PlistReaderRejectsBrokenDocumentsWithTheirLine) {
         const char* line;
     } cases[] = {
         {"", "line 1"},
-        {"<dict></dict>", "line 1"},                                            // no <plist>
-        {"<plist>\n<dict><key>a</key>\n<real>1.0</real>", "line 3"},           // truncated
-        {"<plist><dict><key>a</key></dict></plist>", "line 1"},                // key without a value
-        {"<plist><dict><real>1</real></dict></plist>", "line 1"},              // value without a key
+        {"<dict></dict>", "line 1"},                                  // no <plist>
+        {"<plist>\n<dict><key>a</key>\n<real>1.0</real>", "line 3"},  // truncated
+        {"<plist><dict><key>a</key></dict></plist>", "line 1"},       // key without a value
+        {"<plist><dict><real>1</real></dict></plist>", "line 1"},     // value without a key
         {"<plist>\n\n<dict><key>a</key><real>1.0x</real></dict></plist>", "line 3"},
         {"<plist><dict><key>a</key><integer>1.5</integer></dict></plist>", "line 1"},
         {"<plist><dict><key>a</key><date>today</date></dict></plist>", "line 1"},
@@ -178,9 +181,10 @@ TEST_F(ParticleTest, PlistReaderRejectsBrokenDocumentsWithTheirLine) {
 }
 
 TEST_F(ParticleTest, PlistReaderKeepsTextAsWritten) {
-    auto v = parsePlist("<plist><dict><key>a</key><string> two\r\nlines </string><key>b</key><string>"
-                        "<![CDATA[<raw> & ]]></string><key>c</key><string>&#xe9;&#233;</string></dict></plist>",
-                        nullptr);
+    auto v = parsePlist(
+        "<plist><dict><key>a</key><string> two\r\nlines </string><key>b</key><string>"
+        "<![CDATA[<raw> & ]]></string><key>c</key><string>&#xe9;&#233;</string></dict></plist>",
+        nullptr);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->stringFor("a"), " two\r\nlines ");
     EXPECT_EQ(v->stringFor("b"), "<raw> & ");
@@ -221,7 +225,7 @@ TEST_F(ParticleTest, ShippedTouchSparkleCarriesItsPictureInside) {
     EXPECT_EQ(ps->getTexture()->getPixelsHigh(), 32);
     const PixelBuffer& px = ps->getTexture()->pixels();
     EXPECT_GT(px.rgba[16 * 32 + 16] >> 24, 200u);  // bright centre
-    EXPECT_EQ(px.rgba[0] >> 24, 0u);             // clear corner
+    EXPECT_EQ(px.rgba[0] >> 24, 0u);               // clear corner
     EXPECT_EQ(ps->getTotalParticles(), 40);
     EXPECT_FLOAT_EQ(ps->getStartSize(), 20.f);
     EXPECT_FLOAT_EQ(ps->getEndSize(), 10.f);
@@ -234,24 +238,28 @@ TEST_F(ParticleTest, ShippedTouchSparkleCarriesItsPictureInside) {
         EXPECT_GT(other->getTotalParticles(), 0) << f;
         EXPECT_FALSE(logged("particle file")) << f;
     }
-    EXPECT_EQ(ParticleSystemQuad::create("particles/candy_0.plist")->getEmitterMode(), ParticleSystemQuad::Mode::RADIUS);
+    EXPECT_EQ(ParticleSystemQuad::create("particles/candy_0.plist")->getEmitterMode(),
+              ParticleSystemQuad::Mode::RADIUS);
 }
 
 TEST_F(ParticleTest, FileSettingsMapOntoTheSystem) {
     write("fx/pic.png", smallPng(dir_));
-    write("fx/burst.plist", plistWith(
-        "<key>maxParticles</key><integer>25</integer><key>duration</key><real>0.5</real>"
-        "<key>particleLifespan</key><real>2</real><key>particleLifespanVariance</key><real>0.5</real>"
-        "<key>angle</key><real>45</real><key>angleVariance</key><real>10</real>"
-        "<key>speed</key><real>100</real><key>speedVariance</key><real>5</real>"
-        "<key>gravityx</key><real>1</real><key>gravityy</key><real>-2</real>"
-        "<key>radialAcceleration</key><real>3</real><key>tangentialAcceleration</key><real>4</real>"
-        "<key>sourcePositionx</key><real>160</real><key>sourcePositiony</key><real>240</real>"
-        "<key>sourcePositionVariancex</key><real>7</real><key>sourcePositionVariancey</key><real>8</real>"
-        "<key>startParticleSize</key><real>30</real><key>finishParticleSize</key><real>-1</real>"
-        "<key>startColorRed</key><real>1.5</real><key>finishColorAlpha</key><real>0.25</real>"
-        "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>771</integer>"
-        "<key>textureFileName</key><string>pic.png</string>"));
+    write(
+        "fx/burst.plist",
+        plistWith(
+            "<key>maxParticles</key><integer>25</integer><key>duration</key><real>0.5</real>"
+            "<key>particleLifespan</key><real>2</real><key>particleLifespanVariance</key><real>0.5</real>"
+            "<key>angle</key><real>45</real><key>angleVariance</key><real>10</real>"
+            "<key>speed</key><real>100</real><key>speedVariance</key><real>5</real>"
+            "<key>gravityx</key><real>1</real><key>gravityy</key><real>-2</real>"
+            "<key>radialAcceleration</key><real>3</real><key>tangentialAcceleration</key><real>4</real>"
+            "<key>sourcePositionx</key><real>160</real><key>sourcePositiony</key><real>240</real>"
+            "<key>sourcePositionVariancex</key><real>7</real><key>sourcePositionVariancey</key><real>8</real>"
+            "<key>startParticleSize</key><real>30</real><key>finishParticleSize</key><real>-1</real>"
+            "<key>startColorRed</key><real>1.5</real><key>finishColorAlpha</key><real>0.25</real>"
+            "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>771</"
+            "integer>"
+            "<key>textureFileName</key><string>pic.png</string>"));
     ParticleSystemQuad* ps = ParticleSystemQuad::create("fx/burst.plist");
     EXPECT_EQ(ps->getTotalParticles(), 25);
     EXPECT_FLOAT_EQ(ps->getDuration(), 0.5f);
@@ -284,7 +292,8 @@ TEST_F(ParticleTest, BrokenFilesGiveAnEmptyStoppedSystemAndALogLine) {
         {"truncated.plist", "<plist><dict><key>maxParticles</key><integer>5</integer>"},
         {"array.plist", "<plist><array><integer>5</integer></array></plist>"},
         {"nototal.plist", "<plist><dict><key>particleLifespan</key><real>1</real></dict></plist>"},
-        {"hugetotal.plist", "<plist><dict><key>maxParticles</key><integer>999999999</integer></dict></plist>"},
+        {"hugetotal.plist",
+         "<plist><dict><key>maxParticles</key><integer>999999999</integer></dict></plist>"},
     };
     for (const Case& c : cases) {
         if (c.text) write(c.name, c.text);
@@ -303,12 +312,13 @@ TEST_F(ParticleTest, BrokenFilesGiveAnEmptyStoppedSystemAndALogLine) {
 }
 
 TEST_F(ParticleTest, NumbersNoSettingCanHoldAreReplacedOrClampedAndLogged) {
-    write("wild.plist", plistWith(
-        "<key>maxParticles</key><integer>50</integer><key>particleLifespan</key><real>1</real>"
-        "<key>emissionRate</key><real>1e30</real><key>startColorRed</key><real>nan</real>"
-        "<key>startColorAlpha</key><real>1</real><key>speed</key><real>-inf</real>"
-        "<key>gravityy</key><real>-1e300</real><key>startParticleSize</key><integer>4</integer>"
-        "<key>blendFuncSource</key><real>nan</real><key>blendFuncDestination</key><real>1e20</real>"));
+    write("wild.plist",
+          plistWith(
+              "<key>maxParticles</key><integer>50</integer><key>particleLifespan</key><real>1</real>"
+              "<key>emissionRate</key><real>1e30</real><key>startColorRed</key><real>nan</real>"
+              "<key>startColorAlpha</key><real>1</real><key>speed</key><real>-inf</real>"
+              "<key>gravityy</key><real>-1e300</real><key>startParticleSize</key><integer>4</integer>"
+              "<key>blendFuncSource</key><real>nan</real><key>blendFuncDestination</key><real>1e20</real>"));
     ParticleSystemQuad* ps = ParticleSystemQuad::create("wild.plist");
     EXPECT_TRUE(ps->isActive());
     EXPECT_FLOAT_EQ(ps->getEmissionRate(), 1e6f);
@@ -362,11 +372,11 @@ TEST_F(ParticleTest, EmissionFollowsRateAndTimeCappedByTotalAndLife) {
         float rate, life, seconds;
         int alive;
     } cases[] = {
-        {100, 10.f, 100.f, 2.f, 20},    // rate x time
-        {100, 25.f, 100.f, 0.2f, 5},    // fractions carry over between frames
-        {50, 1000.f, 100.f, 1.f, 50},   // capped by the total
-        {100, 10.f, 0.55f, 2.f, 5},     // each lives through 5 frames of 0.1 s
-        {100, 0.f, 1.f, 1.f, 0},        // no rate, no particles
+        {100, 10.f, 100.f, 2.f, 20},   // rate x time
+        {100, 25.f, 100.f, 0.2f, 5},   // fractions carry over between frames
+        {50, 1000.f, 100.f, 1.f, 50},  // capped by the total
+        {100, 10.f, 0.55f, 2.f, 5},    // each lives through 5 frames of 0.1 s
+        {100, 0.f, 1.f, 1.f, 0},       // no rate, no particles
     };
     for (const Case& c : cases) {
         ParticleSystemQuad* ps = plain(c.total, c.rate, c.life);
@@ -452,7 +462,8 @@ TEST_F(ParticleTest, ExplosionPresetBurstsItsWholeTotalFromTheCentre) {
 }
 
 TEST_F(ParticleTest, PresetsAreEndlessAndAdjustable) {
-    ParticleSystemQuad* presets[] = {ParticleRain::createWithTotalParticles(1000), ParticleSmoke::createWithTotalParticles(10),
+    ParticleSystemQuad* presets[] = {ParticleRain::createWithTotalParticles(1000),
+                                     ParticleSmoke::createWithTotalParticles(10),
                                      ParticleFlower::createWithTotalParticles(100)};
     for (ParticleSystemQuad* ps : presets) {
         EXPECT_FLOAT_EQ(ps->getDuration(), ParticleSystemQuad::kDurationInfinity);

@@ -70,10 +70,13 @@ int checkCallsThroughARealVm(const fs::path& classDir) {
         check(JavaBridge::callStaticVoidMethod("MtProbe", "receive", text), "receive " + text);
         check(lastReceived(env) == text, "arrived intact: " + text + " / " + lastReceived(env));
     }
-    const std::pair<const char*, const char*> missing[] = {
-        {"NoSuchClass", "receive"}, {"MtProbe", "noSuchMethod"}, {"MtProbe", "wrongSignature"}, {"MtProbe", "boom"}};
+    const std::pair<const char*, const char*> missing[] = {{"NoSuchClass", "receive"},
+                                                           {"MtProbe", "noSuchMethod"},
+                                                           {"MtProbe", "wrongSignature"},
+                                                           {"MtProbe", "boom"}};
     for (auto [cls, method] : missing) {
-        check(!JavaBridge::callStaticVoidMethod(cls, method, "x"), std::string("false for ") + cls + "." + method);
+        check(!JavaBridge::callStaticVoidMethod(cls, method, "x"),
+              std::string("false for ") + cls + "." + method);
         check(!env->ExceptionCheck(), std::string("no pending exception after ") + method);
     }
     check(JavaBridge::jstringToUtf8(env, nullptr).empty(), "null string");

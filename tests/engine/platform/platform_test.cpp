@@ -19,7 +19,8 @@ struct RecordingHost : PlatformHost {
     void openURL(const std::string& url) override { urls.push_back(url); }
     void exitProcess(int status) override {
         exitStatus = status;
-        settingsOnDiskAtExit = fs::exists(Settings::getInstance()->getFilePath()) && !Settings::getInstance()->isDirty();
+        settingsOnDiskAtExit =
+            fs::exists(Settings::getInstance()->getFilePath()) && !Settings::getInstance()->isDirty();
     }
     std::vector<std::string> urls;
     int exitStatus = -1;
@@ -27,7 +28,7 @@ struct RecordingHost : PlatformHost {
 };
 
 class PlatformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FileUtils::getInstance()->setWritablePath(dir.str());
         Platform::setHost(&host);
@@ -68,17 +69,21 @@ TEST_F(PlatformTest, BackgroundWritesTheSettings) {
 }
 
 TEST_F(PlatformTest, WithoutAVmJavaCallsGoToTheStandIn) {
-    EXPECT_FALSE(JavaBridge::callStaticVoidMethod("com/orchardwix/Meadowtale/AndroidNDKHelper", "RecieveCppMessage", "{}"));
+    EXPECT_FALSE(JavaBridge::callStaticVoidMethod("com/orchardwix/Meadowtale/AndroidNDKHelper",
+                                                  "RecieveCppMessage", "{}"));
     std::vector<std::string> calls;
     JavaBridge::setStandIn([&](const std::string& cls, const std::string& method, const std::string& arg) {
         calls.push_back(cls + "." + method + " " + arg);
         return method == "RecieveCppMessage";
     });
-    EXPECT_TRUE(JavaBridge::callStaticVoidMethod("com/orchardwix/Meadowtale/AndroidNDKHelper", "RecieveCppMessage",
+    EXPECT_TRUE(JavaBridge::callStaticVoidMethod("com/orchardwix/Meadowtale/AndroidNDKHelper",
+                                                 "RecieveCppMessage",
                                                  "{\"calling_method_name\":\"showAd\"}"));
-    EXPECT_FALSE(JavaBridge::callStaticVoidMethod("com/orchardwix/Meadowtale/AndroidNDKHelper", "missing", ""));
-    EXPECT_EQ(calls.front(),
-              "com/orchardwix/Meadowtale/AndroidNDKHelper.RecieveCppMessage {\"calling_method_name\":\"showAd\"}");
+    EXPECT_FALSE(
+        JavaBridge::callStaticVoidMethod("com/orchardwix/Meadowtale/AndroidNDKHelper", "missing", ""));
+    EXPECT_EQ(
+        calls.front(),
+        "com/orchardwix/Meadowtale/AndroidNDKHelper.RecieveCppMessage {\"calling_method_name\":\"showAd\"}");
     EXPECT_EQ(calls.size(), 2u);
 }
 

@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-
 #include <optional>
 #include <vector>
 

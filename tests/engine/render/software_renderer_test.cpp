@@ -175,17 +175,19 @@ DrawList translucentScene(Texture2D* gradient, Texture2D* flat, Texture2D* cutOu
     const Color4B white{};
     const BlendFunc over = BlendFunc::alphaPremultiplied();
     list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, Affine::scaling(7.5f, 5.f), white, over);
-    list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30}, Affine::translation(50.5f, 60.25f) * Affine::scaling(7.3f, 5.1f),
-                    white, over);
+    list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30},
+                    Affine::translation(50.5f, 60.25f) * Affine::scaling(7.3f, 5.1f), white, over);
     list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30}, Affine::translation(600.3f, 40.7f), white, over);
     list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30},
                     Affine::translation(700, 200) * rotation(30) * Affine::scaling(2.2f, 1.7f), white, over);
-    list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30}, Affine::translation(820.6f, 90.1f) * Affine::scaling(0.55f, 0.8f),
-                    {255, 120, 60, 200}, over);
-    list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36}, Affine::translation(380.4f, 250.6f) * Affine::scaling(3.3f, 2.9f),
-                    {255, 255, 255, 170}, over);
-    list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36}, Affine::translation(100.2f, 300.3f) * Affine::scaling(0.7f, 0.6f),
-                    white, over);
+    list.addPicture(flat, Rect(0, 0, 40, 30), {40, 30},
+                    Affine::translation(820.6f, 90.1f) * Affine::scaling(0.55f, 0.8f), {255, 120, 60, 200},
+                    over);
+    list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
+                    Affine::translation(380.4f, 250.6f) * Affine::scaling(3.3f, 2.9f), {255, 255, 255, 170},
+                    over);
+    list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
+                    Affine::translation(100.2f, 300.3f) * Affine::scaling(0.7f, 0.6f), white, over);
     list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
                     Affine::translation(300.8f, 420.2f) * Affine::scaling(-1.5f, 1.25f), white, over);
     for (int i = 0; i < 13; ++i) {
@@ -215,15 +217,17 @@ DrawList fadeScene(Texture2D* gradient, Texture2D* disc, Texture2D* cutOut) {
         const Color4B faded{255, 255, 255, fades[i]};
         list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
                         Affine::translation(x, 520) * Affine::scaling(0.9f, 0.9f), faded, over);
-        list.addPicture(gradient, Rect(0, 0, 64, 64), {64, 64}, Affine::translation(x + 10.4f, 430.3f), faded, over);
+        list.addPicture(gradient, Rect(0, 0, 64, 64), {64, 64}, Affine::translation(x + 10.4f, 430.3f), faded,
+                        over);
         list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
                         Affine::translation(x + 0.5f, 330.5f) * Affine::scaling(2.4f, 2.1f), faded, over);
         list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
                         Affine::translation(x + 60, 250) * rotation(25.f + 10.f * static_cast<float>(i)) *
                             Affine::scaling(0.6f, 0.5f) * Affine::translation(-64, -64),
                         faded, over);
-        list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96}, Affine::translation(x, 90) * Affine::scaling(1.2f, 0.9f),
-                        faded, BlendFunc::additive());
+        list.addPicture(disc, Rect(0, 0, 96, 96), {96, 96},
+                        Affine::translation(x, 90) * Affine::scaling(1.2f, 0.9f), faded,
+                        BlendFunc::additive());
         list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
                         Affine::translation(x + 20.3f, 20.7f) * Affine::scaling(1.7f, 1.6f),
                         {255, 150, 90, fades[i]}, over);
@@ -240,8 +244,9 @@ DrawList edgeScene(Texture2D* gradient, Texture2D* disc, Texture2D* flat, Textur
     const Color4B white{};
     const BlendFunc over = BlendFunc::alphaPremultiplied();
     list.add(solid(Rect(0, 0, 960, 640), {30, 40, 60, 255}));
-    const Vec2 places[] = {{-13.7f, 200.3f}, {960 - 41.3f, 300.6f}, {400.2f, -17.9f}, {500.7f, 640 - 29.1f},
-                           {-31.5f, -23.3f}, {960 - 19.9f, 640 - 11.7f}, {-7.1f, 640 - 57.3f}, {960 - 77.7f, -5.5f}};
+    const Vec2 places[] = {{-13.7f, 200.3f},      {960 - 41.3f, 300.6f}, {400.2f, -17.9f},
+                           {500.7f, 640 - 29.1f}, {-31.5f, -23.3f},      {960 - 19.9f, 640 - 11.7f},
+                           {-7.1f, 640 - 57.3f},  {960 - 77.7f, -5.5f}};
     for (int i = 0; i < 8; ++i) {
         const Affine at = Affine::translation(places[i].x, places[i].y);
         switch (i % 4) {
@@ -249,13 +254,14 @@ DrawList edgeScene(Texture2D* gradient, Texture2D* disc, Texture2D* flat, Textur
                 list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, at, white, over);
                 break;
             case 1:
-                list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128}, at * Affine::scaling(1.37f, 0.71f), white,
-                                over);
+                list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
+                                at * Affine::scaling(1.37f, 0.71f), white, over);
                 break;
             case 2:
-                list.addPicture(gradient, Rect(0, 0, 128, 128), {128, 128},
-                                at * rotation(17.f + 40.f * static_cast<float>(i)) * Affine::translation(-64, -64),
-                                {255, 255, 255, 200}, over);
+                list.addPicture(
+                    gradient, Rect(0, 0, 128, 128), {128, 128},
+                    at * rotation(17.f + 40.f * static_cast<float>(i)) * Affine::translation(-64, -64),
+                    {255, 255, 255, 200}, over);
                 break;
             default:
                 list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36}, at * Affine::scaling(2.3f, 1.9f),
@@ -268,7 +274,8 @@ DrawList edgeScene(Texture2D* gradient, Texture2D* disc, Texture2D* flat, Textur
     }
     // Turned quads across the corners, one picture and one solid.
     list.addPicture(cutOut, Rect(0, 0, 48, 36), {48, 36},
-                    Affine::translation(955.5f, 320.5f) * rotation(-63) * Affine::scaling(3, 3) * Affine::translation(-24, -18),
+                    Affine::translation(955.5f, 320.5f) * rotation(-63) * Affine::scaling(3, 3) *
+                        Affine::translation(-24, -18),
                     white, over);
     DrawQuad turned = solid(Rect(-40, -40, 80, 80), {200, 60, 200, 180});
     for (Vec2* p : {&turned.bl, &turned.br, &turned.tl, &turned.tr})
@@ -295,7 +302,9 @@ struct ReferenceCase {
 
 std::vector<ReferenceCase> referenceCases(const ScenePictures& p) {
     std::vector<ReferenceCase> cases;
-    auto add = [&](const char* name, int w, int h, DrawList list) { cases.push_back({name, w, h, std::move(list)}); };
+    auto add = [&](const char* name, int w, int h, DrawList list) {
+        cases.push_back({name, w, h, std::move(list)});
+    };
     add("reference_frame", 960, 640, referenceScene(p.gradient, p.disc));
     add("reference_frame_301x207", 301, 207, referenceScene(p.gradient, p.disc));
     add("heavy_frame", 960, 640, heavyScene(p.backdrop, p.gradient, p.disc));
@@ -360,8 +369,8 @@ TEST_F(SoftwareRendererTest, EveryWayDrawsPixmansBytes) {
     for (const ReferenceCase& c : cases) expected.push_back(drawFrame(c.list, c.w, c.h, pixmanAlone()));
     for (const RenderWay& way : everyRenderWay()) {
         SCOPED_TRACE(way.name);
-        for (auto [w, h] : {std::pair{960, 640}, std::pair{301, 207}, std::pair{1200, 800}, std::pair{1366, 768},
-                            std::pair{1920, 1080}}) {
+        for (auto [w, h] : {std::pair{960, 640}, std::pair{301, 207}, std::pair{1200, 800},
+                            std::pair{1366, 768}, std::pair{1920, 1080}}) {
             auto renderer = createSoftwareRenderer(w, h, way.options);
             for (int round = 0; round < 2; ++round)
                 for (size_t i = 0; i < cases.size(); ++i) {
@@ -400,7 +409,8 @@ TEST_F(SoftwareRendererTest, BandsAreHandedOverWholeFrameAfterFrame) {
                                referenceScene(pictures.gradient, pictures.disc)};
     // Tall and narrow: sixteen bands of a few thousand pixels each, finished almost at once.
     const int w = 48, h = 1024, frames = 3000;
-    const PixelBuffer expected[2] = {drawFrame(lists[0], w, h, pixmanAlone()), drawFrame(lists[1], w, h, pixmanAlone())};
+    const PixelBuffer expected[2] = {drawFrame(lists[0], w, h, pixmanAlone()),
+                                     drawFrame(lists[1], w, h, pixmanAlone())};
     SoftwareOptions options;
     options.threads = 8;
     options.shareLightFrames = true;

@@ -35,7 +35,7 @@ std::string readFile(const fs::path& path) {
 }
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FileUtils::getInstance()->setWritablePath(dir.str());
         file = dir / Settings::kFileName;
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, FrameEndHandsTheChangesToTheWriterAndFlushWaitsForTheDisk) 
     EXPECT_TRUE(s->isDirty());
     main_thread::runFrameEndHooks();
     EXPECT_FALSE(s->isDirty());  // handed over: the writer has it
-    EXPECT_TRUE(s->flush());      // nothing new, but it waits for that write
+    EXPECT_TRUE(s->flush());     // nothing new, but it waits for that write
     EXPECT_EQ(readFile(file), "{\"currentLevel\":1}");
 
     // Frames that end while the writer is busy: whatever is written in between, the file ends
@@ -314,13 +314,15 @@ TEST_F(SettingsTest, EveryWriteIsTracedWithTheValueAsStored) {
     s->setStringForKey("adImagePath", "NULL");
     setTraceSink(nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"setting {\"key\":\"touchState\",\"value\":false}",
-                                               "setting {\"key\":\"load\",\"value\":3}",
-                                               "setting {\"key\":\"scaleY\",\"value\":0.5}",
-                                               "setting {\"key\":\"adImagePath\",\"value\":\"NULL\"}"}));
+                                                "setting {\"key\":\"load\",\"value\":3}",
+                                                "setting {\"key\":\"scaleY\",\"value\":0.5}",
+                                                "setting {\"key\":\"adImagePath\",\"value\":\"NULL\"}"}));
 }
 
 // The text written with counter n; a torn or mixed file cannot pass this check.
-std::string payloadFor(int n) { return std::string(2000 + n % 3000, static_cast<char>('a' + n % 26)); }
+std::string payloadFor(int n) {
+    return std::string(2000 + n % 3000, static_cast<char>('a' + n % 26));
+}
 
 TEST_F(SettingsTest, WriterKilledAtRandomPointsLeavesTheOldOrTheNewStore) {
     std::mt19937 random(12345);
@@ -378,23 +380,25 @@ TEST_F(SettingsTest, WriterKilledAtRandomPointsLeavesTheOldOrTheNewStore) {
 
 TEST(FileUtilsTest, LookupOrderAndWritableFolder) {
     const test::TempDir root("mt-files");
-    for (const char* f : {"top.png", "misc/top.png", "misc/a.png", "sounds/a.png", "sounds/b.mp3", "Armatures/x/c.csb"}) {
+    for (const char* f :
+         {"top.png", "misc/top.png", "misc/a.png", "sounds/a.png", "sounds/b.mp3", "Armatures/x/c.csb"}) {
         fs::create_directories((root / f).parent_path());
         std::ofstream(root / f) << f;
     }
     FileUtils* files = FileUtils::getInstance();
     files->setAssetRoot(root.str());
     for (const char* p : {"Armatures", "misc", "scenes", "sounds", "misc"}) files->addSearchPath(p);
-    EXPECT_EQ(files->getSearchPaths(), (std::vector<std::string>{"Armatures/", "misc/", "scenes/", "sounds/"}));
+    EXPECT_EQ(files->getSearchPaths(),
+              (std::vector<std::string>{"Armatures/", "misc/", "scenes/", "sounds/"}));
 
     const std::pair<std::string, std::string> cases[] = {
-        {"top.png", root / "top.png"},          // the root comes first
-        {"a.png", root / "misc/a.png"},         // then the paths in the order added
+        {"top.png", root / "top.png"},   // the root comes first
+        {"a.png", root / "misc/a.png"},  // then the paths in the order added
         {"b.mp3", root / "sounds/b.mp3"},
         {"sounds/b.mp3", root / "sounds/b.mp3"},
         {"x/c.csb", root / "Armatures/x/c.csb"},
         {"missing.png", ""},
-        {"misc", ""},                           // a folder is not a file
+        {"misc", ""},                                               // a folder is not a file
         {(root / "sounds/a.png").string(), root / "sounds/a.png"},  // absolute: as it is
         {"/nowhere/a.png", ""},
     };

@@ -1,3 +1,5 @@
+#include "engine/timeline/timeline.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include "engine/scene/sprite.h"
 #include "engine/storage/file_utils.h"
 #include "engine/timeline/scene_file.h"
-#include "engine/timeline/timeline.h"
 #include "support/temp_dir.h"
 
 using namespace mt;
@@ -47,7 +48,7 @@ const char* kPanelFile = R"({
 })";
 
 class TimelineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FileUtils::getInstance()->setAssetRoot(dir_);
         setLogEcho(false);
@@ -119,14 +120,11 @@ TEST_F(TimelineTest, KeyframesInterpolateLinearlyAndVisibilitySteps) {
         int opacity;
         bool visible;
     } cases[] = {
-        {0, 900, 0, 1, 1, 0, false},        // rotation and scale hold their first keys
-        {9, 720, 0, 1, 1, 77, false},       // visible steps: still the frame-0 key
-        {10, 700, 0, 1, 1, 85, true},
-        {15, 600, 0, 1, 1, 128, true},
-        {30, 300, 0, 1, 1, 255, true},
-        {40, 300, 108, 1.6f, 2.8f, 255, true},
-        {46, 300, 180, 2, 4, 255, true},
-        {75, 300, 360, 1, 1, 255, true},    // after the last keys: held
+        {0, 900, 0, 1, 1, 0, false},   // rotation and scale hold their first keys
+        {9, 720, 0, 1, 1, 77, false},  // visible steps: still the frame-0 key
+        {10, 700, 0, 1, 1, 85, true},    {15, 600, 0, 1, 1, 128, true},
+        {30, 300, 0, 1, 1, 255, true},   {40, 300, 108, 1.6f, 2.8f, 255, true},
+        {46, 300, 180, 2, 4, 255, true}, {75, 300, 360, 1, 1, 255, true},  // after the last keys: held
     };
     for (const Case& c : cases) {
         t->gotoFrameAndPause(c.frame);
@@ -142,7 +140,8 @@ TEST_F(TimelineTest, KeyframesInterpolateLinearlyAndVisibilitySteps) {
     }
     // The button's visibility keys step too.
     Node* button = root->getChildByPath("panel/button");
-    for (auto [frame, visible] : {std::pair{62, true}, {69, true}, {70, false}, {79, false}, {80, true}, {200, true}}) {
+    for (auto [frame, visible] :
+         {std::pair{62, true}, {69, true}, {70, false}, {79, false}, {80, true}, {200, true}}) {
         t->gotoFrameAndPause(frame);
         EXPECT_EQ(button->isVisible(), visible) << frame;
     }
@@ -244,18 +243,28 @@ TEST_F(TimelineTest, BrokenFilesGiveAnEmptyNodeAndTimelineWithALogLine) {
         {"noroot.csb", head + R"("timeline": {}})", true, false},
         {"twicefield.csb", head + R"("root": {"type": "node", "z": 1, "z": 2}})", true, true},
         {"type.csb", head + R"("root": {"type": "button"}})", true, false},
-        {"spritefile.csb", head + R"("root": {"type": "node", "children": [{"type": "sprite"}]}})", true, false},
+        {"spritefile.csb", head + R"("root": {"type": "node", "children": [{"type": "sprite"}]}})", true,
+         false},
         {"field.csb", head + R"("root": {"type": "node", "positon": [1, 2]}})", true, false},
         {"point.csb", head + R"("root": {"type": "node", "position": [1]}})", true, false},
         {"opacity.csb", head + R"("root": {"type": "node", "opacity": 300}})", true, false},
-        {"order.csb", head + R"("root": {"type": "node"}, "timeline": {"tracks": [{"node": "", "opacity": [[5, 1], [5, 2]]}]}})",
+        {"order.csb",
+         head +
+             R"("root": {"type": "node"}, "timeline": {"tracks": [{"node": "", "opacity": [[5, 1], [5, 2]]}]}})",
          false, true},
-        {"range.csb", head + R"("root": {"type": "node"}, "timeline": {"animations": [{"name": "a", "start": 9, "end": 3}]}})",
+        {"range.csb",
+         head +
+             R"("root": {"type": "node"}, "timeline": {"animations": [{"name": "a", "start": 9, "end": 3}]}})",
          false, true},
-        {"twice.csb", head + R"("root": {"type": "node"}, "timeline": {"animations": [{"name": "a", "start": 0, "end": 3},
-         {"name": "a", "start": 3, "end": 6}]}})", false, true},
-        {"prop.csb", head + R"("root": {"type": "node"}, "timeline": {"tracks": [{"node": "", "colour": []}]}})", false, true},
-        {"key.csb", head + R"("root": {"type": "node"}, "timeline": {"tracks": [{"node": "", "position": [[0, 1]]}]}})",
+        {"twice.csb",
+         head + R"("root": {"type": "node"}, "timeline": {"animations": [{"name": "a", "start": 0, "end": 3},
+         {"name": "a", "start": 3, "end": 6}]}})",
+         false, true},
+        {"prop.csb",
+         head + R"("root": {"type": "node"}, "timeline": {"tracks": [{"node": "", "colour": []}]}})", false,
+         true},
+        {"key.csb",
+         head + R"("root": {"type": "node"}, "timeline": {"tracks": [{"node": "", "position": [[0, 1]]}]}})",
          false, true},
     };
     for (const Case& c : cases) {
@@ -295,12 +304,18 @@ TEST_F(TimelineTest, ShippedSceneFilesHaveTheNodesAndAnimationsTheGameUses) {
         const char* opening;                       // brings the first of those fully on screen
     } files[] = {
         {"splashLandOrw.csb", {}, {"timeLineSN"}, {}, nullptr},
-        {"mainAd.csb", {"ad", "ad/cross", "newImg", "newImg/newAppImages", "privacyBtn", "modal", "modal/cross",
-                        "modal/link", "modal/btnOk"},
-         {"adIncoming", "adOutGoing", "policyInComing", "policyOutGoing"}, {"ad", "modal/btnOk"}, "adIncoming"},
+        {"mainAd.csb",
+         {"ad", "ad/cross", "newImg", "newImg/newAppImages", "privacyBtn", "modal", "modal/cross",
+          "modal/link", "modal/btnOk"},
+         {"adIncoming", "adOutGoing", "policyInComing", "policyOutGoing"},
+         {"ad", "modal/btnOk"},
+         "adIncoming"},
         {"exitMenu.csb", {"text", "text/yes", "text/no"}, {"exitIn", "exitOut"}, {"text"}, "exitIn"},
-        {"exitMenuLand.csb", {"text", "text/rateus", "text/yes", "text/no", "text/exitAd_0", "text/exitAd_1"},
-         {"exitIn", "exitOut"}, {"text"}, "exitIn"},
+        {"exitMenuLand.csb",
+         {"text", "text/rateus", "text/yes", "text/no", "text/exitAd_0", "text/exitAd_1"},
+         {"exitIn", "exitOut"},
+         {"text"},
+         "exitIn"},
     };
     for (const File& f : files) {
         Node* root = SceneFile::createNode(f.name);
@@ -322,12 +337,14 @@ TEST_F(TimelineTest, ShippedSceneFilesHaveTheNodesAndAnimationsTheGameUses) {
             Node* n = root->getChildByPath(path);
             return n->getParent()->getNodeToWorldTransform().applyToRect(n->getBoundingBox());
         };
-        for (const char* p : f.closedOffScreen) EXPECT_FALSE(worldBox(p).intersectsRect(screen)) << f.name << " " << p;
+        for (const char* p : f.closedOffScreen)
+            EXPECT_FALSE(worldBox(p).intersectsRect(screen)) << f.name << " " << p;
         if (f.opening) {
             t->play(f.opening, false);
             t->step(1.f);
             Rect box = worldBox(f.closedOffScreen[0]);
-            EXPECT_TRUE(screen.containsPoint(box.origin) && screen.containsPoint({box.getMaxX(), box.getMaxY()}))
+            EXPECT_TRUE(screen.containsPoint(box.origin) &&
+                        screen.containsPoint({box.getMaxX(), box.getMaxY()}))
                 << f.name << " " << f.opening;
         }
     }
