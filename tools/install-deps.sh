@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds, tests and plays with (only those missing).
 set -euo pipefail
 packages=(
-  build-essential clang cmake ninja-build pkg-config git
+  build-essential clang clang-format cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-mixer-dev
   libpixman-1-dev libcairo2-dev libpng-dev zlib1g-dev
   libcurl4-openssl-dev libjansson-dev libcpp-httplib-dev libpugixml-dev
