@@ -155,6 +155,15 @@ void InputSink::quit() {
 
 // --- The front end
 
+std::string SdlFrontEnd::probeVideoDriver() {
+    const bool wasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return "";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (!wasUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return name;
+}
+
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(const WindowConfig& config, std::string& error) {
 #ifdef __ANDROID__
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");

@@ -85,6 +85,10 @@ class SdlFrontEnd {
     // run its initGLContextAttrs first), then opens the window and its renderer. Null with
     // `error` set when there is no display or no renderer.
     static std::unique_ptr<SdlFrontEnd> open(const WindowConfig& config, std::string& error);
+    // The video driver SDL picks on this machine ("" when none starts), asked before a window is
+    // opened; SDL's video is left as it was found. "offscreen" and "dummy" draw into memory only:
+    // a window there would be seen by nobody.
+    static std::string probeVideoDriver();
     ~SdlFrontEnd();
     SdlFrontEnd(const SdlFrontEnd&) = delete;
     SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
