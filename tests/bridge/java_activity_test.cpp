@@ -6,7 +6,6 @@
 // one, with GL, on a virtual X server the test starts. Checked: the scenes entered, the messages
 // both ways, and a screen capture of the finished letter scene against its golden picture.
 #include <cairo.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,41 +18,22 @@
 #include <string>
 #include <vector>
 
+#include "bridge/java_process.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" void __asan_init();
-#endif
-
 namespace {
+
+using mt::test::jvmSanitizerEnvironment;
+using mt::test::shellQuote;
 
 // The capture is taken on the wall clock, not at the golden run's frame, in the middle of the
 // letter scene's completion burst, whose particles alone make a difference of about 8 (of 255,
 // the mean of the worst channel). Another scene differs by 50 or more, a black frame by far more,
 // and the scene without one of its large cards by more than this bound.
 constexpr double kMaxMeanDifference = 12.0;
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// A sanitized library needs the AddressSanitizer runtime loaded before the VM starts, the VM's
-// own use of SIGSEGV left alone, and no leak report for what the VM and Mesa keep to the end.
-std::string sanitizerEnvironment() {
-#if defined(__SANITIZE_ADDRESS__)
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&__asan_init), &info) && info.dli_fname &&
-        std::string(info.dli_fname).find("libasan") != std::string::npos)
-        return std::string("LD_PRELOAD=") + info.dli_fname +
-               " ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1 ";
-#endif
-    return {};
-}
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p);
@@ -120,21 +100,22 @@ TEST(JavaActivity, PlaysStartUpTheMenuAndTheLetterSceneThroughTheLibrarysOwnFron
     fs::create_directories(classes);
     const fs::path src = fs::path(MT_SOURCE_DIR) / "tests/bridge/java";
     const std::string compile =
-        quote(javac) + " -d " + quote(classes.string()) + " " +
-        quote((src / "activity/com/orchardwix/Meadowtale/AndroidNDKHelper.java").string()) + " " +
-        quote((src / "ActivityDriver.java").string()) + " " + quote((src / "ActivityStandIn.java").string());
+        shellQuote(javac) + " -d " + shellQuote(classes.string()) + " " +
+        shellQuote((src / "activity/com/orchardwix/Meadowtale/AndroidNDKHelper.java").string()) + " " +
+        shellQuote((src / "ActivityDriver.java").string()) + " " +
+        shellQuote((src / "ActivityStandIn.java").string());
     ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
 
     const fs::path library = fs::path(MT_BINARY_DIR) / "libmeadowtale_native.so";
     const fs::path standIn = fs::path(MT_BINARY_DIR) / "tests/libmt_activity_stand_in.so";
     const fs::path java = fs::path(MT_JAVAC).parent_path() / "java";
     const fs::path out = tmp / "out.txt", err = tmp / "err.txt";
-    const std::string command = sanitizerEnvironment() + "DISPLAY=" + display.name() +
-                                " SDL_AUDIODRIVER=dummy " + quote(java.string()) + " -Xss4m -cp " +
-                                quote(classes.string()) + " ActivityDriver " + quote(library.string()) + " " +
-                                quote(standIn.string()) + " " + quote(MT_TEST_ASSETS) + " " +
-                                quote(writable.string()) + " " + quote(capture.string()) + " >" +
-                                quote(out.string()) + " 2>" + quote(err.string());
+    const std::string command =
+        jvmSanitizerEnvironment() + "DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy " +
+        shellQuote(java.string()) + " -Xss4m -cp " + shellQuote(classes.string()) + " ActivityDriver " +
+        shellQuote(library.string()) + " " + shellQuote(standIn.string()) + " " + shellQuote(MT_TEST_ASSETS) +
+        " " + shellQuote(writable.string()) + " " + shellQuote(capture.string()) + " >" +
+        shellQuote(out.string()) + " 2>" + shellQuote(err.string());
     const int status = std::system(command.c_str());
     const std::string o = readAll(out), e = readAll(err);
     if (HasFailure()) return;

@@ -2,7 +2,6 @@
 // built game library and calls its native entry; what the library sends back arrives in
 // "RecieveCppMessage". The VM runs as a child process (the JDK's own launcher) so that each
 // case gets a fresh VM and its own writable folder.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,26 +12,14 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "bridge/java_process.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" void __asan_init();
-#endif
+namespace fs = std::filesystem;
 
 namespace {
 
-// A sanitized game library needs the AddressSanitizer runtime loaded before anything else in
-// the VM, and the VM's own use of SIGSEGV left alone.
-std::string sanitizerEnvironment() {
-#if defined(__SANITIZE_ADDRESS__)
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&__asan_init), &info) && info.dli_fname &&
-        std::string(info.dli_fname).find("libasan") != std::string::npos)
-        return std::string("LD_PRELOAD=") + info.dli_fname +
-               " ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1 ";
-#endif
-    return {};
-}
+using mt::test::jvmSanitizerEnvironment;
+using mt::test::shellQuote;
 
 struct JavaRun {
     int status = -1;
@@ -41,12 +28,6 @@ struct JavaRun {
     std::vector<std::string> lines;     // the standard output, line by line
     std::string out, err;
 };
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 class JavaVmBridge : public ::testing::Test {
   protected:
@@ -58,8 +39,8 @@ class JavaVmBridge : public ::testing::Test {
         const std::string helper = "com/orchardwix/Meadowtale/AndroidNDKHelper.java";
         auto compile = [&](const char* into, const std::vector<fs::path>& sources) {
             fs::create_directories(*root_ / into);
-            std::string cmd = quote(javac) + " -d " + quote((*root_ / into).string());
-            for (const fs::path& source : sources) cmd += " " + quote((src / source).string());
+            std::string cmd = shellQuote(javac) + " -d " + shellQuote((*root_ / into).string());
+            for (const fs::path& source : sources) cmd += " " + shellQuote((src / source).string());
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         };
         for (const char* variant : {"full", "no_method"})
@@ -97,11 +78,11 @@ class JavaVmBridge : public ::testing::Test {
         const fs::path home = *root_ / (classPath + "-home");
         fs::create_directories(home);
         const fs::path outFile = home / "out.txt", errFile = home / "err.txt";
-        std::string cmd = sanitizerEnvironment() + "XDG_DATA_HOME=" + quote(home.string()) + " " +
-                          quote(java.string()) + " -Xss4m -cp " + quote((*root_ / classPath).string()) + " " +
-                          mainClass;
-        for (const std::string& a : args) cmd += " " + quote(a);
-        cmd += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
+        std::string cmd = jvmSanitizerEnvironment() + "XDG_DATA_HOME=" + shellQuote(home.string()) + " " +
+                          shellQuote(java.string()) + " -Xss4m -cp " +
+                          shellQuote((*root_ / classPath).string()) + " " + mainClass;
+        for (const std::string& a : args) cmd += " " + shellQuote(a);
+        cmd += " >" + shellQuote(outFile.string()) + " 2>" + shellQuote(errFile.string());
         JavaRun r;
         r.status = std::system(cmd.c_str());
         std::ifstream out(outFile), err(errFile);

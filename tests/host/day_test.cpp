@@ -99,12 +99,7 @@ TEST_P(WholeDay, TheDayScriptPlaysEverySceneToItsEndAndSavesThePhoto) {
         << output;
     read(trace);
 
-    EXPECT_EQ(entered,
-              (std::vector<std::string>{
-                  "Policy", "Splash", "MainMenu", "GamePlayScenePostComes", "GamePlaySceneGrowing",
-                  "GamePlaySceneSpa", "GamePlaySceneCuttingCrop", "GamePlaySceneEating",
-                  "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket", "GamePlaySceneMarketDelivery",
-                  "GamePlaySceneDressing", "GamePlaySceneSnapShot", "MainMenu"}));
+    EXPECT_EQ(entered, kWholeDayScreens);
 
     // The sound each mini-game makes at its end, and how often it is heard by then: the planting
     // finale's is the girl's line after the wall, packing ends with the seventh basket loaded,

@@ -74,3 +74,19 @@ class HostTest : public ::testing::Test {
 int runBinary(const std::string& args, std::string* output = nullptr);
 // The same, started in the folder `cwd` (a path without quotes in it).
 int runBinaryIn(const std::string& cwd, const std::string& args, std::string* output = nullptr);
+
+// The screens a whole day enters, in order: start-up, the ten scenes to the photo, home again.
+inline const std::vector<std::string> kWholeDayScreens = {"Policy",
+                                                          "Splash",
+                                                          "MainMenu",
+                                                          "GamePlayScenePostComes",
+                                                          "GamePlaySceneGrowing",
+                                                          "GamePlaySceneSpa",
+                                                          "GamePlaySceneCuttingCrop",
+                                                          "GamePlaySceneEating",
+                                                          "GamePlaySceneGrownVegis",
+                                                          "GamePlaySceneGoingToMarket",
+                                                          "GamePlaySceneMarketDelivery",
+                                                          "GamePlaySceneDressing",
+                                                          "GamePlaySceneSnapShot",
+                                                          "MainMenu"};

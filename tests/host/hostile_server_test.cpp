@@ -329,12 +329,7 @@ TEST_P(HostileServer, TheDayPlaysOnWithinItsMemoryAndSaysWhatItRefused) {
         json_decref(j);
     }
     // Played to its end: every screen of the day in turn, home again.
-    EXPECT_EQ(entered,
-              (std::vector<std::string>{
-                  "Policy", "Splash", "MainMenu", "GamePlayScenePostComes", "GamePlaySceneGrowing",
-                  "GamePlaySceneSpa", "GamePlaySceneCuttingCrop", "GamePlaySceneEating",
-                  "GamePlaySceneGrownVegis", "GamePlaySceneGoingToMarket", "GamePlaySceneMarketDelivery",
-                  "GamePlaySceneDressing", "GamePlaySceneSnapShot", "MainMenu"}));
+    EXPECT_EQ(entered, kWholeDayScreens);
     std::error_code ignored;
     EXPECT_FALSE(std::filesystem::is_empty(dir + "/writable/gallery", ignored));
 
