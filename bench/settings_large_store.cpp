@@ -15,6 +15,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
+#include "settings_folder.h"
 
 namespace {
 
@@ -34,19 +35,6 @@ std::string listBody(size_t bytes) {
     body.resize(bytes);
     return body;
 }
-
-struct BenchFolder {
-    BenchFolder() {
-        char pattern[] = "./bench-settings-large-XXXXXX";
-        path = std::filesystem::absolute(mkdtemp(pattern));
-        mt::FileUtils::getInstance()->setWritablePath(path.string());
-    }
-    ~BenchFolder() {
-        mt::Settings::destroyInstance();
-        std::filesystem::remove_all(path);
-    }
-    std::filesystem::path path;
-};
 
 void changeFrames(benchmark::State& state, size_t storeBytes) {
     BenchFolder folder;

@@ -20,6 +20,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings.h"
+#include "settings_folder.h"
 
 namespace {
 
@@ -60,20 +61,6 @@ void policyReset(mt::Settings* s, bool flushEach) {
     s->setIntegerForKey("load", 5), after();
     s->setIntegerForKey("show", 1), after();
 }
-
-// On the disk the game's files are on (not a memory file system), so that fsync costs what it costs.
-struct BenchFolder {
-    BenchFolder() {
-        char pattern[] = "./bench-settings-XXXXXX";
-        path = std::filesystem::absolute(mkdtemp(pattern));
-        mt::FileUtils::getInstance()->setWritablePath(path.string());
-    }
-    ~BenchFolder() {
-        mt::Settings::destroyInstance();
-        std::filesystem::remove_all(path);
-    }
-    std::filesystem::path path;
-};
 
 void run(benchmark::State& state, bool flushEach) {
     BenchFolder folder;
